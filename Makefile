@@ -1,0 +1,53 @@
+# Two commands do all set-up on a fresh Debian machine:
+#   make run    builds Lor and opens the browser on the bundled sample catalogue
+#   make test   builds the sanitizer test build and runs every test through CTest
+
+BUILD      ?= build/release
+TESTBUILD  ?= build/test
+JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX     ?= /usr/local
+
+# Debian packages the build and the tests need, as "package:probe-file".
+PACKAGES = cmake:/usr/bin/cmake g++:/usr/bin/g++ make:/usr/bin/make \
+           libncurses-dev:/usr/include/ncursesw/curses.h \
+           libgtest-dev:/usr/include/gtest/gtest.h googletest:/usr/src/googletest \
+           tmux:/usr/bin/tmux zip:/usr/bin/zip unzip:/usr/bin/unzip less:/usr/bin/less \
+           ncurses-base:/lib/terminfo/x/xterm-256color
+
+.PHONY: all deps build run test install bench fuzz clean format
+
+all: build
+
+deps:
+	@missing=""; \
+	for p in $(PACKAGES); do f=$${p#*:}; n=$${p%%:*}; [ -e "$$f" ] || missing="$$missing $$n"; done; \
+	if [ -n "$$missing" ]; then \
+	  if [ "$$(id -u)" = 0 ] && command -v apt-get >/dev/null; then \
+	    echo "installing:$$missing"; \
+	    DEBIAN_FRONTEND=noninteractive apt-get update -qq && \
+	    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing >/dev/null || exit 1; \
+	  else \
+	    echo "missing Debian packages:$$missing (install them, e.g. sudo apt-get install$$missing)"; exit 1; \
+	  fi; \
+	fi
+
+build: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DLOR_TESTS=OFF >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	cd $(BUILD) && ./lor
+
+test: deps
+	cmake -S . -B $(TESTBUILD) -DCMAKE_BUILD_TYPE=Debug -DLOR_SANITIZE=ON >/dev/null
+	cmake --build $(TESTBUILD) -j $(JOBS)
+	cd $(TESTBUILD) && ctest --output-on-failure -j $(JOBS)
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+clean:
+	rm -rf build
+
+format:
+	clang-format -i $$(git ls-files '*.cpp' '*.h')

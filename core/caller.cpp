@@ -1,0 +1,2 @@
+// Placeholder until the caller lands.
+int main() { return 0; }

@@ -1,0 +1,1 @@
+// Placeholder: the module lands in its own commit.

@@ -1,0 +1,26 @@
+// Search and lookup: the command-line searches over the whole topic tree.
+#pragma once
+
+#include <string_view>
+
+#include "core/app.h"
+
+namespace Entries {
+
+enum SearchMode : int {
+  kByKeyword = 0,      // -F: Name contains the string, listing lines
+  kByDescription = 1,  // -K: Description contains the string, listing lines
+  kView = 2,           // -S or a bare name: Name equals, open for viewing
+  kEdit = 3,           // -E: Name equals, open for editing
+  kTopic = 4,          // -T: topic Name equals, browse there
+};
+
+// Shows the search dialog when the string holds no word; returns only with a
+// string that holds one, else ends the program ("No Search String Given", 1).
+void AskSearchString(Lor19::App& app, int mode, Lor19::Text128& string);
+void SearchEntries(Lor19::App& app, int mode, const Lor19::Text128& string);
+
+bool ContainsText(std::string_view pattern, std::string_view text);
+bool SameName(std::string_view a, std::string_view b);
+
+}  // namespace Entries

@@ -1,0 +1,164 @@
+// Console services: the 80 x 25 PC text screen with windows that keep and give
+// back what they cover, colour attributes, the hardware cursor, key codes, the
+// mouse and the clock.
+//
+// The window logic lives here, once, over a cell buffer; a Backend shows the
+// buffer and supplies keys, mouse, time and the bell. Two backends exist: the
+// terminal (tui/terminal_console.h, the only user of ncursesw) and the
+// in-memory one for tests (tui/memory_console.h).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace Tui {
+
+inline constexpr int kScreenCols = 80;
+inline constexpr int kScreenRows = 25;
+
+// A screen cell: a code page 437 character byte and an attribute byte.
+struct Cell {
+  std::uint8_t ch = ' ';
+  std::uint8_t attr = 0x07;
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+struct Frame {
+  Cell cells[kScreenRows][kScreenCols];
+};
+
+struct MouseState {
+  std::uint16_t buttons = 0;  // bit 0 left, bit 1 right, bit 2 middle
+  std::uint16_t x = 0;        // driver units: 8 per column
+  std::uint16_t y = 0;        // driver units: 8 per row
+};
+
+struct TimeOfDay {
+  int hours = 0, minutes = 0, seconds = 0, hundredths = 0;
+};
+
+// Cursor shapes of ShowCursor.
+enum class CursorShape : std::uint8_t { kUnderline = 0, kBlock = 1, kHalfBlock = 2 };
+
+// What the console needs from a display and its input devices.
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // Enters full-screen mode; false when there is no usable terminal.
+  virtual bool BeginFullScreen() = 0;
+  // Leaves full-screen mode: the terminal is a plain text stream again.
+  virtual void EndFullScreen() = 0;
+  // Shows a complete frame (pointer already drawn in). cursorRow 25 hides the cursor.
+  virtual void Present(const Frame& frame, int cursorCol, int cursorRow, CursorShape shape,
+                       bool brightBackgrounds) = 0;
+
+  virtual bool IsColour() = 0;
+  // True when a key is waiting; may block for a few milliseconds first.
+  virtual bool KeyWaiting() = 0;
+  // Waits for a key and returns its code (1..255, or 256 + scan code).
+  virtual int ReadKeyCode() = 0;
+  virtual bool MouseReset() = 0;
+  virtual MouseState MouseStatus() = 0;
+  virtual TimeOfDay Now() = 0;
+  virtual void Bell() = 0;
+};
+
+// A window handle; 0 is "no window".
+using Window = int;
+
+class Console {
+ public:
+  explicit Console(Backend& backend);
+
+  // Called when the full screen is needed and the backend cannot provide it;
+  // the program prints its one-line message and ends there.
+  std::function<void()> onNoTerminal;
+
+  // --- screen (coordinates relative to the window unless said otherwise)
+  Window OpenWindow(int x, int y, int width, int height, std::uint8_t attr, bool save);
+  void CloseWindow(Window& w);
+  void ClearWindow(Window w, std::uint8_t attr);
+  void GotoXY(Window w, int col, int row);
+  int WhereX(Window w) const;
+  int WhereY(Window w) const;
+  void WriteCells(Window w, std::span<const Cell> cells);
+  void SetAttr(Window w, int row, int fromCol, int toCol, std::uint8_t attr);
+  void ScrollUp(Window w);
+  void ScrollDown(Window w);
+  void ClearScreen();
+  static std::uint8_t MakeAttr(int fg, int bg, int blink);
+  bool IsColour();
+  void SetBrightBackgrounds();
+  void ShowCursor(Window w, CursorShape shape);
+  void HideCursor();
+
+  // --- keyboard
+  bool KeyWaiting();
+  int ReadKeyCode();
+
+  // --- mouse
+  bool MouseReset();
+  void MouseShow();
+  void MouseHide();
+  MouseState MouseStatus();
+
+  // --- clock and bell
+  TimeOfDay Now();
+  void Bell();
+
+  // --- inspection (tests, dumps)
+  const Cell& CellAt(int col, int row) const { return screen_.cells[row][col]; }
+  const Frame& Screen() const { return screen_; }
+  bool PointerVisible() const { return hideCount_ >= 0 && mousePresent_; }
+  bool BrightBackgrounds() const { return bright_; }
+  int CursorCol() const { return cursorCol_; }
+  int CursorRow() const { return cursorRow_; }
+  CursorShape CursorShapeNow() const { return cursorShape_; }
+  int OpenWindowCount() const;
+  bool FullScreen() const { return fullScreen_; }
+
+  // Sends the screen to the backend if anything changed since the last time.
+  void Flush();
+
+ private:
+  struct WindowRec {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    int col = 0, row = 0;  // cursor, screen coordinates
+    std::uint8_t attr = 0x07;
+    bool save = false;
+    bool open = false;
+    std::vector<Cell> saved;
+  };
+  WindowRec* Get(Window w);
+  const WindowRec* Get(Window w) const;
+  void PutCell(int col, int row, Cell c);
+  void EnsureFullScreen();
+
+  Backend& backend_;
+  Frame screen_;
+  std::vector<WindowRec> windows_;  // index = handle - 1
+  bool fullScreen_ = false;
+  bool dirty_ = true;
+  bool bright_ = false;
+  int cursorCol_ = 0, cursorRow_ = kScreenRows;
+  CursorShape cursorShape_ = CursorShape::kUnderline;
+  bool mousePresent_ = false;
+  int hideCount_ = -1;  // the driver starts with the pointer hidden once
+  MouseState mouse_;
+  int colourKnown_ = -1;
+};
+
+// Code page 437 as Unicode: the glyph of every byte, 0x00..0xFF.
+extern const char32_t kCp437ToUnicode[256];
+
+// Writes a frame as 25 lines of UTF-8 text (code page 437 glyphs), and as 25
+// lines of attribute bytes in hexadecimal ("1F1F70..."), for readable failures.
+std::string DumpText(const Frame& frame);
+std::string DumpAttrs(const Frame& frame);
+std::string RowText(const Frame& frame, int row);  // one row as UTF-8 text
+
+}  // namespace Tui

@@ -1,0 +1,64 @@
+// IOLib: the text toolkit over the console. Line writers (markup with hot
+// letters, key names, brackets, colour codes and tabs; plain text), key input
+// that keeps the clock running, the line editor, and the on-screen clock.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "db/pasfun.h"
+#include "tui/console.h"
+
+namespace IOLib {
+
+inline constexpr int kMaxLineCells = 80;
+
+enum class ClockMode : std::uint16_t { kOff = 0, k24Hour = 1, k12Hour = 2 };
+
+struct ClockSettings {
+  std::uint16_t column = 0;
+  std::uint16_t row = 0;
+  std::uint8_t attribute = 0x07;
+  std::uint16_t mode = 0;  // 0 off, 1 24-hour, 2 12-hour; other values show nothing
+  Tui::Window window = 0;
+};
+
+// The toolkit's module state (the clock, the bracket attribute) and operations.
+class Toolkit {
+ public:
+  explicit Toolkit(Tui::Console& console) : con(console) {}
+
+  Tui::Console& con;
+  ClockSettings clock;
+  std::uint8_t bracketAttr = 0x0A;  // light green on black, set once
+  int lastBellHour = -1;            // the hour whose bell has sounded
+
+  // --- line writers, at the window's cursor
+  void WriteMarkup(Tui::Window w, std::string_view text, std::uint8_t normal, std::uint8_t key);
+  void WriteText(Tui::Window w, std::string_view text, std::uint8_t attr);
+  void WriteRepeated(Tui::Window w, std::string_view text, unsigned count, std::uint8_t attr);
+  void WriteSpaces(Tui::Window w, unsigned count, std::uint8_t attr);
+  void WriteCentred(Tui::Window w, std::string_view text, std::uint8_t attr, int left, int width,
+                    int row, bool underline);
+
+  // --- keys
+  int PollKey();  // a waiting key, or 0 after refreshing the clock
+  int ReadKey();  // PollKey until a key comes
+  // Edits the text in place in a field of N cells at the window cursor; returns on Enter.
+  void ReadLine(Tui::Window w, char* text, std::size_t capacity, std::uint8_t attr);
+  template <std::size_t N>
+  void ReadLine(Tui::Window w, PasFun::Str<N>& s, std::uint8_t attr) {
+    ReadLine(w, s.c, N, attr);
+  }
+
+  // --- clock
+  void SetClock(const ClockSettings& settings) { clock = settings; }
+  void UpdateClock();
+};
+
+// The clock texts for a time of day (8 characters each), blinking colon applied.
+std::string ClockText24(const Tui::TimeOfDay& t);
+std::string ClockText12(const Tui::TimeOfDay& t);
+
+}  // namespace IOLib
