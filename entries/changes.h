@@ -1,0 +1,20 @@
+// Adding, amending and deleting entries of the topic on screen. Each change
+// opens the level's database for writing for that change only and leaves it
+// open for reading again.
+#pragma once
+
+#include "core/app.h"
+#include "db/filesys2.h"
+#include "db/lorlib.h"
+
+namespace Entries {
+
+void AddToTopic(Lor19::App& app, FileSys2::FileRec& file, const LorLib::Entry& entry);
+void AmendInTopic(Lor19::App& app, FileSys2::FileRec& file, const LorLib::Entry& before,
+                  const LorLib::Entry& after);
+// The "Delete This Entry?" dialog; TRUE for yes.
+bool ConfirmDelete(Lor19::App& app);
+// Deletes the entry at the current record of the current topic level.
+void DeleteHighlighted(Lor19::App& app, FileSys2::FileRec& file);
+
+}  // namespace Entries

@@ -1,0 +1,14 @@
+// The entry form: the modal dialog in which the four fields of one entry are
+// filled in or changed.
+#pragma once
+
+#include "core/app.h"
+#include "db/lorlib.h"
+
+namespace Entries {
+
+// TRUE when the user accepted with Enter and at least one field changed.
+// The entry holds the user's edits afterwards whatever the result.
+bool EntryForm(Lor19::App& app, LorLib::Entry& entry);
+
+}  // namespace Entries
