@@ -1,0 +1,119 @@
+#include "core/lor19.h"
+
+#include <string_view>
+
+#include "browser/browser_loop.h"
+#include "browser/screen.h"
+#include "core/settings.h"
+#include "entries/search.h"
+
+namespace Lor19 {
+
+namespace {
+
+// The options that take the next word as their search string, with their mode.
+struct SearchOption {
+  std::string_view word;
+  int mode;
+};
+constexpr SearchOption kSearchOptions[] = {
+    {"-F", Entries::kByKeyword},     {"-S", Entries::kView},  {"-E", Entries::kEdit},
+    {"-K", Entries::kByDescription}, {"-T", Entries::kTopic},
+};
+
+const SearchOption* FindSearchOption(std::string_view word) {
+  for (const auto& option : kSearchOptions) {
+    if (option.word == word) return &option;
+  }
+  return nullptr;
+}
+
+bool IsUsageWord(std::string_view word) {
+  return word == "-?" || word.starts_with('/');
+}
+
+// An option that takes a search string: the next word (empty when none is left,
+// even when it is itself an option word), the dialog when it holds no word, then
+// the search. The string's word is counted off here; the option's own word is
+// counted off by the loop.
+void RunSearchOption(App& app, int mode) {
+  ProgramState& st = app.st;
+  Text128 string;
+  PasFun::TakeFirstWord(st.argumentLine, string);
+  Entries::AskSearchString(app, mode, string);
+  if (st.argumentCount > 0) --st.argumentCount;
+  Entries::SearchEntries(app, mode, string);
+}
+
+}  // namespace
+
+int Start(App& app) {
+  LoadSettings(app);
+  ProgramState& st = app.st;
+  if (st.argumentCount == 0) {
+    st.colourScheme = ColourScheme::kDefault;
+    BrowserRun(app);
+    return 0;
+  }
+  // Options and search strings are compared in upper case from here on, once.
+  PasFun::UpperCase(st.argumentLine);
+  return OptionLoop(app);
+}
+
+int OptionLoop(App& app) {
+  ProgramState& st = app.st;
+  while (st.argumentCount != 0) {
+    PasFun::TakeFirstWord(st.argumentLine, st.currentWord);
+    const std::string_view word = st.currentWord.View();
+
+    // Options are matched whole and in this order; "-FX" is a bare name.
+    if (const SearchOption* option = FindSearchOption(word)) {
+      RunSearchOption(app, option->mode);
+    } else if (word == "-I") {
+      st.colourScheme = ColourScheme::kDefault;
+      BrowserRun(app);
+    } else if (IsUsageWord(word)) {
+      WriteUsage(app);
+      return 1;
+    } else if (word == "-N") {
+      st.colourScheme = ColourScheme::kAlternative;
+      BrowserRun(app);
+    } else if (word == "-V") {
+      st.changesAllowed = false;
+      // As the last word it browses; otherwise the words after it run read-only.
+      if (st.argumentCount == 1) BrowserRun(app);
+    } else {
+      // A bare name: viewed, with no dialog and no extra word counted off.
+      Entries::SearchEntries(app, Entries::kView, st.currentWord);
+    }
+
+    // A -T search that reached its browser run has already set the count to 0.
+    if (st.argumentCount > 0) --st.argumentCount;
+    st.savedArgumentLine = st.argumentLine;
+  }
+  return 0;
+}
+
+void BrowserRun(App& app) {
+  Browser::SetUpScreen(app);
+  Browser::OpenDialog(app, 60, 16, "");
+  Browser::BrowserLoop(app);
+  Browser::CloseDialog(app);
+  Browser::CloseScreen(app);
+}
+
+void WriteUsage(App& app) {
+  static constexpr std::string_view kUsage =
+      "Usage  lor    [name    ...]\n"
+      "       lor -e [name    ...]\n"
+      "       lor -f [name    ...]\n"
+      "       lor -k [keyword ...]\n"
+      "       lor -s [name    ...]\n"
+      "       lor -t [name    ...]\n"
+      "       lor -i          ...\n"
+      "       lor -n          ...\n"
+      "       lor -v          ...\n";
+  app.host.WriteOut(kUsage);
+}
+
+}  // namespace Lor19
