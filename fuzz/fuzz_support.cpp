@@ -1,0 +1,28 @@
+#include "fuzz/fuzz_support.h"
+
+#include <cstdlib>
+#include <fstream>
+
+namespace LorFuzz {
+
+const std::string& ScratchDir() {
+  static const std::string dir = [] {
+    std::string tmpl = "/tmp/lorfuzz-XXXXXX";
+    if (!::mkdtemp(tmpl.data())) std::abort();
+    return tmpl;
+  }();
+  return dir;
+}
+
+void WriteFile(const std::string& hostPath, std::string_view bytes) {
+  std::ofstream out(hostPath, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+Rig::Rig(std::map<std::string, std::string> env)
+    : host(ScratchDir(), "lor19", {}, std::move(env)) {
+  host.CaptureOutput(&out);
+  backend.idlePollLimit = 2000;
+}
+
+}  // namespace LorFuzz
