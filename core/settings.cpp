@@ -1,9 +1,116 @@
-// Placeholder until settings land.
 #include "core/settings.h"
+
+#include <string>
+
+#include "browser/mouse.h"
+#include "db/filelib2.h"
 
 namespace Lor19 {
 
-void LoadSettings(App&) {}
-void DetectMouse(App&) {}
+namespace {
+
+// The history file as the hand-off writes it: 2714 bytes, no header.
+struct HistoryRecord {
+  PasFun::LeU16 depth;
+  TopicLevel levels[kLevels];
+  Text128 argumentLine;
+  PasFun::LeU16 argumentCount;
+  PasFun::LeU16 changesAllowed;
+};
+
+// Reads the history file raw, field by field, one ReadBlock each. TRUE when a
+// whole, usable record was read.
+//
+// A file cut short (a hand-off stopped while writing it) or holding a depth
+// above 9 is not a history file this program wrote: restoring part of it would
+// mix saved words with typed ones, and a depth above 9 would point outside the
+// topic path. Such a file is ignored as if it were not there, and the start
+// goes on fresh from the command line. The current and first records of the
+// levels are taken as they stand; the browser loop checks them against the
+// count of each database it opens.
+bool ReadHistory(App& app, std::string_view name, HistoryRecord& h) {
+  FileSys2::FileRec f;
+  FileLib2::OpenForReading(app.fs, f, name);
+  if (f.result != FileSys2::fileOk) return false;
+  bool whole = true;
+  auto read = [&](void* field, std::uint16_t size) {
+    app.fs.ReadBlock(f, field, size);
+    whole = whole && f.result == FileSys2::fileOk && f.lastCount == size;
+  };
+  read(&h.depth, sizeof h.depth);
+  read(h.levels, sizeof h.levels);
+  read(&h.argumentLine, sizeof h.argumentLine);
+  read(&h.argumentCount, sizeof h.argumentCount);
+  read(&h.changesAllowed, sizeof h.changesAllowed);
+  app.fs.CloseFile(f);
+  return whole && h.depth.Get() <= kMaxDepth;
+}
+
+}  // namespace
+
+void LoadSettings(App& app) {
+  ProgramState& st = app.st;
+
+  app.host.GetArguments(st.argumentLine);
+  st.argumentCount = static_cast<std::uint16_t>(PasFun::CountWords(st.argumentLine.View()));
+
+  PasFun::ClearString(st.rootDatabasePath);
+  PasFun::ClearString(st.viewerTemplate);
+  PasFun::ClearString(st.temporaryDirectory);
+  app.db.RootDatabasePath(st.rootDatabasePath);
+
+  st.viewCompressed = false;
+  st.editCompressed = false;
+
+  Text128 ignored;  // only whether windir is set matters
+  st.windir = app.host.GetEnvValue("windir", ignored);
+  if (!app.host.GetEnvValue("VIEWER", st.viewerTemplate)) st.viewerTemplate.Assign("Read %f %i");
+  if (!app.host.GetEnvValue("EDITOR", st.editorTemplate)) st.editorTemplate.Assign("EDIT %f");
+  st.tempSet = app.host.GetEnvValue("TEMP", st.temporaryDirectory);
+
+  DetectMouse(app);
+
+  st.colourScheme = ColourScheme::kDefault;
+  st.path.depth = 0;
+  st.found = false;
+  st.changesAllowed = true;
+
+  bool restored = false;
+  if (st.tempSet) {
+    // No check for a separator already ending TEMP; names are case-blind, so
+    // this is the file the hand-off writes as "\lor.hst".
+    std::string name = st.temporaryDirectory.ToString() + "\\Lor.hst";
+    if (FileLib2::FileExists(app.fs, name)) {
+      HistoryRecord h;
+      if (ReadHistory(app, name, h)) {
+        st.path.depth = h.depth.Get();
+        for (int i = 0; i < kLevels; ++i) st.path.levels[i] = h.levels[i];
+        st.argumentLine = h.argumentLine;
+        st.argumentCount = h.argumentCount.Get();
+        st.changesAllowed = h.changesAllowed.Get() == 1;
+        st.found = true;
+        restored = true;
+      }
+    }
+  }
+
+  if (!restored) {
+    TopicLevel& root = st.path.levels[0];
+    root.first.Set(1);
+    root.current.Set(1);
+    root.topic.name.Assign("Topics List");
+    root.topic.file.Assign(st.rootDatabasePath.View());
+    root.databaseFileName = st.rootDatabasePath;
+  }
+
+  st.lastShownType = kNoTypeShown;
+  st.savedArgumentLine = st.argumentLine;
+}
+
+void DetectMouse(App& app) {
+  app.st.mousePresent = app.con.MouseReset();
+  Browser::WaitForButtonRelease(app);
+  app.st.pointerHiddenByTyping = false;
+}
 
 }  // namespace Lor19

@@ -1,1 +1,61 @@
-// Placeholder: the module lands in its own commit.
+#include "db/filelib2.h"
+
+namespace FileLib2 {
+
+namespace {
+
+// Writes the line byte by byte and returns the first failure (fileOk when none).
+FileSys2::FileResult WriteLine(FileSys2::FileSystem& fs, FileSys2::FileRec& f, std::string_view s) {
+  // The text ends at its first NUL, as every text of the system does.
+  std::size_t nul = s.find('\0');
+  if (nul != std::string_view::npos) s = s.substr(0, nul);
+  FileSys2::FileResult first = FileSys2::fileOk;
+  auto put = [&](const char* c) {
+    fs.WriteBlock(f, c, 1);
+    if (first == FileSys2::fileOk) first = f.result;
+  };
+  for (const char& c : s) put(&c);
+  static constexpr char kCrLf[2] = {13, 10};
+  put(&kCrLf[0]);
+  put(&kCrLf[1]);
+  return first;
+}
+
+}  // namespace
+
+bool FileExists(FileSys2::FileSystem& fs, std::string_view name) {
+  return fs.Host().FindFirst(name);
+}
+
+void OpenForReading(FileSys2::FileSystem& fs, FileSys2::FileRec& f, std::string_view name) {
+  fs.readOnlyOpen = true;
+  fs.OpenFile(f, name, false);
+}
+
+void OpenForWriting(FileSys2::FileSystem& fs, FileSys2::FileRec& f, std::string_view name,
+                    bool create) {
+  fs.readOnlyOpen = false;
+  fs.OpenFile(f, name, create);
+}
+
+void WriteTextLine(FileSys2::FileSystem& fs, FileSys2::FileRec& f, std::string_view s) {
+  WriteLine(fs, f, s);
+}
+
+FileSys2::FileResult WriteFreshTextFile(FileSys2::FileSystem& fs, std::string_view name,
+                                        std::initializer_list<std::string_view> lines) {
+  FileSys2::FileRec f;
+  // Opening an existing file does not shorten it: deleting it first makes it start empty.
+  if (FileExists(fs, name)) fs.DeleteFile(name);
+  OpenForWriting(fs, f, name, true);
+  if (f.result != FileSys2::fileOk) return f.result;
+  FileSys2::FileResult first = FileSys2::fileOk;
+  for (std::string_view line : lines) {
+    FileSys2::FileResult r = WriteLine(fs, f, line);
+    if (first == FileSys2::fileOk) first = r;
+  }
+  fs.CloseFile(f);
+  return first != FileSys2::fileOk ? first : f.result;
+}
+
+}  // namespace FileLib2

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -60,11 +61,20 @@ class FileSystem {
   void SetFilePos(FileRec& f, std::uint32_t pos);
   void CloseFile(FileRec& f);
   bool DeleteFile(std::string_view name);
+  // The length of the open file in bytes (one fstat); 0 with a result other
+  // than fileOk when the platform cannot tell. The result goes into f.
+  std::uint64_t FileSize(FileRec& f);
 
   const Dos::Host& Host() const { return host_; }
 
-  // Counts system calls that move data or open/close (benchmarks, tests).
+  // Counts every system call the layer makes (open, fstat, pread, pwrite,
+  // close, unlink, stat); path mapping is the host's and not counted.
   std::uint64_t systemCalls = 0;
+
+  // Called after every WriteBlock that reached the platform and every
+  // DeleteFile that removed a file: the points at which a file on disk
+  // changes. A test stops the process there to see what a kill leaves behind.
+  std::function<void()> onFileChanged;
 
  private:
   const Dos::Host& host_;

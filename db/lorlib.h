@@ -2,12 +2,23 @@
 // 4-byte little-endian count followed by 122-byte entries in ascending order
 // of the title-case form of their Name. The module keeps the count and the
 // file name of the database opened last.
+//
+// A file the system did not write (copied, cut short, patched) is read as far
+// as it makes sense: shorter than 4 bytes or holding a count of 0 it is an empty
+// database, and a count larger than the whole entries the file holds is taken
+// as the number of entries present. Text fields are read up to their NUL or
+// the end of the field, so no content of a file reads outside an entry.
+//
+// Changes keep every stored entry visible at every moment: a change stopped
+// after any single write (a kill, a full disk) leaves at worst one entry twice,
+// never one missing.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include "db/dos.h"
 #include "db/filesys2.h"
 #include "db/pasfun.h"
 
@@ -54,20 +65,51 @@ class Database {
   std::uint32_t entryCount = 0;
   PasFun::Str<128> databaseName;
 
+  // TRUE when the last AddEntry, ReplaceEntry or DeleteEntry stopped because a
+  // read or write of the file failed (fileShortWrite on a full disk, or any
+  // error); f.result then holds that failure. Such a call returns FALSE, so
+  // FALSE from AddEntry means "Name already used" only while this is FALSE.
+  bool lastChangeFailed = false;
+
   void OpenDatabase(FileSys2::FileRec& f, std::string_view name, bool forWriting, bool create);
   void ReadEntry(FileSys2::FileRec& f, std::uint32_t index, Entry& entry);
   void SeekEntry(FileSys2::FileRec& f, std::uint32_t index);
+  // Binary search by title-case Name: the entry's number and found TRUE, or with
+  // found FALSE the number at which it is to be inserted (1 .. entryCount + 1),
+  // f positioned there. entry is the work buffer; its content on return is
+  // unspecified.
   std::uint32_t FindEntry(FileSys2::FileRec& f, Entry& entry, bool& found);
+  // FALSE when the Name is taken (nothing changes) or when a transfer failed
+  // (lastChangeFailed; no entry stored before is lost).
   bool AddEntry(FileSys2::FileRec& f, const Entry& entry);
   bool ReplaceEntry(FileSys2::FileRec& f, const Entry& entry);
+  // Leaves f open for reading, or closed and the file deleted when the only
+  // entry went. FALSE for an index outside 1..entryCount, a database that
+  // cannot be opened for writing or deleted, or a failed transfer
+  // (lastChangeFailed).
   bool DeleteEntry(FileSys2::FileRec& f, std::uint32_t index);
+  // The listing line of entry on standard output, ending with LF.
   void WriteEntryLine(const Entry& entry);
+  // drive + directory of the executable + "lor.ini", cut at the capacity.
   template <std::size_t N>
-  void RootDatabasePath(PasFun::Str<N>& path) const;
+  void RootDatabasePath(PasFun::Str<N>& path) const {
+    PasFun::Str<128> program;
+    host_.GetProgramPath(program);
+    Dos::FileNameParts parts;
+    Dos::SplitFileName(program.View(), parts);
+    path.Assign(parts.drive.View());
+    path.Append(parts.directory.View());
+    path.Append("lor.ini");
+  }
 
   FileSys2::FileSystem& Files() { return fs_; }
 
  private:
+  bool WriteEntryAt(FileSys2::FileRec& f, std::uint32_t index, const Entry& entry);
+  bool WriteCount(FileSys2::FileRec& f, std::uint32_t count);
+  bool ReadWhole(FileSys2::FileRec& f, std::uint32_t index, Entry& entry);
+  bool Fail();
+
   FileSys2::FileSystem& fs_;
   const Dos::Host& host_;
 };
