@@ -1,1 +1,97 @@
-// Placeholder: the module lands in its own commit.
+#include "db/dos.h"
+
+#include <limits.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <cstring>
+
+extern char** environ;
+
+namespace Dos {
+
+void EndProgram(int code) {
+  throw ProgramExit{code};
+}
+
+void SplitFileName(std::string_view name, FileNameParts& parts) {
+  parts.drive.Assign("");
+  if (name.size() >= 2 && PasFun::IsLetter(static_cast<unsigned char>(name[0])) && name[1] == ':') {
+    const char drive[2] = {PasFun::UpperChar(name[0]), ':'};
+    parts.drive.Assign(std::string_view(drive, 2));
+    name.remove_prefix(2);
+  }
+  std::size_t lastSeparator = name.find_last_of("\\/");
+  std::size_t nameStart = lastSeparator == std::string_view::npos ? 0 : lastSeparator + 1;
+  parts.directory.Assign(name.substr(0, nameStart));
+  std::string_view file = name.substr(nameStart);
+  std::size_t dot = file.find('.');
+  parts.name.Assign(file.substr(0, dot));
+  parts.extension.Assign(dot == std::string_view::npos ? std::string_view() : file.substr(dot));
+}
+
+Host::Host(std::string driveC, std::string exeName, std::vector<std::string> args,
+           std::map<std::string, std::string> env)
+    : driveC_(std::move(driveC)),
+      exeName_(std::move(exeName)),
+      args_(std::move(args)),
+      env_(env.begin(), env.end()) {}
+
+Host Host::FromProcess(int argc, char** argv) {
+  // Drive C: is the real directory of the executable, whatever link started it.
+  std::string exe;
+  char buffer[PATH_MAX];
+  if (::realpath("/proc/self/exe", buffer)) {
+    exe = buffer;
+  } else if (argc > 0 && ::realpath(argv[0], buffer)) {
+    exe = buffer;
+  } else {
+    exe = argc > 0 ? argv[0] : "lor19";
+  }
+  std::size_t slash = exe.rfind('/');
+  std::string driveC = slash == std::string::npos ? "." : exe.substr(0, slash);
+  if (driveC.empty()) driveC = "/";
+  std::string exeName = slash == std::string::npos ? exe : exe.substr(slash + 1);
+
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+
+  std::map<std::string, std::string> env;
+  for (char** e = environ; e && *e; ++e) {
+    std::string_view entry(*e);
+    std::size_t eq = entry.find('=');
+    if (eq == std::string_view::npos) continue;
+    env.emplace(std::string(entry.substr(0, eq)), std::string(entry.substr(eq + 1)));
+  }
+  return Host(std::move(driveC), std::move(exeName), std::move(args), std::move(env));
+}
+
+std::optional<std::string> Host::Env(std::string_view name) const {
+  auto it = env_.find(name);
+  if (it == env_.end()) return std::nullopt;
+  return it->second;
+}
+
+void Host::GetArguments(PasFun::Str<128>& line) const {
+  // The host hands over words, not a command tail: joining them with single
+  // blanks gives the tail that DOS would have passed.
+  std::string tail;
+  for (const auto& arg : args_) {
+    if (!tail.empty()) tail += ' ';
+    tail += arg;
+  }
+  std::size_t pos = 0;
+  PasFun::SkipBlanks(tail, pos);
+  line.Assign(std::string_view(tail).substr(pos));
+}
+
+void Host::WriteOut(std::string_view text) const {
+  if (capture_) {
+    capture_->append(text);
+    return;
+  }
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace Dos

@@ -1,0 +1,176 @@
+// Running a command line on the host: no shell, so no character of a file name
+// or a description can change what runs.
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "db/dos.h"
+
+namespace Dos {
+
+namespace {
+
+// Words as a DOS command tail splits them: at blanks, nothing quoted.
+std::vector<std::string> SplitWords(std::string_view line) {
+  std::vector<std::string> words;
+  std::size_t pos = 0;
+  while (pos < line.size()) {
+    PasFun::SkipBlanks(line, pos);
+    std::size_t start = pos;
+    PasFun::SkipNonBlanks(line, pos);
+    if (pos > start) words.emplace_back(line.substr(start, pos - start));
+  }
+  return words;
+}
+
+bool IsPathWord(std::string_view word) {
+  if (word.find_first_of("\\/") != std::string_view::npos) return true;
+  return word.size() >= 2 && PasFun::IsLetter(static_cast<unsigned char>(word[0])) &&
+         word[1] == ':';
+}
+
+bool IsRunnableFile(const std::string& hostPath) {
+  struct stat st;
+  return ::stat(hostPath.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+         ::access(hostPath.c_str(), X_OK) == 0;
+}
+
+void Complain(const std::string& exeName, const std::string& what) {
+  std::string line = exeName + ": " + what + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+}
+
+}  // namespace
+
+std::optional<std::string> Host::FindProgram(std::string_view word) const {
+  if (word.empty()) return std::nullopt;
+  if (IsPathWord(word)) {
+    auto path = MapPath(word);
+    if (path && IsRunnableFile(*path)) return path;
+    return std::nullopt;
+  }
+  std::vector<std::string> dirs{driveC_};
+  if (auto path = Env("PATH")) {
+    std::size_t start = 0;
+    while (start <= path->size()) {
+      std::size_t colon = path->find(':', start);
+      if (colon == std::string::npos) colon = path->size();
+      // An empty element is no directory; the current one is not searched.
+      if (colon > start) dirs.push_back(path->substr(start, colon - start));
+      start = colon + 1;
+    }
+  }
+  for (const auto& dir : dirs) {
+    auto name = MatchComponent(dir, word);
+    if (!name) continue;
+    std::string candidate = dir.back() == '/' ? dir + *name : dir + "/" + *name;
+    if (IsRunnableFile(candidate)) return candidate;
+  }
+  return std::nullopt;
+}
+
+bool Host::RunWords(std::string_view commandLine, int& exitCode) const {
+  std::vector<std::string> words = SplitWords(commandLine);
+  if (words.empty()) {
+    Complain(exeName_, "no program to run");
+    exitCode = ENOENT;
+    return false;
+  }
+  auto program = FindProgram(words[0]);
+  if (!program) {
+    Complain(exeName_, "program not found: " + words[0]);
+    exitCode = ENOENT;
+    return false;
+  }
+  std::vector<std::string> args{*program};
+  for (std::size_t i = 1; i < words.size(); ++i) {
+    // Path words are mapped as names to be created: existing components
+    // matched, the rest kept as written. A path on another drive passes as it is.
+    std::optional<std::string> mapped;
+    if (IsPathWord(words[i])) mapped = MapPath(words[i]);
+    args.push_back(mapped ? *mapped : words[i]);
+  }
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> envText;
+  for (const auto& [name, value] : env_) envText.push_back(name + "=" + value);
+  std::vector<char*> envp;
+  for (auto& e : envText) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  // The child reports a failed exec through this pipe; a successful exec closes it.
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) {
+    exitCode = errno;
+    Complain(exeName_, "cannot start " + words[0] + ": " + std::strerror(exitCode));
+    return false;
+  }
+  // While the child has the terminal, Ctrl+C and Ctrl+\ are its business.
+  struct sigaction ignore {
+  }, oldInt{}, oldQuit{};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGINT, &ignore, &oldInt);
+  ::sigaction(SIGQUIT, &ignore, &oldQuit);
+  std::fflush(nullptr);
+
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::sigaction(SIGINT, &oldInt, nullptr);
+    ::sigaction(SIGQUIT, &oldQuit, nullptr);
+    ::close(report[0]);
+    ::execve(argv[0], argv.data(), envp.data());
+    int err = errno;
+    ssize_t ignored = ::write(report[1], &err, sizeof err);
+    (void)ignored;
+    ::_exit(127);
+  }
+  int forkError = errno;
+  ::close(report[1]);
+  bool started = false;
+  if (pid < 0) {
+    exitCode = forkError;
+  } else {
+    int err = 0;
+    ssize_t n;
+    do {
+      n = ::read(report[0], &err, sizeof err);
+    } while (n < 0 && errno == EINTR);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (n == static_cast<ssize_t>(sizeof err)) {
+      exitCode = err;
+    } else {
+      started = true;
+      // A child killed by a signal reports as a shell would: 128 + the signal.
+      exitCode = WIFEXITED(status) ? WEXITSTATUS(status)
+                                   : (WIFSIGNALED(status) ? 128 + WTERMSIG(status) : 1);
+    }
+  }
+  ::close(report[0]);
+  ::sigaction(SIGINT, &oldInt, nullptr);
+  ::sigaction(SIGQUIT, &oldQuit, nullptr);
+  if (!started) Complain(exeName_, "cannot start " + words[0] + ": " + std::strerror(exitCode));
+  return started;
+}
+
+bool Host::RunCommandLine(std::string_view command, int& exitCode) const {
+  // DOS passes "/C " and the command to COMSPEC, so 125 characters of it reach
+  // the interpreter. Commands never go through a shell on this host (no
+  // character of a name may change what runs), so COMSPEC is not read; the
+  // runner splits the line itself.
+  return RunWords(command.substr(0, 125), exitCode);
+}
+
+}  // namespace Dos
