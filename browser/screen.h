@@ -52,7 +52,8 @@ void ShowHelpPage(Lor19::App& app);
 void CloseDialog(Lor19::App& app);
 void CloseScreen(Lor19::App& app);
 
-// The 23-character right-aligned label of a type (0..6).
+// The 23-character right-aligned label of a type (0..6); 23 blanks for any
+// other value, which ShowTypeLabel then remembers as "no type shown".
 std::string_view TypeLabel(std::uint16_t type);
 
 }  // namespace Browser

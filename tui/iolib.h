@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "db/pasfun.h"
@@ -32,7 +33,7 @@ class Toolkit {
   Tui::Console& con;
   ClockSettings clock;
   std::uint8_t bracketAttr = 0x0A;  // light green on black, set once
-  int lastBellHour = -1;            // the hour whose bell has sounded
+  int lastBellHour = -1;  // the hour whose bell has sounded; -1 outside the bell's two tenths
 
   // --- line writers, at the window's cursor
   void WriteMarkup(Tui::Window w, std::string_view text, std::uint8_t normal, std::uint8_t key);
