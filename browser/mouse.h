@@ -2,6 +2,8 @@
 // action menu of the entry list.
 #pragma once
 
+#include <cstdint>
+
 #include "core/app.h"
 
 namespace Browser {
@@ -16,7 +18,10 @@ inline void MouseCell(int x, int y, int& column, int& row) {
   column = x / 8;
   row = y / 8;
 }
-// Shows the action menu at the clicked cell; sets key when an item is clicked.
-void PopUpMenu(Lor19::App& app, int column, int row, int& key);
+// Shows the action menu at the clicked cell; sets key when an item is clicked
+// and leaves it unchanged when the pointer leaves the menu. bufferType is the
+// Type in the browser's entry buffer: with a non-empty list, "Edit Page" is
+// enabled only for a Lor Page (Text file).
+void PopUpMenu(Lor19::App& app, int column, int row, std::uint16_t bufferType, int& key);
 
 }  // namespace Browser
