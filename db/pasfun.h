@@ -17,15 +17,23 @@ namespace PasFun {
 
 inline constexpr char kBlank = ' ';
 
-inline bool IsLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-inline char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-inline char LowerChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+inline bool IsLetter(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+inline char UpperChar(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
+inline char LowerChar(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
 
 // -1, 0 or +1: bytes compared as unsigned values; a text that ends first is less.
 int Compare(std::string_view a, std::string_view b);
 
 // The text of a raw array of n bytes: up to the first NUL or the end.
-inline std::string_view TextOf(const char* p, std::size_t n) { return {p, ::strnlen(p, n)}; }
+inline std::string_view TextOf(const char* p, std::size_t n) {
+  return {p, ::strnlen(p, n)};
+}
 
 template <std::size_t N>
 struct Str {
@@ -47,7 +55,7 @@ struct Str {
   // dst := src, cut at the capacity; the rest of the array is NUL.
   void Assign(std::string_view src) {
     std::size_t n = src.size() < N ? src.size() : N;
-    std::memmove(c, src.data(), n);
+    if (n > 0) std::memmove(c, src.data(), n);
     if (n < N) std::memset(c + n, 0, N - n);
   }
 
@@ -56,7 +64,10 @@ struct Str {
     std::size_t len = Length();
     std::size_t room = N - len;
     std::size_t n = src.size() < room ? src.size() : room;
+    if (n == 0) return;
     std::memmove(c + len, src.data(), n);
+    // The text ends here even when the array held old bytes behind its NUL.
+    if (len + n < N) c[len + n] = '\0';
   }
 
   // sub before position pos; a pos beyond the text appends; the result is cut
