@@ -1,5 +1,7 @@
 #include "tests/support/database.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -51,6 +53,40 @@ DatabaseFile ReadDatabase(const std::string& hostPath) {
     db.entries.push_back(e);
   }
   return db;
+}
+
+namespace {
+
+std::string ShellQuoted(const std::string& word) {
+  std::string q = "'";
+  for (char c : word) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+}  // namespace
+
+std::string RunLorPack(const std::vector<std::string>& words, const std::string& input, bool& ok) {
+  ok = false;
+  char inputName[] = "/tmp/lorpack-in-XXXXXX";
+  int fd = ::mkstemp(inputName);
+  if (fd < 0) return {};
+  std::FILE* in = ::fdopen(fd, "wb");
+  std::fwrite(input.data(), 1, input.size(), in);
+  std::fclose(in);
+
+  std::string command =
+      "python3 " + ShellQuoted(std::string(LOR_SOURCE_DIR) + "/tests/support/lor_pack.py");
+  for (const auto& w : words) command += " " + ShellQuoted(w);
+  command += " < " + ShellQuoted(inputName);
+  std::string output;
+  if (std::FILE* p = ::popen(command.c_str(), "r")) {
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) output.append(buffer, n);
+    ok = ::pclose(p) == 0;
+  }
+  std::remove(inputName);
+  return output;
 }
 
 std::vector<std::string> NamesOf(const std::vector<LorLib::Entry>& entries) {

@@ -1,0 +1,349 @@
+// The file layer and the file utilities on real files in a temporary directory.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db/filelib2.h"
+#include "db/filesys2.h"
+#include "tests/support/scratch_mount.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using namespace FileSys2;
+
+class FileLayer : public ::testing::Test {
+ protected:
+  LorTest::TempDir tmp;
+  Dos::Host host{tmp.path(), "lor19", {}, {}};
+  FileSystem fs{host};
+};
+
+int OpenDescriptors() {
+  int n = 0;
+  for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+    (void)e;
+    ++n;
+  }
+  return n;
+}
+
+struct OpenCase {
+  const char* what;
+  std::string name;
+  bool readOnly;
+  bool create;
+  FileResult result;
+  bool atEnd;
+  bool created;
+};
+
+TEST_F(FileLayer, OpenFileResults) {
+  tmp.Write("data.db", "12345");
+  tmp.Write("sub/file.txt", "abc");
+  std::filesystem::create_directories(tmp / "adir");
+  const OpenCase cases[] = {
+      {"existing file, read and write", "C:\\data.db", false, false, fileOk, false, false},
+      {"existing file, read only", "C:\\data.db", true, false, fileOk, false, false},
+      {"name in another case", "C:\\SUB\\FILE.TXT", true, false, fileOk, false, false},
+      {"host path", tmp / "data.db", true, false, fileOk, false, false},
+      {"missing file", "C:\\missing.db", false, false, fileNotFound, false, false},
+      {"missing file, read only, create", "C:\\new1.db", true, true, fileOk, true, true},
+      {"missing file, create", "C:\\new2.db", false, true, fileOk, true, true},
+      {"missing directory", "C:\\nodir\\x.db", false, false, fileNoPath, false, false},
+      {"missing directory, create", "C:\\nodir\\x.db", false, true, fileNoPath, false, false},
+      {"a file used as a directory", "C:\\data.db\\x", false, true, fileNoPath, false, false},
+      {"directory for reading", "C:\\adir", true, false, fileAccessDenied, false, false},
+      {"directory for writing", "C:\\adir", false, true, fileAccessDenied, false, false},
+      {"another drive", "D:\\data.db", true, true, fileNotFound, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + ": " + c.name);
+    FileRec f;
+    f.atEnd = !c.atEnd;  // the open must set both flags
+    f.created = !c.created;
+    fs.readOnlyOpen = c.readOnly;
+    fs.OpenFile(f, c.name, c.create);
+    EXPECT_EQ(f.result, c.result);
+    EXPECT_EQ(f.IsOpen(), c.result == fileOk);
+    if (c.result == fileOk) {
+      EXPECT_EQ(f.atEnd, c.atEnd);
+      EXPECT_EQ(f.created, c.created);
+    }
+    fs.CloseFile(f);
+  }
+  EXPECT_EQ(tmp.Read("new2.db"), "");
+  EXPECT_FALSE(tmp.Exists("nodir"));
+}
+
+TEST_F(FileLayer, OpenNeverShortensAnExistingFile) {
+  tmp.Write("keep.txt", "0123456789");
+  FileRec f;
+  fs.OpenFile(f, "C:\\keep.txt", true);
+  ASSERT_EQ(f.result, fileOk);
+  EXPECT_FALSE(f.created);
+  fs.WriteBlock(f, "ab", 2);
+  fs.CloseFile(f);
+  EXPECT_EQ(tmp.Read("keep.txt"), "ab23456789");
+}
+
+TEST_F(FileLayer, ReadWriteAndPosition) {
+  FileRec f;
+  fs.OpenFile(f, "C:\\rw.bin", true);
+  ASSERT_EQ(f.result, fileOk);
+
+  char buf[8] = "XXXXXXX";
+  fs.ReadBlock(f, buf, 4);  // an empty file
+  EXPECT_EQ(f.result, fileOk);
+  EXPECT_EQ(f.lastCount, 0);
+  EXPECT_TRUE(f.atEnd);
+  EXPECT_STREQ(buf, "XXXXXXX");
+
+  fs.WriteBlock(f, "abcdef", 6);  // at the end: the file grows
+  EXPECT_EQ(f.result, fileOk);
+  EXPECT_EQ(f.lastCount, 6);
+  fs.SetFilePos(f, 2);
+  EXPECT_FALSE(f.atEnd);
+  fs.WriteBlock(f, "ZZ", 2);  // in the middle: overwrites, same length
+  fs.WriteBlock(f, "Y", 1);   // the position advanced past the last write
+  EXPECT_EQ(tmp.Read("rw.bin"), "abZZYf");
+
+  fs.SetFilePos(f, 1);
+  fs.ReadBlock(f, buf, 3);
+  EXPECT_EQ(std::string(buf, 3), "bZZ");
+  EXPECT_FALSE(f.atEnd);
+  fs.ReadBlock(f, buf, 4);  // two bytes left
+  EXPECT_EQ(f.lastCount, 2);
+  EXPECT_TRUE(f.atEnd);
+  EXPECT_EQ(std::string(buf, 2), "Yf");
+  fs.CloseFile(f);
+  EXPECT_EQ(f.result, fileOk);
+}
+
+TEST_F(FileLayer, EveryTransferIsOneSystemCallAndSeekingNone) {
+  tmp.Write("calls.bin", std::string(1000, 'x'));
+  FileRec f;
+  fs.OpenFile(f, "C:\\calls.bin", false);
+  ASSERT_EQ(f.result, fileOk);
+  char buf[122];
+  std::uint64_t before = fs.systemCalls;
+  fs.SetFilePos(f, 126);
+  EXPECT_EQ(fs.systemCalls, before);
+  fs.ReadBlock(f, buf, sizeof buf);
+  EXPECT_EQ(fs.systemCalls, before + 1);
+  fs.WriteBlock(f, buf, sizeof buf);
+  EXPECT_EQ(fs.systemCalls, before + 2);
+  fs.CloseFile(f);
+}
+
+TEST_F(FileLayer, ARecordThatIsNotOpenDoesNothingButSayFileNotOpen) {
+  tmp.Write("x.bin", "abc");
+  FileRec never;
+  char buf[4] = "";
+  std::uint64_t before = fs.systemCalls;
+  fs.ReadBlock(never, buf, 3);
+  EXPECT_EQ(never.result, fileNotOpen);
+  fs.WriteBlock(never, "q", 1);
+  EXPECT_EQ(never.result, fileNotOpen);
+  fs.SetFilePos(never, 1);
+  EXPECT_EQ(never.result, fileNotOpen);
+  fs.CloseFile(never);
+  EXPECT_EQ(never.result, fileNotOpen);
+  EXPECT_EQ(fs.systemCalls, before);
+
+  FileRec f;
+  fs.OpenFile(f, "C:\\x.bin", false);
+  fs.CloseFile(f);
+  EXPECT_EQ(f.result, fileOk);
+  fs.CloseFile(f);  // twice
+  EXPECT_EQ(f.result, fileNotOpen);
+  fs.WriteBlock(f, "q", 1);
+  EXPECT_EQ(f.result, fileNotOpen);
+  EXPECT_EQ(tmp.Read("x.bin"), "abc");
+}
+
+TEST_F(FileLayer, AHandleThePlatformRejectsIsFileNotOpen) {
+  tmp.Write("x.bin", "abc");
+  FileRec f;
+  fs.OpenFile(f, "C:\\x.bin", false);
+  ASSERT_EQ(f.result, fileOk);
+  ::close(f.desc->handle);  // the handle goes stale behind the layer's back
+  char buf[3];
+  fs.ReadBlock(f, buf, 3);
+  EXPECT_EQ(f.result, fileNotOpen);
+  f.desc->handle = -1;  // nothing left for the destructor to close
+}
+
+TEST_F(FileLayer, TooManyOpenFilesIsFileLimit) {
+  tmp.Write("x.bin", "abc");
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit low = saved;
+  low.rlim_cur = static_cast<rlim_t>(OpenDescriptors() + 3);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+  std::vector<std::unique_ptr<FileRec>> files;
+  FileResult last = fileOk;
+  for (int i = 0; i < 10 && last == fileOk; ++i) {
+    files.push_back(std::make_unique<FileRec>());
+    fs.OpenFile(*files.back(), "C:\\x.bin", false);
+    last = files.back()->result;
+  }
+  files.clear();
+  ::setrlimit(RLIMIT_NOFILE, &saved);
+  EXPECT_EQ(last, fileLimit);
+}
+
+TEST_F(FileLayer, ARecordLeftOpenIsClosedWithIt) {
+  tmp.Write("x.bin", "abc");
+  int before = OpenDescriptors();
+  {
+    FileRec f;
+    fs.OpenFile(f, "C:\\x.bin", false);
+    ASSERT_EQ(f.result, fileOk);
+    EXPECT_EQ(OpenDescriptors(), before + 1);
+  }
+  EXPECT_EQ(OpenDescriptors(), before);
+}
+
+TEST_F(FileLayer, DeleteFile) {
+  tmp.Write("Gone.TXT", "x");
+  EXPECT_TRUE(fs.DeleteFile("C:\\gone.txt"));
+  EXPECT_FALSE(tmp.Exists("Gone.TXT"));
+  EXPECT_FALSE(fs.DeleteFile("C:\\gone.txt"));
+  EXPECT_FALSE(fs.DeleteFile("D:\\gone.txt"));
+}
+
+// A read-only file: for an ordinary user the permission bits say so; root
+// ignores them, so there the file lies on a file system mounted read-only.
+class ReadOnlyFile : public FileLayer {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(tmp / "ro");
+    if (::geteuid() != 0) {
+      tmp.Write("ro/locked.txt", "abc");
+      ::chmod((tmp / "ro/locked.txt").c_str(), 0444);
+      return;
+    }
+    mount = std::make_unique<LorTest::ScratchMount>(tmp / "ro", 4096);
+    if (!mount->ok()) GTEST_SKIP() << "running as root and cannot mount: " << mount->why();
+    tmp.Write("ro/locked.txt", "abc");
+    if (!mount->MakeReadOnly()) GTEST_SKIP() << mount->why();
+  }
+  std::unique_ptr<LorTest::ScratchMount> mount;
+};
+
+TEST_F(ReadOnlyFile, OpensForReadingOnly) {
+  FileRec f;
+  FileLib2::OpenForWriting(fs, f, "C:\\ro\\locked.txt", false);
+  EXPECT_EQ(f.result, fileAccessDenied);
+  EXPECT_FALSE(f.IsOpen());
+  FileLib2::OpenForReading(fs, f, "C:\\ro\\locked.txt");
+  EXPECT_EQ(f.result, fileOk);
+  char buf[3];
+  fs.ReadBlock(f, buf, 3);
+  EXPECT_EQ(std::string(buf, 3), "abc");
+  fs.CloseFile(f);
+}
+
+// A medium that fills up: tmpfs of one page.
+class FullMedium : public FileLayer {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(tmp / "small");
+    mount = std::make_unique<LorTest::ScratchMount>(tmp / "small", 4096);
+    if (!mount->ok()) GTEST_SKIP() << "a full medium needs a mount: " << mount->why();
+  }
+  std::unique_ptr<LorTest::ScratchMount> mount;
+};
+
+TEST_F(FullMedium, WritesThatDoNotFitAreShortWrites) {
+  tmp.Write("small/f.bin", std::string(4090, 'x'));
+  FileRec f;
+  FileLib2::OpenForWriting(fs, f, "C:\\small\\f.bin", false);
+  ASSERT_EQ(f.result, fileOk);
+  fs.SetFilePos(f, 4090);
+  char buf[20] = {};
+  fs.WriteBlock(f, buf, 20);
+  EXPECT_EQ(f.result, fileShortWrite);
+  EXPECT_EQ(f.lastCount, 6);
+  fs.WriteBlock(f, buf, 20);  // nothing fits any more
+  EXPECT_EQ(f.result, fileShortWrite);
+  EXPECT_EQ(f.lastCount, 0);
+  fs.CloseFile(f);
+}
+
+TEST_F(FullMedium, AFreshTextFileThatDoesNotFitIsReported) {
+  tmp.Write("small/filler", std::string(4090, 'x'));
+  std::string longLine(100, 'a');
+  EXPECT_EQ(FileLib2::WriteFreshTextFile(fs, "C:\\small\\lor.bat", {"@echo off", longLine}),
+            fileShortWrite);
+}
+
+// --- file utilities
+
+TEST_F(FileLayer, FileExists) {
+  tmp.Write(".hidden", "");
+  tmp.Write("docs/Page.txt", "");
+  struct Case {
+    const char* name;
+    bool exists;
+  } cases[] = {
+      {"C:\\docs", true},          {"C:\\docs\\page.txt", true}, {"C:\\.hidden", true},
+      {"C:\\docs\\*.TXT", true},   {"C:\\docs\\*.bat", false},   {"C:\\docs\\none.txt", false},
+      {"C:\\nodir\\x.txt", false}, {"D:\\docs", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FileLib2::FileExists(fs, c.name), c.exists) << c.name;
+  }
+}
+
+TEST_F(FileLayer, WriteTextLineWritesEachByteOnItsOwnAndCrLf) {
+  PasFun::Str<8> full("12345678");  // fills its array: no NUL
+  struct Case {
+    std::string_view text;
+    std::string bytes;
+  } cases[] = {
+      {"@echo off", "@echo off\r\n"},
+      {full.View(), "12345678\r\n"},
+      {"", "\r\n"},
+      {std::string_view("ab\0cd", 5), "ab\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.text));
+    fs.DeleteFile("C:\\line.txt");
+    FileRec f;
+    FileLib2::OpenForWriting(fs, f, "C:\\line.txt", true);
+    std::uint64_t before = fs.systemCalls;
+    FileLib2::WriteTextLine(fs, f, c.text);
+    EXPECT_EQ(fs.systemCalls - before, c.bytes.size());
+    fs.CloseFile(f);
+    EXPECT_EQ(tmp.Read("line.txt"), c.bytes);
+  }
+}
+
+TEST_F(FileLayer, WritingIntoALongerFileLeavesItsTailUnlessFreshlyWritten) {
+  std::string old(40, '#');
+  tmp.Write("lor.bat", old);
+  FileRec f;
+  FileLib2::OpenForWriting(fs, f, "C:\\lor.bat", true);
+  FileLib2::WriteTextLine(fs, f, "ab");
+  FileLib2::WriteTextLine(fs, f, "cd");
+  fs.CloseFile(f);
+  EXPECT_EQ(tmp.Read("lor.bat"), "ab\r\ncd\r\n" + old.substr(8));
+
+  EXPECT_EQ(FileLib2::WriteFreshTextFile(fs, "C:\\LOR.BAT", {"@echo off", "less x"}), fileOk);
+  // The old file is deleted and the new one made under the name as written.
+  EXPECT_FALSE(tmp.Exists("lor.bat"));
+  EXPECT_EQ(tmp.Read("LOR.BAT"), "@echo off\r\nless x\r\n");
+  EXPECT_EQ(FileLib2::WriteFreshTextFile(fs, "C:\\nodir\\lor.bat", {"x"}), fileNoPath);
+}
+
+}  // namespace
