@@ -1,2 +1,141 @@
-// Placeholder until the caller lands.
-int main() { return 0; }
+// lor: the program users run. It starts lor19 (beside it) with the words it
+// was given; when lor19 ends with exit code 255 it has handed a command over
+// in TEMP\lor.bat and its state in TEMP\lor.hst, so lor runs the command on
+// line 2 of the batch file through the same runner lor19 uses and starts
+// lor19 again, which resumes from the history file. Any other exit code ends
+// the round and is lor's own. A history file is removed before the first
+// start (only a real hand-off may resume) and after the last one.
+//
+// "lor --run WORDS..." runs one command line through the runner and returns
+// its exit code; the expansion script uses it to start the viewer or editor
+// exactly as lor19 would.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "db/dos.h"
+
+namespace {
+
+constexpr int kHandOff = 255;
+
+void Complain(const std::string& text) {
+  std::string line = "lor: " + text + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+}
+
+// Starts lor19 with the words as they came (no splitting, no mapping) and
+// waits. The terminal is inherited; Ctrl+C and Ctrl+\ are lor19's business
+// while it runs.
+int RunLor19(const std::string& program, int argc, char** argv) {
+  std::vector<char*> args;
+  args.push_back(const_cast<char*>(program.c_str()));
+  for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
+  args.push_back(nullptr);
+
+  struct sigaction ignore {
+  }, oldInt{}, oldQuit{};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGINT, &ignore, &oldInt);
+  ::sigaction(SIGQUIT, &ignore, &oldQuit);
+  std::fflush(nullptr);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::sigaction(SIGINT, &oldInt, nullptr);
+    ::sigaction(SIGQUIT, &oldQuit, nullptr);
+    ::execv(program.c_str(), args.data());
+    std::string line = "lor: cannot start " + program + ": " + std::strerror(errno) + "\n";
+    ssize_t ignored = ::write(2, line.data(), line.size());
+    (void)ignored;
+    ::_exit(127);
+  }
+  int code = 1;
+  if (pid < 0) {
+    Complain("cannot start " + program + ": " + std::strerror(errno));
+  } else {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    code = WIFEXITED(status) ? WEXITSTATUS(status)
+                             : (WIFSIGNALED(status) ? 128 + WTERMSIG(status) : 1);
+  }
+  ::sigaction(SIGINT, &oldInt, nullptr);
+  ::sigaction(SIGQUIT, &oldQuit, nullptr);
+  return code;
+}
+
+// Line 2 of the hand-off batch file, without its line end.
+std::optional<std::string> HandedOverCommand(const std::string& batchPath) {
+  std::ifstream in(batchPath, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string line;
+  if (!std::getline(in, line) || !std::getline(in, line)) return std::nullopt;
+  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+  return line;
+}
+
+bool Exists(const std::string& path) {
+  return ::access(path.c_str(), F_OK) == 0;
+}
+
+int RunOnce(const Dos::Host& host, int argc, char** argv) {
+  std::string line;
+  for (int i = 2; i < argc; ++i) {
+    if (!line.empty()) line += ' ';
+    line += argv[i];
+  }
+  int code = 0;
+  return host.RunWords(line, code) ? code : 127;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Dos::Host host = Dos::Host::FromProcess(argc, argv);
+  if (argc >= 2 && std::strcmp(argv[1], "--run") == 0) return RunOnce(host, argc, argv);
+
+  std::string lor19 = host.DriveC() + "/lor19";
+  std::optional<std::string> temp = host.Env("TEMP");
+  if (!temp) return RunLor19(lor19, argc, argv);
+
+  std::optional<std::string> history = host.MapPath(*temp + "\\lor.hst");
+  std::optional<std::string> batch = host.MapPath(*temp + "\\lor.bat");
+  auto removeHistory = [&] {
+    if (history) ::unlink(history->c_str());
+  };
+
+  removeHistory();
+  int code = 0;
+  for (;;) {
+    code = RunLor19(lor19, argc, argv);
+    if (code != kHandOff) break;
+    // Without the history file the next start would begin afresh and hand the
+    // same command over again, for ever.
+    if (!history || !Exists(*history)) {
+      Complain("no history file in " + *temp + " after a hand-off");
+      code = 1;
+      break;
+    }
+    std::optional<std::string> command = batch ? HandedOverCommand(*batch) : std::nullopt;
+    if (!command) {
+      Complain("no command in " + *temp + "\\lor.bat after a hand-off");
+      code = 1;
+      break;
+    }
+    int ignored = 0;
+    host.RunWords(*command, ignored);  // the command's exit code is not looked at
+  }
+  removeHistory();
+  return code;
+}

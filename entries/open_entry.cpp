@@ -1,0 +1,224 @@
+#include "entries/open_entry.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "db/dos.h"
+#include "db/filelib2.h"
+#include "db/filesys2.h"
+
+namespace Entries {
+
+namespace {
+
+using Text128 = PasFun::Str<128>;
+
+// Where an expanded file goes when TEMP is not set. A DOS machine used the
+// root of the current drive; a user cannot write there on this host, so the
+// host's own temporary directory stands in for it.
+std::string HostTemporaryDirectory(const Dos::Host& host) {
+  auto dir = host.Env("TMPDIR");
+  if (dir && !dir->empty()) return *dir;
+  return "/tmp";
+}
+
+// Writes the whole history file; FALSE when any step failed.
+bool WriteHistoryFile(Lor19::App& app, std::string_view name) {
+  FileSys2::FileSystem& fs = app.fs;
+  const Lor19::ProgramState& st = app.st;
+  if (FileLib2::FileExists(fs, name)) fs.DeleteFile(name);
+  FileSys2::FileRec f;
+  fs.OpenFile(f, name, true);
+  if (f.result != FileSys2::fileOk) return false;
+  bool ok = true;
+  auto put = [&](const void* p, std::size_t n) {
+    fs.WriteBlock(f, p, static_cast<std::uint16_t>(n));
+    if (f.result != FileSys2::fileOk) ok = false;
+  };
+  PasFun::LeU16 depth, count, changes;
+  depth.Set(st.path.depth);
+  count.Set(HistoryArgumentCount(st));
+  changes.Set(st.changesAllowed ? 1 : 0);
+  put(depth.b, sizeof depth.b);
+  put(st.path.levels, sizeof st.path.levels);
+  put(st.savedArgumentLine.c, sizeof st.savedArgumentLine.c);
+  put(count.b, sizeof count.b);
+  put(changes.b, sizeof changes.b);
+  fs.CloseFile(f);
+  return ok && f.result == FileSys2::fileOk;
+}
+
+// The hand-off batch file, created afresh: "@echo off" and the command.
+bool WriteBatchFile(Lor19::App& app, std::string_view name, std::string_view command) {
+  return FileLib2::WriteFreshTextFile(app.fs, name, {"@echo off", command}) == FileSys2::fileOk;
+}
+
+}  // namespace
+
+std::string ResolvedEntryFile(std::string_view file, std::string_view base) {
+  Text128 value(file);
+  PasFun::Str<64> prefix;
+  if (PasFun::CountWords(value.View()) == 2) PasFun::TakeFirstWord(value, prefix);
+
+  Dos::FileNameParts parts;
+  Dos::SplitFileName(value.View(), parts);
+  bool relative =
+      parts.drive.Empty() && (parts.directory.Empty() || !Dos::IsSeparator(parts.directory[0]));
+  std::string path;
+  if (relative) {
+    Dos::FileNameParts baseParts;
+    Dos::SplitFileName(base, baseParts);
+    path.append(baseParts.drive.View()).append(baseParts.directory.View());
+    path.append(parts.directory.View()).append(parts.name.View()).append(parts.extension.View());
+  } else {
+    path = value.ToString();
+  }
+  if (prefix.Empty()) return path;
+  return prefix.ToString() + " " + path;
+}
+
+Text128 CheckedPath(std::string_view resolved) {
+  Text128 rest(resolved);
+  if (PasFun::CountWords(rest.View()) > 1) {
+    Text128 first;
+    PasFun::TakeFirstWord(rest, first);
+  }
+  return rest;
+}
+
+void SubstitutePlaceholders(Text128& command, std::string_view file, std::string_view description) {
+  PasFun::UpperCase(command);
+  if (command.Length() < 2) return;
+  std::size_t at = command.Position("%F");
+  bool hasFile = at < command.capacity;
+  if (hasFile) {
+    command.Delete(at, 2);
+    command.Insert(file, at);
+  }
+  at = command.Position("%I");
+  if (at < command.capacity) {
+    command.Delete(at, 2);
+    command.Insert(description, at);
+  }
+  if (!hasFile) {
+    command.Append(" ");
+    command.Append(file);
+  }
+}
+
+PasFun::Str<12> BareFileName(std::string_view path) {
+  Dos::FileNameParts parts;
+  Dos::SplitFileName(path, parts);
+  PasFun::Str<12> bare(parts.name.View());
+  bare.Append(parts.extension.View());
+  return bare;
+}
+
+void RunEntryCommand(Lor19::App& app, std::string_view fileArgument, std::string_view description,
+                     std::string_view commandTemplate) {
+  const Lor19::ProgramState& st = app.st;
+  Text128 command;
+  if (!st.viewCompressed && !st.editCompressed) {
+    command.Assign(commandTemplate);
+    SubstitutePlaceholders(command, fileArgument, description);
+    HandOffCommand(app, command.View());
+    return;
+  }
+
+  // Two words are the member and the archive; otherwise the archive alone,
+  // whose member has the archive's own file name.
+  Text128 archive(fileArgument);
+  PasFun::Str<64> member;
+  if (PasFun::CountWords(archive.View()) == 2) {
+    PasFun::TakeFirstWord(archive, member);
+  } else {
+    member.Assign(BareFileName(fileArgument).View());
+  }
+  command.Assign(archive.View());
+  command.Append(" ");
+  command.Append(member.View());
+  command.Append(" ");
+
+  Text128 expanded(st.tempSet ? st.temporaryDirectory.ToString()
+                              : HostTemporaryDirectory(app.host));
+  expanded.Append("\\");
+  expanded.Append(member.View());
+
+  Text128 tail(commandTemplate);
+  SubstitutePlaceholders(tail, expanded.View(), description);
+  command.Append(tail.View());
+  command.Insert(st.editCompressed ? "lorexp.bat -c " : "lorexp.bat -e ", 0);
+  HandOffCommand(app, command.View());
+}
+
+std::uint16_t HistoryArgumentCount(const Lor19::ProgramState& st) {
+  // The live count of a search option is already one lower than the words of
+  // the saved line, which still begins with the option and its string; the
+  // resumed start replays that whole line, so its words are the count.
+  if (st.argumentCount == 0) return 0;
+  return static_cast<std::uint16_t>(PasFun::CountWords(st.savedArgumentLine.View()));
+}
+
+void HandOffCommand(Lor19::App& app, std::string_view command) {
+  Lor19::ProgramState& st = app.st;
+  if (st.tempSet) {
+    std::string history = st.temporaryDirectory.ToString() + "\\lor.hst";
+    std::string batch = st.temporaryDirectory.ToString() + "\\lor.bat";
+    if (WriteHistoryFile(app, history) && WriteBatchFile(app, batch, command)) {
+      Dos::EndProgram(255);
+    }
+    // Ending with 255 now would make the caller run a missing or stale batch
+    // file, or start again from the beginning without a history file and open
+    // the same entry for ever. Take back what was written and run the command
+    // here instead, as without TEMP.
+    if (FileLib2::FileExists(app.fs, history)) app.fs.DeleteFile(history);
+    if (FileLib2::FileExists(app.fs, batch)) app.fs.DeleteFile(batch);
+    std::fprintf(stderr, "lor19: cannot write the hand-off files in %s, running the command here\n",
+                 st.temporaryDirectory.ToString().c_str());
+  }
+  int exitCode = 0;
+  app.host.RunCommandLine(command, exitCode);  // the command's own exit code is not looked at
+  st.found = true;
+}
+
+bool OpenFoundEntry(Lor19::App& app, const LorLib::Entry& entry, bool forEditing) {
+  Lor19::ProgramState& st = app.st;
+  Lor19::TopicLevel& level = st.path.Current();
+  Text128 resolved;
+  ResolveEntryFile(entry.file.View(), level.databaseFileName.View(), resolved);
+  if (!FileLib2::FileExists(app.fs, CheckedPath(resolved.View()).View())) {
+    app.host.WriteOut(resolved.ToString() + " not found\n");
+    return false;
+  }
+  std::uint16_t type = entry.Type();
+  if (type > LorLib::kCompressedProgram || type == LorLib::kTopic) return false;
+
+  std::string_view commandTemplate;
+  std::string_view description = entry.description.View();
+  switch (type) {
+    case LorLib::kLorPage:
+    case LorLib::kCompressedLorPage:
+      commandTemplate = forEditing ? st.editorTemplate.View() : st.viewerTemplate.View();
+      break;
+    case LorLib::kWindowsHelp:
+    case LorLib::kCompressedWindowsHelp:
+      commandTemplate = kHelpTemplate;
+      break;
+    default:  // programs
+      commandTemplate = kProgramTemplate;
+      description = {};
+      break;
+  }
+  bool compressed = type >= LorLib::kCompressedLorPage;
+  // The saved topic path points after the entry, so a resumed search goes on
+  // with the next one.
+  level.current.Set(level.current.Get() + 1);
+  if (compressed) (forEditing ? st.editCompressed : st.viewCompressed) = true;
+  RunEntryCommand(app, resolved.View(), description, commandTemplate);
+  st.viewCompressed = false;
+  st.editCompressed = false;
+  st.found = true;
+  return true;
+}
+
+}  // namespace Entries

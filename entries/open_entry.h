@@ -1,0 +1,74 @@
+// Opening an entry: resolving its File value against the database that holds
+// it, choosing and filling in the command template, the compressed-entry
+// command line, and handing the command over: run now, or written to the
+// hand-off batch file together with the history file, ending the program
+// with exit code 255 so that its caller runs the command and starts it again.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/app.h"
+#include "db/pasfun.h"
+
+namespace Entries {
+
+inline constexpr std::string_view kHelpTemplate = "Winhelp %f";
+inline constexpr std::string_view kProgramTemplate = "%f";
+
+// The history file: depth, the ten topic levels, the saved argument line, the
+// argument count and the changes-allowed word, 2714 bytes in all.
+inline constexpr std::size_t kHistoryDepthOffset = 0;
+inline constexpr std::size_t kHistoryLevelsOffset = 2;
+inline constexpr std::size_t kHistoryLineOffset = 2582;
+inline constexpr std::size_t kHistoryCountOffset = 2710;
+inline constexpr std::size_t kHistoryChangesOffset = 2712;
+inline constexpr std::size_t kHistorySize = 2714;
+
+// The File value resolved against the directory of the database file base: a
+// relative name gets the base's drive and directory in front (rebuilt from its
+// 8.3 parts), an absolute one stays as it is, and the first of exactly two
+// words stays in front as a prefix. The result is cut at the caller's buffer
+// (128 characters in the search, 64 in the browser).
+std::string ResolvedEntryFile(std::string_view file, std::string_view base);
+template <std::size_t N>
+void ResolveEntryFile(std::string_view file, std::string_view base, PasFun::Str<N>& result) {
+  result.Assign(ResolvedEntryFile(file, base));
+}
+
+// The part of a resolved file argument that names the file on disk: all of it,
+// or what follows its first word when it holds more than one.
+PasFun::Str<128> CheckedPath(std::string_view resolved);
+
+// Upper-cases the command, replaces its first "%F" by the file and then its
+// first "%I" by the description; without "%F" a blank and the file are
+// appended. A command shorter than two characters gets nothing added.
+void SubstitutePlaceholders(PasFun::Str<128>& command, std::string_view file,
+                            std::string_view description);
+
+// The file name and extension of a path, without drive and directory (8.3 cut).
+PasFun::Str<12> BareFileName(std::string_view path);
+
+// Builds the command for one entry from the template, plain or, while
+// app.st.viewCompressed or app.st.editCompressed is set (edit wins), through
+// the expansion script, and hands it over.
+void RunEntryCommand(Lor19::App& app, std::string_view fileArgument, std::string_view description,
+                     std::string_view commandTemplate);
+
+// Runs the command now (TEMP not set) and sets the found flag, or writes the
+// history and batch files into TEMP and ends the program with exit code 255.
+void HandOffCommand(Lor19::App& app, std::string_view command);
+
+// The argument count written into the history file: 0 when no word is left
+// (the resume goes straight into a browser run), else the number of words of
+// the saved argument line, which the resumed start replays from its first word.
+std::uint16_t HistoryArgumentCount(const Lor19::ProgramState& st);
+
+// The search's opening of one entry whose Name matched, for viewing or for
+// editing: resolve, check ("<resolved> not found" on standard output when
+// missing), advance the current record, run with the template of its type.
+// Types above 6 are checked but never opened. TRUE when the entry was opened
+// (the current record has then been advanced past it).
+bool OpenFoundEntry(Lor19::App& app, const LorLib::Entry& entry, bool forEditing);
+
+}  // namespace Entries
