@@ -1,8 +1,250 @@
-// Placeholder until the entry form lands.
+// The entry form: four hot keys (or the mouse) pick a field to edit with the
+// line editor, Alt T cycles the Type, Enter accepts and Esc gives up.
 #include "entries/entry_form.h"
+
+#include <string>
+#include <string_view>
+
+#include "browser/mouse.h"
+#include "browser/screen.h"
+#include "db/pasfun.h"
+#include "tui/keys.h"
 
 namespace Entries {
 
-bool EntryForm(Lor19::App&, LorLib::Entry&) { return false; }
+namespace {
+
+constexpr int kFormLeft = 6;  // screen column of the form's column 0
+constexpr int kFormTop = 6;   // screen row of the form's row 0
+constexpr int kFormWidth = 68;
+constexpr int kFormHeight = 13;
+
+constexpr std::string_view kFormKeys =
+    " @N : Name  @F : File  @D : Desc  @T : Type  {ESC} : Abort  {Enter} : Done ";
+
+// Value rows of the fields, in form coordinates.
+constexpr int kNameRow = 2;
+constexpr int kFileRow = 5;
+constexpr int kDescriptionRow = 8;
+constexpr int kTypeRow = 11;
+constexpr int kTypeLabelColumn = 43;
+
+// The zones of the form's key bar, by c = screen column - 7 on screen row 6;
+// each lights form columns c + 1 over its range.
+struct Zone {
+  int firstC, lastC;
+  int key;
+};
+constexpr Zone kZones[] = {
+    {0, 9, Keys::kAltN},   {10, 19, Keys::kAltF}, {20, 29, Keys::kAltD},
+    {30, 39, Keys::kAltT}, {40, 52, Keys::kEsc},  {53, 66, Keys::kEnter},
+};
+
+// 1..6 for the zone that holds c, 0 for none.
+int ZoneAt(int c) {
+  for (int i = 0; i < static_cast<int>(std::size(kZones)); ++i) {
+    if (c >= kZones[i].firstC && c <= kZones[i].lastC) return i + 1;
+  }
+  return 0;
+}
+
+// A held left button on a field's value row selects that field.
+int FieldKeyAt(int screenRow) {
+  switch (screenRow - kFormTop) {
+    case kNameRow:
+      return Keys::kAltN;
+    case kFileRow:
+      return Keys::kAltF;
+    case kDescriptionRow:
+      return Keys::kAltD;
+    case kTypeRow:
+      return Keys::kAltT;
+    default:
+      return Keys::kNone;
+  }
+}
+
+struct Form {
+  Lor19::App& app;
+  Tui::Window window = 0;
+  LorLib::Entry& entry;
+
+  const Browser::Attributes& Attr() const { return app.screen.attr; }
+
+  void ShowFormKeyBar() {
+    app.con.SetAttr(window, 0, 0, kFormWidth - 1, Attr().keyBar);
+    app.con.GotoXY(window, 1, 0);
+    app.tk.WriteMarkup(window, kFormKeys, Attr().keyBar, Attr().keyBarHot);
+  }
+
+  void LightZone(int zone) {
+    const Zone& z = kZones[zone - 1];
+    app.con.SetAttr(window, 0, z.firstC + 1, z.lastC + 1, Attr().keyPress);
+  }
+
+  // A Type outside 0..6 cannot be shown or stored sensibly: it becomes Topic.
+  void ShowFormTypeLabel() {
+    if (entry.Type() > LorLib::kCompressedProgram) entry.SetType(LorLib::kTopic);
+    app.con.GotoXY(window, kTypeLabelColumn, kTypeRow);
+    app.tk.WriteText(window, Browser::TypeLabel(entry.Type()), Attr().panel);
+  }
+
+  void WriteValue(int row, std::string_view value) {
+    app.con.GotoXY(window, 2, row);
+    app.tk.WriteText(window, value, Attr().panel);
+  }
+
+  void DrawField(int top, std::string_view label, std::string_view value) {
+    Browser::DrawBox(app, window, 0, top, kFormWidth, 3, Attr().panelDark, Attr().panelBright);
+    app.con.GotoXY(window, 2, top);
+    app.tk.WriteText(window, label, Attr().panelBright);
+    WriteValue(top + 1, value);
+  }
+
+  // Edits one text field in place, one character shorter than its array, so
+  // the edited text always ends in the array and nothing the editor did not
+  // show is kept behind it.
+  template <std::size_t N>
+  void EditField(int row, PasFun::Str<N>& field, bool trimWords, bool upperCase) {
+    static_assert(N >= 2);
+    field.Assign(field.View().substr(0, N - 1));  // NULs from the text's end on
+
+    app.con.GotoXY(window, 1, row);
+    app.tk.WriteSpaces(window, 66, Attr().highlight);
+    app.con.GotoXY(window, 2, row);
+    app.tk.ReadLine(window, field.c, N - 1, Attr().highlight);
+    if (upperCase) PasFun::UpperCase(field);
+    app.con.GotoXY(window, 1, row);
+    app.tk.WriteSpaces(window, 66, Attr().panel);
+    if (trimWords) KeepTwoWords(field);
+    WriteValue(row, field.View());
+  }
+
+  // The first two words joined by one blank; words after the second go.
+  template <std::size_t N>
+  static void KeepTwoWords(PasFun::Str<N>& field) {
+    PasFun::Str<N> rest = field;
+    PasFun::Str<N> first;
+    PasFun::Str<N> second;
+    PasFun::TakeFirstWord(rest, first);
+    PasFun::TakeFirstWord(rest, second);
+    field = first;
+    if (!second.Empty()) {
+      field.Append(" ");
+      field.Append(second.View());
+    }
+  }
+};
+
+bool SameFields(const LorLib::Entry& a, const LorLib::Entry& b) {
+  return a.description.View() == b.description.View() && a.name.View() == b.name.View() &&
+         a.file.View() == b.file.View() && a.Type() == b.Type();
+}
+
+}  // namespace
+
+bool EntryForm(Lor19::App& app, LorLib::Entry& entry) {
+  Tui::Console& con = app.con;
+  const Browser::Attributes& attr = app.screen.attr;
+  const bool mouse = app.st.mousePresent;
+
+  con.SetAttr(app.screen.header, 1, 0, 79, attr.dimmedKeyBar);
+  Tui::Window shadow =
+      con.OpenWindow(kFormLeft + 2, kFormTop + 1, kFormWidth, kFormHeight, 0x00, true);
+  Form form{app, con.OpenWindow(kFormLeft, kFormTop, kFormWidth, kFormHeight, attr.panel, true),
+            entry};
+  const LorLib::Entry start = entry;
+
+  form.ShowFormKeyBar();
+  form.DrawField(1, " Name ", entry.name.View());
+  form.DrawField(4, " File ", entry.file.View());
+  form.DrawField(7, " Description ", entry.description.View());
+  Browser::DrawBox(app, form.window, 41, 10, 27, 3, attr.panelDark, attr.panelBright);
+  con.GotoXY(form.window, 43, 10);
+  app.tk.WriteText(form.window, " Type ", attr.panelBright);
+  form.ShowFormTypeLabel();
+  int hover = 0;
+
+  for (;;) {
+    Browser::ShowPointer(app);
+    if (mouse) {
+      Tui::MouseState m = con.MouseStatus();
+      Browser::MouseCell(m.x, m.y, app.lastMouse.column, app.lastMouse.row);
+    }
+
+    int key = Keys::kNone;
+    do {
+      key = app.tk.PollKey();
+      if (key != Keys::kNone) {
+        Browser::HidePointer(app);
+        app.st.pointerHiddenByTyping = true;
+      }
+      if (!mouse) continue;
+
+      Tui::MouseState m = con.MouseStatus();
+      int col = 0;
+      int row = 0;
+      Browser::MouseCell(m.x, m.y, col, row);
+      const bool left = (m.buttons & 1) != 0;
+      if (col != app.lastMouse.column || row != app.lastMouse.row || left) {
+        app.st.pointerHiddenByTyping = false;
+        Browser::ShowPointer(app);
+        app.lastMouse = {col, row};
+      }
+      if (row == kFormTop && col >= 7 && !app.st.pointerHiddenByTyping) {
+        const int zone = ZoneAt(col - 7);
+        if (zone != hover) {
+          if (zone != 0) {
+            Browser::HidePointer(app);
+            form.ShowFormKeyBar();
+            form.LightZone(zone);
+            Browser::ShowPointer(app);
+          } else {
+            form.ShowFormKeyBar();
+          }
+          hover = zone;
+        }
+        if (left && zone != 0) key = kZones[zone - 1].key;
+      } else if (left && col >= 6 && col <= 74) {
+        const int fieldKey = FieldKeyAt(row);
+        if (fieldKey != Keys::kNone) key = fieldKey;
+      } else if (hover != 0) {
+        form.ShowFormKeyBar();
+        hover = 0;
+      }
+    } while (key == Keys::kNone);
+
+    Browser::HidePointer(app);
+    if (mouse) Browser::WaitForButtonRelease(app);
+
+    switch (key) {
+      case Keys::kEsc:
+      case Keys::kEnter: {
+        con.CloseWindow(form.window);
+        con.CloseWindow(shadow);
+        Browser::DrawKeyBar(app);
+        return key == Keys::kEnter && !SameFields(entry, start);
+      }
+      case Keys::kAltN:
+        form.EditField(kNameRow, entry.name, true, false);
+        break;
+      case Keys::kAltF:
+        form.EditField(kFileRow, entry.file, true, true);
+        break;
+      case Keys::kAltD:
+        form.EditField(kDescriptionRow, entry.description, false, false);
+        break;
+      case Keys::kAltT: {
+        std::uint16_t type = static_cast<std::uint16_t>(entry.Type() + 1);
+        if (type > LorLib::kCompressedProgram) type = LorLib::kTopic;
+        entry.SetType(type);
+        form.ShowFormTypeLabel();
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
 
 }  // namespace Entries
