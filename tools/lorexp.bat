@@ -1,0 +1,119 @@
+#!/bin/sh
+# lorexp.bat -e|-c ARCHIVE MEMBER COMMAND...
+#
+# The expansion script for compressed entries. Expands MEMBER of the zip
+# ARCHIVE to the file the command names (the command word whose last
+# component is the member; else $TEMP/MEMBER, or $TMPDIR/MEMBER or
+# /tmp/MEMBER without TEMP), runs the command through lor's runner (no shell:
+# the words are passed on as they are), for -c stores the member back into
+# the archive when it was changed, and removes the expanded file.
+#
+# The member is looked up in the archive as DOS names are on this host:
+# exactly, else ignoring case, else by its 8.3 form; first as the whole name
+# in the archive, then as the name's last component. A missing archive or
+# member gives one line on standard error and changes nothing.
+
+me=lorexp.bat
+LC_ALL=C
+export LC_ALL
+
+fail() {
+  printf '%s: %s\n' "$me" "$1" >&2
+  exit 1
+}
+
+[ $# -ge 4 ] || fail "usage: $me -e|-c ARCHIVE MEMBER COMMAND..."
+case $1 in
+  -e | -E) edit=false ;;
+  -c | -C) edit=true ;;
+  *) fail "usage: $me -e|-c ARCHIVE MEMBER COMMAND..." ;;
+esac
+archive=$2
+member=$3
+shift 3
+
+here=$(dirname -- "$0")
+runner=$here/lor
+[ -x "$runner" ] || fail "cannot find lor beside $me"
+
+case $archive in
+  /*) ;;
+  *) archive=$(pwd)/$archive ;;
+esac
+[ -f "$archive" ] || fail "archive not found: $archive"
+
+lower() { printf '%s' "$1" | tr '[:upper:]' '[:lower:]'; }
+
+# The archive's own name for the member.
+names=$(unzip -Z1 "$archive" 2>/dev/null) || fail "not a zip archive: $archive"
+name=$(printf '%s\n' "$names" | sort | M=$member awk '
+  function short(s,   base, ext, dot) {
+    dot = index(s, ".")
+    if (dot == 0) return substr(s, 1, 8)
+    base = substr(s, 1, dot - 1); ext = substr(s, dot)
+    return substr(base, 1, 8) substr(ext, 1, 4)
+  }
+  function last(s) { sub(/.*\//, "", s); return s }
+  /\/$/ { next }
+  { n[++count] = $0 }
+  END {
+    m = ENVIRON["M"]
+    for (pass = 0; pass < 2; pass++) {
+      for (i = 1; i <= count; i++) k[i] = pass ? last(n[i]) : n[i]
+      for (i = 1; i <= count; i++) if (k[i] == m) { print n[i]; exit }
+      for (i = 1; i <= count; i++) if (tolower(k[i]) == tolower(m)) { print n[i]; exit }
+      for (i = 1; i <= count; i++) if (tolower(short(k[i])) == tolower(m)) { print n[i]; exit }
+    }
+  }')
+[ -n "$name" ] || fail "$member not found in $archive"
+# unzip reads its member arguments as patterns: every character that could
+# mean more (and a leading "-") is escaped.
+pattern=$(printf '%s' "$name" | sed 's/[][*?\\-]/\\&/g')
+
+# The file the command names.
+expanded=
+wanted=$(lower "$member")
+for word in "$@"; do
+  case $word in
+    */*)
+      if [ "$(lower "${word##*/}")" = "$wanted" ]; then
+        expanded=$word
+        break
+      fi
+      ;;
+  esac
+done
+if [ -z "$expanded" ]; then
+  dir=${TEMP:-${TMPDIR:-/tmp}}
+  expanded=${dir%/}/$member
+fi
+
+# A file already there is replaced, never written through: a link planted in a
+# shared temporary directory must not lead the expansion to another file.
+rm -f -- "$expanded" 2>/dev/null
+if [ -e "$expanded" ] || [ -L "$expanded" ]; then
+  fail "cannot replace $expanded"
+fi
+if ! (set -C && unzip -p "$archive" "$pattern" >"$expanded") 2>/dev/null; then
+  rm -f -- "$expanded"
+  fail "cannot expand $name from $archive to $expanded"
+fi
+# A compressed program is run as the expanded file itself.
+if [ "$1" = "$expanded" ]; then chmod u+x -- "$expanded"; fi
+
+"$runner" --run "$@"
+status=$?
+
+if $edit && [ -f "$expanded" ] && ! unzip -p "$archive" "$pattern" | cmp -s - "$expanded"; then
+  # Stored under the archive's own name for the member, from a staging
+  # directory, so the file replaces the member instead of joining it.
+  staging=$(mktemp -d) || fail "cannot store $name back; the edited file stays at $expanded"
+  mkdir -p -- "$staging/$(dirname -- "$name")" &&
+    cp -- "$expanded" "$staging/$name" &&
+    (cd "$staging" && zip -q -nw "$archive" "./$name")
+  stored=$?
+  rm -rf -- "$staging"
+  [ $stored -eq 0 ] || fail "cannot store $name back into $archive; the edited file stays at $expanded"
+fi
+rm -f -- "$expanded"
+exit $status
