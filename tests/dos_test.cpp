@@ -1,0 +1,298 @@
+// DOS services on the host: the path mapping on a real directory tree that
+// stands for drive C:, the file name cuts, the environment, and the runner
+// started on real programs.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "db/dos.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using LorTest::TempDir;
+
+Dos::Host MakeHost(const TempDir& drive, std::map<std::string, std::string> env = {},
+                   std::vector<std::string> args = {}) {
+  return Dos::Host(drive.path(), "lor19", std::move(args), std::move(env));
+}
+
+class PathMapping : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    drive.Write("pages/Intro.txt", "intro");
+    drive.Write("pages/README.markdown", "readme");
+    drive.Write("pages/Installation.txt", "install");
+    drive.Write("pages/Guide.txt", "upper");
+    drive.Write("pages/guide.txt", "lower");
+    drive.Write("pages/GUIDE.txt", "capitals");
+    drive.Write("Docs/Sub/page.txt", "deep");
+    drive.Write("tmp/lor.hst", "history");
+  }
+  TempDir drive;
+};
+
+TEST_F(PathMapping, DosNamesReachTheHostFiles) {
+  Dos::Host host = MakeHost(drive);
+  struct Row {
+    std::string dos;
+    std::optional<std::string> host;  // relative to drive C:, or absolute when it begins with "/"
+  };
+  const std::string tmp = drive / "tmp";
+  const Row rows[] = {
+      {"C:\\PAGES\\INTRO.TXT", "pages/Intro.txt"},
+      {"C:\\PAGES\\README.MAR", "pages/README.markdown"},  // 8.3 form
+      {"C:\\PAGES\\INSTALLA.TXT", "pages/Installation.txt"},
+      {"c:/pages/intro.txt", "pages/Intro.txt"},
+      {"C:\\\\PAGES\\\\\\INTRO.TXT", "pages/Intro.txt"},  // repeated separators
+      {"C:\\PAGES\\.\\INTRO.TXT", "pages/Intro.txt"},
+      {"C:PAGES\\INTRO.TXT", "pages/Intro.txt"},
+      // exact beats ignoring case
+      {"C:\\pages\\guide.txt", "pages/guide.txt"},
+      {"C:\\pages\\GUIDE.txt", "pages/GUIDE.txt"},
+      // no exact match: the first candidate in byte order ("GUIDE" < "Guide" < "guide")
+      {"C:\\PAGES\\GUIDE.TXT", "pages/GUIDE.txt"},
+      {"C:\\PAGES\\Guide.Txt", "pages/GUIDE.txt"},
+      // a missing last name is kept as written, its directories matched
+      {"C:\\DOCS\\SUB\\NEW.TXT", "Docs/Sub/NEW.TXT"},
+      {"C:\\DOCS\\NEWDIR\\Page.TXT", "Docs/NEWDIR/Page.TXT"},
+      // ".." is text and never climbs above drive C:
+      {"C:\\..\\..\\etc", "etc"},
+      {"C:\\PAGES\\..\\..\\..\\PAGES\\INTRO.TXT", "pages/Intro.txt"},
+      {"C:\\DOCS\\SUB\\..\\SUB\\PAGE.TXT", "Docs/Sub/page.txt"},
+      {"C:", ""},
+      {"C:\\", ""},
+      // other drives name nothing
+      {"D:\\PAGES\\INTRO.TXT", std::nullopt},
+      {"a:x", std::nullopt},
+      // host paths stay host paths, matched the same way
+      {"/usr/share", "/usr/share"},
+      {tmp + "\\Lor.hst", tmp + "/lor.hst"},
+      {tmp + "\\lor.hst", tmp + "/lor.hst"},
+  };
+  for (const Row& r : rows) {
+    std::optional<std::string> want;
+    if (r.host) {
+      want =
+          r.host->starts_with('/') ? *r.host : (r.host->empty() ? drive.path() : drive / *r.host);
+    }
+    EXPECT_EQ(host.MapPath(r.dos), want) << "DOS path " << r.dos;
+  }
+}
+
+TEST_F(PathMapping, CaseVariantsPickTheSameFileEveryTime) {
+  Dos::Host host = MakeHost(drive);
+  const auto first = host.MapPath("C:\\PAGES\\gUiDe.TxT");
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(host.MapPath("C:\\PAGES\\gUiDe.TxT"), first);
+    EXPECT_EQ(Dos::MatchComponent(drive / "pages", "guidE.TXT"), "GUIDE.txt");
+  }
+  // the runner sees the same file as the file layer
+  EXPECT_EQ(first, drive / "pages/GUIDE.txt");
+}
+
+TEST_F(PathMapping, RelativePathsStartAtTheCurrentDirectory) {
+  std::string saved = std::filesystem::current_path().string();
+  ASSERT_EQ(::chdir((drive / "pages").c_str()), 0);
+  Dos::Host host = MakeHost(drive);
+  auto intro = host.MapPath("INTRO.TXT");
+  auto up = host.MapPath("..\\DOCS\\SUB\\PAGE.TXT");
+  ASSERT_EQ(::chdir(saved.c_str()), 0);
+  EXPECT_EQ(intro, drive / "pages/Intro.txt");
+  EXPECT_EQ(up, drive / "Docs/Sub/page.txt");
+}
+
+TEST_F(PathMapping, FindFirstSeesEveryKindOfEntryAndDosWildcards) {
+  drive.Write("pages/.hidden", "");
+  Dos::Host host = MakeHost(drive);
+  struct Row {
+    std::string pattern;
+    bool found;
+  };
+  const Row rows[] = {
+      {"C:\\PAGES\\INTRO.TXT", true},  {"C:\\PAGES", true},  // a directory counts
+      {"C:\\PAGES\\.HIDDEN", true},    {"C:\\PAGES\\MISSING.TXT", false},
+      {"C:\\NODIR\\INTRO.TXT", false}, {"D:\\PAGES", false},
+      {"C:\\PAGES\\*.TXT", true},      {"C:\\PAGES\\*.MAR", true},  // by the 8.3 form
+      {"C:\\PAGES\\*.XYZ", false},     {"C:\\PAGES\\INTR?.TXT", true},
+      {"C:\\PAGES\\INT?.TXT", false},  {"C:\\DOCS\\SUB\\*.*", true},
+      {"C:\\PAGES\\", false},
+  };
+  for (const Row& r : rows) EXPECT_EQ(host.FindFirst(r.pattern), r.found) << r.pattern;
+}
+
+TEST(SplitFileName, DosCutsAndBothSeparators) {
+  struct Row {
+    std::string name, drive, directory, base, extension;
+  };
+  const Row rows[] = {
+      {"c:\\docs\\ls.txt", "C:", "\\docs\\", "ls", ".txt"},
+      {"ls", "", "", "ls", ""},
+      {"a.tar.gz", "", "", "a", ".tar"},
+      {"C:\\PAGES\\VERYLONGNAME.MARKDOWN", "C:", "\\PAGES\\", "VERYLONG", ".MAR"},
+      {"/usr/share/doc/x.html", "", "/usr/share/doc/", "x", ".htm"},
+      {"a/b\\c.d", "", "a/b\\", "c", ".d"},
+      {"c:x", "C:", "", "x", ""},
+      {"docs\\", "", "docs\\", "", ""},
+      {"1:x", "", "", "1:x", ""},
+      {"C:\\" + std::string(70, 'd') + "\\x.y", "C:", "\\" + std::string(63, 'd'), "x", ".y"},
+  };
+  for (const Row& r : rows) {
+    Dos::FileNameParts parts;
+    parts.name.Assign("junk");
+    Dos::SplitFileName(r.name, parts);
+    EXPECT_EQ(parts.drive.View(), r.drive) << r.name;
+    EXPECT_EQ(parts.directory.View(), r.directory) << r.name;
+    EXPECT_EQ(parts.name.View(), r.base) << r.name;
+    EXPECT_EQ(parts.extension.View(), r.extension) << r.name;
+  }
+}
+
+TEST(HostEnvironment, NamesMatchExactlyAndValuesAreCut) {
+  TempDir drive;
+  Dos::Host host = MakeHost(drive, {{"windir", "C:\\WINDOWS"}, {"TEMP", "/tmp"}});
+  PasFun::Str<128> value("unchanged");
+  EXPECT_FALSE(host.GetEnvValue("WINDIR", value));
+  EXPECT_EQ(value.View(), "unchanged");
+  EXPECT_FALSE(host.GetEnvValue("temp", value));
+  EXPECT_TRUE(host.GetEnvValue("windir", value));
+  EXPECT_EQ(value.View(), "C:\\WINDOWS");
+  PasFun::Str<3> shortValue;
+  EXPECT_TRUE(host.GetEnvValue("TEMP", shortValue));
+  EXPECT_EQ(shortValue.View(), "/tm");
+}
+
+TEST(HostArguments, WordsJoinedBySingleBlanksCutAt128) {
+  TempDir drive;
+  struct Row {
+    std::vector<std::string> args;
+    std::string line;
+  };
+  const Row rows[] = {
+      {{}, ""},
+      {{"-s", "ls"}, "-s ls"},
+      {{"  lead", "x"}, "lead x"},
+      {{std::string(100, 'a'), std::string(100, 'b')},
+       std::string(100, 'a') + " " + std::string(27, 'b')},
+  };
+  for (const Row& r : rows) {
+    Dos::Host host = MakeHost(drive, {}, r.args);
+    PasFun::Str<128> line("junk");
+    host.GetArguments(line);
+    EXPECT_EQ(line.View(), r.line) << "arguments: " << ::testing::PrintToString(r.args);
+  }
+  PasFun::Str<16> path;
+  MakeHost(drive).GetProgramPath(path);
+  EXPECT_EQ(path.View(), "C:\\lor19");
+}
+
+// The runner: a logging script in drive C: writes each argument it gets on a
+// line of its own, so a test sees exactly the words that reached it.
+class Runner : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Script("logargs", "for a in \"$@\"; do printf '[%s]\\n' \"$a\" >> \"${0%/*}/log\"; done\n");
+    Script("ls", "printf 'drive C ls\\n' >> \"${0%/*}/log\"\n");
+    Script("fails", "exit 3\n");
+    drive.Write("notrunnable", "#!/bin/sh\n");
+    drive.Write("badinterp", "#!/nonexistent/interpreter\n");
+    ::chmod((drive / "badinterp").c_str(), 0755);
+    drive.Write("pages/Intro.txt", "intro");
+    drive.Write("victim", "still here");
+  }
+  void Script(const std::string& name, const std::string& body) {
+    drive.Write(name, "#!/bin/sh\n" + body);
+    ::chmod((drive / name).c_str(), 0755);
+  }
+  std::string TakeLog() {
+    std::string log = drive.Read("log");
+    std::filesystem::remove(drive / "log");
+    return log;
+  }
+  Dos::Host Host() { return MakeHost(drive, {{"PATH", "/usr/bin:/bin"}}); }
+
+  TempDir drive;
+};
+
+TEST_F(Runner, WordsReachTheProgramAsPlainWords) {
+  Dos::Host host = Host();
+  struct Row {
+    std::string command;
+    std::string log;
+  };
+  const Row rows[] = {
+      {"logargs a ; rm victim", "[a]\n[;]\n[rm]\n[victim]\n"},
+      {"logargs $(id) `id` $HOME", "[$(id)]\n[`id`]\n[$HOME]\n"},
+      {"logargs x|rm victim", "[x|rm]\n[victim]\n"},
+      {"logargs > victim", "[>]\n[victim]\n"},
+      {"logargs 'a b' \"c\"", "['a]\n[b']\n[\"c\"]\n"},
+      {"  LOGARGS   spaced    words ", "[spaced]\n[words]\n"},
+      // path words are mapped; a new name keeps its spelling under matched directories
+      {"logargs C:\\PAGES\\INTRO.TXT C:\\PAGES\\NEW.TXT -e",
+       "[" + drive / "pages/Intro.txt" + "]\n[" + drive / "pages/NEW.TXT" + "]\n[-e]\n"},
+      {"LS", "drive C ls\n"},  // drive C: wins over PATH
+  };
+  for (const Row& r : rows) {
+    int code = -1;
+    EXPECT_TRUE(host.RunWords(r.command, code)) << r.command;
+    EXPECT_EQ(code, 0) << r.command;
+    EXPECT_EQ(TakeLog(), r.log) << r.command;
+    EXPECT_EQ(drive.Read("victim"), "still here") << r.command;
+    EXPECT_FALSE(drive.Exists("rm")) << r.command;
+  }
+}
+
+TEST_F(Runner, ProgramsAreFoundIgnoringCaseInDriveCThenOnPath) {
+  Dos::Host host = Host();
+  struct Row {
+    std::string word;
+    std::optional<std::string> program;
+  };
+  const Row rows[] = {
+      {"LESS", "/usr/bin/less"},
+      {"less", "/usr/bin/less"},
+      {"LS", drive / "ls"},
+      {"C:\\LOGARGS", drive / "logargs"},
+      {"/usr/bin/less", "/usr/bin/less"},
+      {"NOTRUNNABLE", std::nullopt},  // no execute permission
+      {"PAGES", std::nullopt},        // a directory
+      {"NOSUCHPROGRAM", std::nullopt},
+      {"D:\\LESS", std::nullopt},
+  };
+  for (const Row& r : rows) EXPECT_EQ(host.FindProgram(r.word), r.program) << r.word;
+}
+
+TEST_F(Runner, FailuresGiveOneLineOnStandardErrorAndFalse) {
+  Dos::Host host = Host();
+  const std::string commands[] = {"NOSUCHPROGRAM x", "notrunnable", "badinterp x", ""};
+  for (const auto& command : commands) {
+    int code = 0;
+    ::testing::internal::CaptureStderr();
+    bool ran = host.RunWords(command, code);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(ran) << command;
+    EXPECT_NE(code, 0) << command;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << command << ": " << err;
+    EXPECT_TRUE(err.starts_with("lor19: ")) << command << ": " << err;
+  }
+}
+
+TEST_F(Runner, ExitCodesComeBackAndCommandLinesAreCutAt125) {
+  Dos::Host host = Host();
+  int code = 0;
+  EXPECT_TRUE(host.RunCommandLine("FAILS", code));
+  EXPECT_EQ(code, 3);
+
+  // "logargs " is 8 characters, so 117 of the long word reach the program.
+  EXPECT_TRUE(host.RunCommandLine("logargs " + std::string(200, 'w'), code));
+  EXPECT_EQ(TakeLog(), "[" + std::string(117, 'w') + "]\n");
+}
+
+}  // namespace
