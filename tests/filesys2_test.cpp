@@ -221,23 +221,15 @@ TEST_F(FileLayer, DeleteFile) {
   EXPECT_FALSE(fs.DeleteFile("D:\\gone.txt"));
 }
 
-// A read-only file: for an ordinary user the permission bits say so; root
-// ignores them, so there the file lies on a file system mounted read-only.
+// A read-only file for real (permission bits, or a read-only mount for root).
 class ReadOnlyFile : public FileLayer {
  protected:
   void SetUp() override {
-    std::filesystem::create_directories(tmp / "ro");
-    if (::geteuid() != 0) {
-      tmp.Write("ro/locked.txt", "abc");
-      ::chmod((tmp / "ro/locked.txt").c_str(), 0444);
-      return;
-    }
-    mount = std::make_unique<LorTest::ScratchMount>(tmp / "ro", 4096);
-    if (!mount->ok()) GTEST_SKIP() << "running as root and cannot mount: " << mount->why();
+    if (!ro.ready()) GTEST_SKIP() << ro.why();
     tmp.Write("ro/locked.txt", "abc");
-    if (!mount->MakeReadOnly()) GTEST_SKIP() << mount->why();
+    if (!ro.Seal()) GTEST_SKIP() << ro.why();
   }
-  std::unique_ptr<LorTest::ScratchMount> mount;
+  LorTest::ReadOnlyDir ro{tmp / "ro"};
 };
 
 TEST_F(ReadOnlyFile, OpensForReadingOnly) {

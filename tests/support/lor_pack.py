@@ -13,8 +13,13 @@ File 64 (NUL after a shorter text, none after a full one), Type (u16 LE).
 History file, 2714 bytes: depth (u16), ten 258-byte levels (entry 122, database
 file name 128, current u32, first u32), argument line 128, count u16, changes u16.
 """
+import io
 import struct
 import sys
+
+# Texts are 8-bit as typed: read and write them byte for byte.
+sys.stdin = io.TextIOWrapper(sys.stdin.buffer, encoding="latin-1", newline="\n")
+sys.stdout = io.TextIOWrapper(sys.stdout.buffer, encoding="latin-1", newline="\n")
 
 
 def text(value, size):

@@ -2,8 +2,12 @@
 
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 namespace LorTest {
 
@@ -50,6 +54,26 @@ bool ScratchMount::MakeReadOnly() {
     why_ = "remounting read-only: " + std::string(std::strerror(errno));
     return false;
   }
+  return true;
+}
+
+ReadOnlyDir::ReadOnlyDir(const std::string& dir) : dir_(dir) {
+  std::filesystem::create_directories(dir);
+  if (::geteuid() != 0) return;
+  mount_ = std::make_unique<ScratchMount>(dir, 1 << 20);
+  if (!mount_->ok()) why_ = "running as root, and root ignores permission bits: " + mount_->why();
+}
+
+bool ReadOnlyDir::Seal() {
+  if (!ready()) return false;
+  if (mount_) {
+    if (!mount_->MakeReadOnly()) why_ = mount_->why();
+    return ready();
+  }
+  for (const auto& e : std::filesystem::directory_iterator(dir_)) {
+    ::chmod(e.path().c_str(), e.is_directory() ? 0555 : 0444);
+  }
+  ::chmod(dir_.c_str(), 0555);
   return true;
 }
 

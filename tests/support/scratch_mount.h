@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 namespace LorTest {
@@ -27,6 +28,24 @@ class ScratchMount {
   std::string dir_;
   bool mounted_ = false;
   std::string why_;
+};
+
+// A directory made read-only for real, after the test has filled it. An
+// ordinary user gets permission bits (0555 on the directory, 0444 on its
+// files); root ignores those, so for root the directory is a tmpfs of its own,
+// remounted read-only by Seal().
+class ReadOnlyDir {
+ public:
+  explicit ReadOnlyDir(const std::string& dir);  // creates dir
+  // FALSE when it cannot be made read-only on this host; why() says why.
+  bool ready() const { return why_.empty(); }
+  bool Seal();
+  const std::string& why() const { return why_; }
+
+ private:
+  std::string dir_;
+  std::string why_;
+  std::unique_ptr<ScratchMount> mount_;
 };
 
 }  // namespace LorTest

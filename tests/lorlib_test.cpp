@@ -1,0 +1,570 @@
+// The entry database on real files in a temporary directory, checked with a
+// reader of its own (tests/support/database.h) and an independent packer.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "db/lorlib.h"
+#include "tests/support/database.h"
+#include "tests/support/scratch_mount.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using FileSys2::fileOk;
+using FileSys2::FileRec;
+using LorLib::Entry;
+using LorTest::MakeEntry;
+using Names = std::vector<std::string>;
+
+std::string Joined(const Names& names) {
+  std::string s;
+  for (const auto& n : names) s += (s.empty() ? "" : ",") + n;
+  return s;
+}
+
+std::vector<Entry> EntriesNamed(const Names& names) {
+  std::vector<Entry> entries;
+  for (const auto& n : names) entries.push_back(MakeEntry(n, "about " + n, n + ".txt"));
+  return entries;
+}
+
+class Database : public ::testing::Test {
+ protected:
+  Database() { host.CaptureOutput(&output); }
+
+  // Writes t.db with the entries and opens it (for writing unless told otherwise).
+  void Start(const Names& names, bool forWriting = true) {
+    LorTest::WriteDatabase(tmp / "t.db", EntriesNamed(names));
+    db.OpenDatabase(f, "C:\\t.db", forWriting, false);
+    ASSERT_EQ(f.result, fileOk);
+  }
+  LorTest::DatabaseFile Stored() { return LorTest::ReadDatabase(tmp / "t.db"); }
+  Names StoredNames() { return LorTest::NamesOf(Stored().entries); }
+
+  LorTest::TempDir tmp;
+  std::string output;
+  Dos::Host host{tmp.path(), "lor19", {}, {}};
+  FileSys2::FileSystem fs{host};
+  LorLib::Database db{fs, host};
+  FileRec f;
+};
+
+TEST(CompareNames, OrderFollowsTheTitleCaseForms) {
+  struct Case {
+    const char* a;
+    const char* b;
+    int order;
+  } cases[] = {
+      {"a_b", "ab", -1}, {"A_B", "AB", -1}, {"alpha", "Zeta", -1}, {"ab", "ab-x", -1},
+      {"a-b", "A-B", 0}, {"ls", "LS", 0},   {"Ls", "lS", 0},       {"zeta", "Alpha", 1},
+      {"b", "a", 1},     {"\xe9", "z", 1},  // 8-bit characters compare unsigned
+      {"", "a", -1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(LorLib::CompareNames(c.a, c.b), c.order) << c.a << " vs " << c.b;
+  }
+}
+
+TEST_F(Database, AddEntryKeepsTheOrderAndRefusesATakenName) {
+  struct Case {
+    Names before;
+    const char* name;
+    bool stored;
+    Names after;
+  } cases[] = {
+      {{"ls"}, "LS", false, {"ls"}},
+      {{"b", "c"}, "a", true, {"a", "b", "c"}},
+      {{"a", "b"}, "c", true, {"a", "b", "c"}},
+      {{"a", "c", "d"}, "b", true, {"a", "b", "c", "d"}},
+      {{"ab"}, "a_b", true, {"a_b", "ab"}},
+      {{"Zeta"}, "alpha", true, {"alpha", "Zeta"}},
+      {{"ab"}, "ab-x", true, {"ab", "ab-x"}},
+      {{"a-b", "c"}, "A-B", false, {"a-b", "c"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Joined(c.before) + " + " + c.name);
+    Start(c.before);
+    std::string bytesBefore = tmp.Read("t.db");
+    Entry e = MakeEntry(c.name, "new one", "new.txt", LorLib::kProgram);
+    EXPECT_EQ(db.AddEntry(f, e), c.stored);
+    EXPECT_FALSE(db.lastChangeFailed);
+    fs.CloseFile(f);
+    auto stored = Stored();
+    EXPECT_EQ(LorTest::NamesOf(stored.entries), c.after);
+    EXPECT_EQ(stored.count, c.after.size());
+    EXPECT_EQ(db.entryCount, c.after.size());
+    if (!c.stored) {
+      EXPECT_EQ(tmp.Read("t.db"), bytesBefore);
+    }
+    for (const auto& s : stored.entries) {  // every entry moved whole
+      if (s.name == c.name) {
+        EXPECT_EQ(s.description, "new one");
+        EXPECT_EQ(s.Type(), LorLib::kProgram);
+      } else {
+        EXPECT_EQ(s.description.ToString(), "about " + s.name.ToString());
+        EXPECT_EQ(s.file.ToString(), s.name.ToString() + ".txt");
+      }
+    }
+  }
+}
+
+TEST_F(Database, FindEntryGivesTheEntryOrItsInsertionPoint) {
+  Start({"b", "d", "f"}, false);
+  struct Case {
+    const char* key;
+    std::uint32_t index;
+    bool found;
+  } cases[] = {
+      {"a", 1, false}, {"b", 1, true}, {"c", 2, false}, {"D", 2, true},
+      {"e", 3, false}, {"f", 3, true}, {"g", 4, false}, {"", 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    Entry key = MakeEntry(c.key);
+    bool found = !c.found;
+    EXPECT_EQ(db.FindEntry(f, key, found), c.index);
+    EXPECT_EQ(found, c.found);
+    if (!c.found && c.index <= 3) {  // f stands at the entry returned
+      Entry next;
+      fs.ReadBlock(f, &next, sizeof next);
+      EXPECT_EQ(next.name.ToString(), std::string(1, static_cast<char>('b' + 2 * (c.index - 1))));
+    }
+  }
+}
+
+TEST_F(Database, FindEntryReadsAboutLog2OfTheCount) {
+  Names names;
+  for (int i = 0; i < 1000; ++i) names.push_back("n" + std::to_string(10000 + i));
+  Start(names, false);
+  for (const char* key : {"n10000", "n10999", "n10500", "m", "z", "n10500x"}) {
+    std::uint64_t before = fs.systemCalls;
+    Entry e = MakeEntry(key);
+    bool found = false;
+    db.FindEntry(f, e, found);
+    EXPECT_LE(fs.systemCalls - before, 11u) << key;
+  }
+}
+
+TEST_F(Database, FindEntryOnAnEmptyDatabase) {
+  db.OpenDatabase(f, "C:\\new.db", true, true);
+  ASSERT_EQ(f.result, fileOk);
+  EXPECT_TRUE(f.created);
+  EXPECT_EQ(db.entryCount, 0u);
+  Entry key = MakeEntry("x");
+  bool found = true;
+  EXPECT_EQ(db.FindEntry(f, key, found), 1u);
+  EXPECT_FALSE(found);
+}
+
+TEST_F(Database, ReplaceEntryOverwritesInPlace) {
+  Start({"a", "ls", "z"});
+  EXPECT_TRUE(db.ReplaceEntry(f, MakeEntry("LS", "List files", "LS.TXT", LorLib::kLorPage)));
+  EXPECT_FALSE(db.ReplaceEntry(f, MakeEntry("missing")));
+  fs.CloseFile(f);
+  auto stored = Stored();
+  EXPECT_EQ(LorTest::NamesOf(stored.entries), (Names{"a", "LS", "z"}));
+  EXPECT_EQ(stored.entries[1].description, "List files");
+  EXPECT_EQ(stored.entries[1].file, "LS.TXT");
+}
+
+TEST_F(Database, DeleteEntry) {
+  struct Case {
+    Names before;
+    std::uint32_t index;
+    bool deleted;
+    Names after;
+  } cases[] = {
+      {{"a", "b", "c"}, 2, true, {"a", "c"}},       {{"a", "b", "c"}, 1, true, {"b", "c"}},
+      {{"a", "b", "c"}, 3, true, {"a", "b"}},       {{"a", "b", "c"}, 4, false, {"a", "b", "c"}},
+      {{"a", "b", "c"}, 0, false, {"a", "b", "c"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Joined(c.before) + " - " + std::to_string(c.index));
+    Start(c.before, false);
+    EXPECT_EQ(db.DeleteEntry(f, c.index), c.deleted);
+    auto stored = Stored();
+    EXPECT_EQ(LorTest::NamesOf(stored.entries), c.after);
+    EXPECT_EQ(db.entryCount, c.after.size());
+    // The file keeps its length: 4 + 3 x 122 bytes.
+    EXPECT_EQ(stored.size, 370u);
+    // f is open for reading again.
+    ASSERT_TRUE(f.IsOpen());
+    EXPECT_TRUE(fs.readOnlyOpen);
+    Entry first;
+    db.ReadEntry(f, 1, first);
+    EXPECT_EQ(first.name.ToString(), c.after[0]);
+    fs.CloseFile(f);
+  }
+}
+
+TEST_F(Database, DeletingTheOnlyEntryDeletesTheFile) {
+  Start({"only"}, false);
+  EXPECT_TRUE(db.DeleteEntry(f, 1));
+  EXPECT_FALSE(tmp.Exists("t.db"));
+  EXPECT_FALSE(f.IsOpen());
+  EXPECT_EQ(db.entryCount, 0u);
+  // The topic has no entries now; opening it for reading finds nothing.
+  db.OpenDatabase(f, "C:\\t.db", false, false);
+  EXPECT_EQ(f.result, FileSys2::fileNotFound);
+  EXPECT_EQ(db.entryCount, 0u);
+  EXPECT_EQ(db.databaseName, "C:\\t.db");
+}
+
+// Files the system never writes: cut short, a count of 0, a count beyond the
+// entries the file holds.
+TEST_F(Database, DamagedFilesReadOnlyTheWholeEntriesPresent) {
+  std::string two = LorTest::PackDatabase(EntriesNamed({"a", "b"}));
+  auto withCount = [&](std::uint32_t n) {
+    std::string s = two;
+    for (int i = 0; i < 4; ++i) s[i] = static_cast<char>((n >> (8 * i)) & 0xFF);
+    return s;
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::uint32_t count;
+  } cases[] = {
+      {"empty file", "", 0},
+      {"shorter than the count", std::string("\x01\x00", 2), 0},
+      {"count 0 with entries behind", withCount(0), 0},
+      {"as written", two, 2},
+      {"count 5, two entries", withCount(5), 2},
+      {"count 3, half an entry more", withCount(3) + std::string(61, 'x'), 2},
+      {"count 2^32 - 1", withCount(0xFFFFFFFFu), 2},
+      {"count 1, two entries", withCount(1), 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    tmp.Write("bad.db", c.bytes);
+    db.OpenDatabase(f, "C:\\bad.db", false, false);
+    EXPECT_EQ(f.result, fileOk);
+    EXPECT_EQ(db.entryCount, c.count);
+    fs.CloseFile(f);
+  }
+}
+
+TEST_F(Database, TextsThatFillTheirFieldsEndAtTheField) {
+  Entry full;
+  std::memset(static_cast<void*>(&full), 'x', sizeof full);  // no NUL anywhere, type 0x7878
+  LorTest::WriteDatabase(tmp / "t.db", {full});
+  db.OpenDatabase(f, "C:\\t.db", false, false);
+  Entry e;
+  db.ReadEntry(f, 1, e);
+  EXPECT_EQ(e.name.View(), std::string(15, 'x'));
+  EXPECT_EQ(e.description.View(), std::string(41, 'x'));
+  EXPECT_EQ(e.file.View(), std::string(64, 'x'));
+  db.WriteEntryLine(e);
+  EXPECT_EQ(output,
+            "(Unknown)      : " + std::string(15, 'x') + "-- " + std::string(41, 'x') + "\n");
+}
+
+TEST_F(Database, WriteEntryLine) {
+  struct Case {
+    Entry entry;
+    const char* line;
+  } cases[] = {
+      {MakeEntry("edit", "Text editor", "", LorLib::kProgram),
+       "(Program)      : edit           -- Text editor\n"},
+      {MakeEntry("dos", "DOS topics", "", LorLib::kTopic),
+       "(Topic)        : dos            -- DOS topics\n"},
+      {MakeEntry("ls", "", "", LorLib::kLorPage), "(Lor Page)     : ls             -- \n"},
+      {MakeEntry("win", "Help", "", LorLib::kWindowsHelp),
+       "(Windows Help) : win            -- Help\n"},
+      {MakeEntry("zipped", "Packed page", "", LorLib::kCompressedLorPage),
+       "(Unknown)      : zipped         -- Packed page\n"},
+      {MakeEntry("fifteen-chars-x", "d", "", LorLib::kProgram),
+       "(Program)      : fifteen-chars-x-- d\n"},
+  };
+  for (const auto& c : cases) {
+    output.clear();
+    db.WriteEntryLine(c.entry);
+    EXPECT_EQ(output, c.line);
+  }
+}
+
+TEST_F(Database, RootDatabasePath) {
+  PasFun::Str<128> path("old text");
+  db.RootDatabasePath(path);
+  EXPECT_EQ(path, "C:\\lor.ini");
+  PasFun::Str<6> shortPath;
+  db.RootDatabasePath(shortPath);
+  EXPECT_EQ(shortPath, "C:\\lor");
+}
+
+// --- an independent writer and reader: tests/support/lor_pack.py
+
+std::string PackLines(const std::vector<Entry>& entries) {
+  std::string s;
+  for (const auto& e : entries) {
+    s += e.name.ToString() + "\t" + e.description.ToString() + "\t" + e.file.ToString() + "\t" +
+         std::to_string(e.Type()) + "\n";
+  }
+  return s;
+}
+
+const std::vector<Entry>& Catalogue() {
+  static const std::vector<Entry> entries = {
+      MakeEntry("a_b", "Underscore first", "A_B.TXT", LorLib::kLorPage),
+      MakeEntry("ab", "", "docs\\ab.txt", LorLib::kTopic),
+      MakeEntry("caf\xe9", "8-bit text \xe9\xfc", "CAFE.HLP", LorLib::kWindowsHelp),
+      MakeEntry("fifteen-chars-x", std::string(41, 'd'), std::string(64, 'f'), LorLib::kProgram),
+      MakeEntry("Zeta", "Last", "z.zip", LorLib::kCompressedProgram),
+  };
+  return entries;
+}
+
+TEST_F(Database, ReadsAFilePackedByTheIndependentWriter) {
+  bool ok = false;
+  LorTest::RunLorPack({"db-pack", tmp / "packed.db"}, PackLines(Catalogue()), ok);
+  ASSERT_TRUE(ok) << "python3 tests/support/lor_pack.py failed";
+  db.OpenDatabase(f, "C:\\packed.db", false, false);
+  ASSERT_EQ(db.entryCount, Catalogue().size());
+  for (std::uint32_t i = 1; i <= db.entryCount; ++i) {
+    Entry e;
+    db.ReadEntry(f, i, e);
+    const Entry& want = Catalogue()[i - 1];
+    EXPECT_EQ(e.name, want.name) << i;
+    EXPECT_EQ(e.description, want.description) << i;
+    EXPECT_EQ(e.file, want.file) << i;
+    EXPECT_EQ(e.Type(), want.Type()) << i;
+    Entry key = want;
+    bool found = false;
+    EXPECT_EQ(db.FindEntry(f, key, found), i);
+    EXPECT_TRUE(found);
+  }
+}
+
+TEST_F(Database, AFileBuiltByAddEntryUnpacksWithTheIndependentReader) {
+  // The first entry as the add path writes a new database, the rest by AddEntry
+  // in an order that makes it insert at the front, the end and in between.
+  const auto& all = Catalogue();
+  LorTest::WriteDatabase(tmp / "built.db", {all[2]});
+  db.OpenDatabase(f, "C:\\built.db", true, false);
+  for (int i : {4, 0, 3, 1}) ASSERT_TRUE(db.AddEntry(f, all[i])) << i;
+  fs.CloseFile(f);
+  bool ok = false;
+  std::string out = LorTest::RunLorPack({"db-unpack", tmp / "built.db"}, "", ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(out, "5\n" + PackLines(all));
+}
+
+// --- a database that cannot be written
+
+class ReadOnlyDatabase : public Database {
+ protected:
+  void SetUp() override {
+    if (!ro.ready()) GTEST_SKIP() << ro.why();
+    LorTest::WriteDatabase(tmp / "ro/two.db", EntriesNamed({"a", "b"}));
+    LorTest::WriteDatabase(tmp / "ro/one.db", EntriesNamed({"a"}));
+    if (!ro.Seal()) GTEST_SKIP() << ro.why();
+  }
+  LorTest::ReadOnlyDir ro{tmp / "ro"};
+};
+
+TEST_F(ReadOnlyDatabase, RefusesEveryWrite) {
+  db.OpenDatabase(f, "C:\\ro\\two.db", true, false);
+  EXPECT_EQ(f.result, FileSys2::fileAccessDenied);
+  EXPECT_EQ(db.entryCount, 0u);
+  EXPECT_FALSE(f.IsOpen());
+
+  for (const char* name : {"C:\\ro\\two.db", "C:\\ro\\one.db"}) {
+    SCOPED_TRACE(name);
+    db.OpenDatabase(f, name, false, false);
+    ASSERT_EQ(f.result, fileOk);
+    std::uint32_t count = db.entryCount;
+    EXPECT_FALSE(db.DeleteEntry(f, 1));
+    EXPECT_EQ(db.entryCount, count);
+    EXPECT_TRUE(f.IsOpen());  // open for reading again
+    EXPECT_EQ(LorTest::ReadDatabase(tmp / (std::string("ro/") + (name + 6))).count, count);
+    fs.CloseFile(f);
+  }
+}
+
+// --- a medium that fills up during an add
+
+class FullMedium : public Database {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(tmp / "small");
+    mount = std::make_unique<LorTest::ScratchMount>(tmp / "small", 4096);
+    if (!mount->ok()) GTEST_SKIP() << "a full medium needs a mount: " << mount->why();
+  }
+  std::unique_ptr<LorTest::ScratchMount> mount;
+};
+
+TEST_F(FullMedium, AnAddThatDoesNotFitIsReportedAndLosesNothing) {
+  // 33 entries fill 4030 bytes of the one page; one more does not fit.
+  Names names;
+  for (int i = 0; i < 33; ++i) names.push_back("m" + std::to_string(10 + i));
+  LorTest::WriteDatabase(tmp / "small/full.db", EntriesNamed(names));
+  db.OpenDatabase(f, "C:\\small\\full.db", true, false);
+  ASSERT_EQ(db.entryCount, 33u);
+
+  EXPECT_FALSE(db.AddEntry(f, MakeEntry("a")));
+  EXPECT_TRUE(db.lastChangeFailed);
+  EXPECT_EQ(f.result, FileSys2::fileShortWrite);
+  EXPECT_EQ(db.entryCount, 33u);
+
+  EXPECT_FALSE(db.AddEntry(f, MakeEntry("M10")));  // refused for its name, not a failure
+  EXPECT_FALSE(db.lastChangeFailed);
+  fs.CloseFile(f);
+  auto stored = LorTest::ReadDatabase(tmp / "small/full.db");
+  EXPECT_EQ(stored.count, 33u);
+  EXPECT_EQ(LorTest::NamesOf(stored.entries), names);
+}
+
+// --- a change stopped after every single write in turn
+
+struct Change {
+  const char* what;
+  Names before;
+  std::function<void(LorLib::Database&, FileSys2::FileSystem&, FileRec&)> run;
+  const char* subject;     // the entry the change is about: it may come or go
+  const char* newVersion;  // amend: the new Name; the old or the new must be there
+  Names after;
+};
+
+void Add(LorLib::Database& db, FileRec& f, const char* name) {
+  db.OpenDatabase(f, "C:\\t.db", true, false);
+  db.AddEntry(f, MakeEntry(name, "about " + std::string(name), std::string(name) + ".txt"));
+}
+
+// The amend path for a new Name: add the new entry, then find and delete the old one.
+void Amend(LorLib::Database& db, FileRec& f, const char* from, const char* to) {
+  db.OpenDatabase(f, "C:\\t.db", true, false);
+  if (!db.AddEntry(f, MakeEntry(to, "about " + std::string(to), std::string(to) + ".txt"))) return;
+  Entry old = MakeEntry(from);
+  bool found = false;
+  std::uint32_t index = db.FindEntry(f, old, found);
+  if (found) db.DeleteEntry(f, index);
+}
+
+void Delete(LorLib::Database& db, FileRec& f, std::uint32_t index) {
+  db.OpenDatabase(f, "C:\\t.db", false, false);
+  db.DeleteEntry(f, index);
+}
+
+TEST_F(Database, AChangeStoppedAfterAnyWriteLosesNoStoredEntry) {
+  using DB = LorLib::Database;
+  using FS = FileSys2::FileSystem;
+  const Change changes[] = {
+      {"add at the front",
+       {"b", "c", "d"},
+       [](DB& d, FS&, FileRec& r) { Add(d, r, "a"); },
+       "a",
+       nullptr,
+       {"a", "b", "c", "d"}},
+      {"add in the middle",
+       {"a", "c", "d"},
+       [](DB& d, FS&, FileRec& r) { Add(d, r, "b"); },
+       "b",
+       nullptr,
+       {"a", "b", "c", "d"}},
+      {"add at the end",
+       {"a", "b"},
+       [](DB& d, FS&, FileRec& r) { Add(d, r, "c"); },
+       "c",
+       nullptr,
+       {"a", "b", "c"}},
+      {"amend to a Name further on",
+       {"a", "b", "c"},
+       [](DB& d, FS&, FileRec& r) { Amend(d, r, "a", "d"); },
+       "a",
+       "d",
+       {"b", "c", "d"}},
+      {"amend to a Name further back",
+       {"b", "c", "d"},
+       [](DB& d, FS&, FileRec& r) { Amend(d, r, "d", "a"); },
+       "d",
+       "a",
+       {"a", "b", "c"}},
+      {"delete the first",
+       {"a", "b", "c"},
+       [](DB& d, FS&, FileRec& r) { Delete(d, r, 1); },
+       "a",
+       nullptr,
+       {"b", "c"}},
+      {"delete the last",
+       {"a", "b", "c"},
+       [](DB& d, FS&, FileRec& r) { Delete(d, r, 3); },
+       "c",
+       nullptr,
+       {"a", "b"}},
+      {"delete the only one",
+       {"a"},
+       [](DB& d, FS&, FileRec& r) { Delete(d, r, 1); },
+       "a",
+       nullptr,
+       {}},
+  };
+
+  for (const auto& c : changes) {
+    // A full run counts the writes (and deletions) the change makes.
+    LorTest::WriteDatabase(tmp / "t.db", EntriesNamed(c.before));
+    int writes = 0;
+    fs.onFileChanged = [&writes] { ++writes; };
+    {
+      FileRec r;
+      c.run(db, fs, r);
+    }
+    fs.onFileChanged = nullptr;
+    ASSERT_EQ(StoredNames(), c.after) << c.what;
+    ASSERT_GT(writes, 0) << c.what;
+
+    for (int stopAfter = 1; stopAfter <= writes; ++stopAfter) {
+      SCOPED_TRACE(std::string(c.what) + ", stopped after write " + std::to_string(stopAfter) +
+                   " of " + std::to_string(writes));
+      LorTest::WriteDatabase(tmp / "t.db", EntriesNamed(c.before));
+      pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        int seen = 0;
+        fs.onFileChanged = [&seen, stopAfter] {
+          if (++seen == stopAfter) ::raise(SIGKILL);
+        };
+        FileRec r;
+        c.run(db, fs, r);
+        ::_exit(3);  // not reached: the change makes that many writes
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+      auto stored = Stored();
+      Names names = LorTest::NamesOf(stored.entries);
+      auto has = [&](const std::string& n) {
+        return std::find(names.begin(), names.end(), n) != names.end();
+      };
+      // Every entry that was stored and is not the one changed is still there.
+      for (const auto& n : c.before) {
+        if (n != c.subject) {
+          EXPECT_TRUE(has(n)) << n << " missing from " << Joined(names);
+        }
+      }
+      if (c.newVersion) {
+        EXPECT_TRUE(has(c.subject) || has(c.newVersion)) << Joined(names);
+      }
+      // What is there is whole and in order.
+      EXPECT_EQ(stored.entries.size(), stored.count);
+      for (std::size_t i = 1; i < names.size(); ++i) {
+        EXPECT_LE(LorLib::CompareNames(names[i - 1], names[i]), 0) << Joined(names);
+      }
+      for (const auto& e : stored.entries) {
+        EXPECT_EQ(e.description.ToString(), "about " + e.name.ToString());
+      }
+    }
+  }
+}
+
+}  // namespace
