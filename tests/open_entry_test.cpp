@@ -1,0 +1,298 @@
+// Opening an entry: the File value resolved against its database, the checked
+// part, the template filled in, the compressed-entry command line, and the
+// hand-off (history and batch files in TEMP, or the command run at once).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/app.h"
+#include "core/settings.h"
+#include "db/dos.h"
+#include "entries/open_entry.h"
+#include "tests/support/temp_dir.h"
+#include "tui/console.h"
+#include "tui/memory_console.h"
+
+namespace {
+
+using LorTest::TempDir;
+
+TEST(ResolveEntryFile, FileValuesAgainstTheirDatabase) {
+  struct Row {
+    const char* file;
+    const char* base;
+    const char* resolved;
+  };
+  const Row rows[] = {
+      {"pages\\intro.txt", "C:\\DOCS\\lor.ini", "C:\\DOCS\\pages\\intro.txt"},
+      {"notepad readme.txt", "C:\\DOCS\\lor.ini", "notepad C:\\DOCS\\readme.txt"},
+      {"\\util\\tool.exe", "C:\\DOCS\\lor.ini", "\\util\\tool.exe"},
+      {"D:tool.exe", "C:\\DOCS\\lor.ini", "D:tool.exe"},
+      // relative names are rebuilt from their 8.3 parts; absolute ones stay as typed
+      {"pages\\introduction.markdown", "C:\\DOCS\\lor.ini", "C:\\DOCS\\pages\\introduc.mar"},
+      {"\\pages\\introduction.markdown", "C:\\DOCS\\lor.ini", "\\pages\\introduction.markdown"},
+      {"intro.txt", "C:\\lor.ini", "C:\\intro.txt"},
+      {"intro.txt", "lor.ini", "intro.txt"},
+      // "/" separates too: a host path is absolute, a relative one with "/" is relative
+      {"/usr/share/doc/x.txt", "C:\\DOCS\\lor.ini", "/usr/share/doc/x.txt"},
+      {"sub/x.txt", "C:/DOCS/lor.ini", "C:/DOCS/sub/x.txt"},
+      // a drive letter comes out upper-cased only when the base gives it
+      {"x.txt", "c:\\docs\\lor.ini", "C:\\docs\\x.txt"},
+      // two words: the prefix stays in front; three or more are one name
+      {"notepad \\x\\readme.txt", "C:\\DOCS\\lor.ini", "notepad \\x\\readme.txt"},
+      {"intro.txt pages\\intro.txz", "C:\\DOCS\\lor.ini", "intro.txt C:\\DOCS\\pages\\intro.txz"},
+      {"a b c.txt", "C:\\DOCS\\lor.ini", "C:\\DOCS\\a b c.txt"},
+  };
+  for (const Row& row : rows) {
+    PasFun::Str<128> result;
+    Entries::ResolveEntryFile(row.file, row.base, result);
+    EXPECT_EQ(result.View(), row.resolved) << "File value '" << row.file << "', base " << row.base;
+  }
+}
+
+TEST(ResolveEntryFile, CutAtTheCallersBuffer) {
+  std::string base = "C:\\" + std::string(50, 'D') + "\\lor.ini";
+  PasFun::Str<64> browser;
+  Entries::ResolveEntryFile("pages\\intro.txt", base, browser);
+  EXPECT_EQ(browser.Length(), 64u);
+  EXPECT_EQ(browser.View(), ("C:\\" + std::string(50, 'D') + "\\pages\\intro.txt").substr(0, 64));
+  PasFun::Str<128> search;
+  Entries::ResolveEntryFile("pages\\intro.txt", base, search);
+  EXPECT_EQ(search.View(), "C:\\" + std::string(50, 'D') + "\\pages\\intro.txt");
+}
+
+TEST(CheckedPath, DropsTheFirstOfSeveralWords) {
+  const std::pair<const char*, const char*> rows[] = {
+      {"C:\\DOCS\\intro.txt", "C:\\DOCS\\intro.txt"},
+      {"notepad C:\\DOCS\\readme.txt", "C:\\DOCS\\readme.txt"},
+      {"C:\\DOCS\\a b c.txt", "b c.txt"},
+      {"", ""},
+  };
+  for (auto [resolved, checked] : rows) {
+    EXPECT_EQ(Entries::CheckedPath(resolved).View(), checked) << "resolved '" << resolved << "'";
+  }
+}
+
+TEST(SubstitutePlaceholders, TemplatesFilledIn) {
+  struct Row {
+    const char* templ;
+    const char* file;
+    const char* command;
+  };
+  const char* description = "Getting started";
+  const Row rows[] = {
+      {"Read %f %i", "C:\\DOCS\\intro.txt", "READ C:\\DOCS\\intro.txt Getting started"},
+      {"EDIT %f", "C:\\DOCS\\intro.txt", "EDIT C:\\DOCS\\intro.txt"},
+      {"VIEW", "C:\\DOCS\\intro.txt", "VIEW C:\\DOCS\\intro.txt"},
+      {"%f", "notepad C:\\DOCS\\readme.txt", "notepad C:\\DOCS\\readme.txt"},
+      // only the first %f and %i are replaced, in either case
+      {"cmp %F %f", "a.txt", "CMP a.txt %F"},
+      {"show %I -- %I", "a.txt", "SHOW Getting started -- %I a.txt"},
+      {"less -R %F", "a.txt", "LESS -R a.txt"},
+      // shorter than two characters: upper-cased, nothing added
+      {"x", "a.txt", "X"},
+      {"", "a.txt", ""},
+      // the %i scan passes over the inserted file name
+      {"%f %i", "C:\\%I", "C:\\Getting started %I"},
+      {"%i%f", "C:\\a.txt", "Getting startedC:\\a.txt"},
+  };
+  for (const Row& row : rows) {
+    PasFun::Str<128> command(row.templ);
+    Entries::SubstitutePlaceholders(command, row.file, description);
+    EXPECT_EQ(command.View(), row.command) << "template '" << row.templ << "', file " << row.file;
+  }
+}
+
+TEST(SubstitutePlaceholders, CutAt128Characters) {
+  std::string file(120, 'f');
+  PasFun::Str<128> command("view %f %i");
+  Entries::SubstitutePlaceholders(command, file, "Getting started");
+  EXPECT_EQ(command.View(), ("VIEW " + file + " Getting started").substr(0, 128));
+  PasFun::Str<128> appended("VIEWER");
+  Entries::SubstitutePlaceholders(appended, file + file, "");
+  EXPECT_EQ(appended.View(), ("VIEWER " + file + file).substr(0, 128));
+}
+
+TEST(BareFileName, NameAndExtensionCut) {
+  const std::pair<const char*, const char*> rows[] = {
+      {"C:\\DOCS\\intro.txz", "intro.txz"},
+      {"C:\\DOCS\\introduction.markdown", "introduc.mar"},
+      {"pages/intro", "intro"},
+      {"D:x.zip", "x.zip"},
+  };
+  for (auto [path, bare] : rows) {
+    EXPECT_EQ(Entries::BareFileName(path).View(), bare) << "path " << path;
+  }
+}
+
+// A drive C: in a temporary directory with the program state read from it,
+// as lor19 has it after start-up.
+class Opening : public ::testing::Test {
+ protected:
+  void Start(std::map<std::string, std::string> env) {
+    env.emplace("PATH", "/usr/bin:/bin");
+    host = std::make_unique<Dos::Host>(drive.path(), "lor19", std::vector<std::string>{}, env);
+    con = std::make_unique<Tui::Console>(backend);
+    app = std::make_unique<Lor19::App>(*con, *host);
+    backend.mousePresent = false;
+    Lor19::LoadSettings(*app);
+  }
+
+  // A program on drive C: that writes its arguments, one a line, into log.
+  void WriteLogger(const std::string& name) {
+    std::string path =
+        drive.Write(name, "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done >> \"" + drive.path() +
+                              "/log\"\necho -- >> \"" + drive.path() + "/log\"\n");
+    ::chmod(path.c_str(), 0755);
+  }
+
+  // Runs the call and returns the exit code it ended the program with (-1: it returned).
+  template <typename F>
+  int ExitCodeOf(F call) {
+    try {
+      call();
+    } catch (const Dos::ProgramExit& end) {
+      return end.code;
+    }
+    return -1;
+  }
+
+  TempDir drive;
+  Tui::MemoryBackend backend;
+  std::unique_ptr<Dos::Host> host;
+  std::unique_ptr<Tui::Console> con;
+  std::unique_ptr<Lor19::App> app;
+};
+
+TEST_F(Opening, CompressedCommandLines) {
+  ::mkdir((drive / "TMP").c_str(), 0755);
+  struct Row {
+    const char* file;
+    bool edit;
+    const char* command;
+  };
+  const Row rows[] = {
+      {"intro.txz", false,
+       "lorexp.bat -e C:\\DOCS\\intro.txz intro.txz READ C:\\TMP\\intro.txz Intro"},
+      {"intro.txt pages\\intro.txz", false,
+       "lorexp.bat -e C:\\DOCS\\pages\\intro.txz intro.txt READ C:\\TMP\\intro.txt Intro"},
+      {"intro.txz", true, "lorexp.bat -c C:\\DOCS\\intro.txz intro.txz EDIT C:\\TMP\\intro.txz"},
+      {"introduction.zip", false,
+       "lorexp.bat -e C:\\DOCS\\introduc.zip introduc.zip READ C:\\TMP\\introduc.zip Intro"},
+  };
+  Start({{"TEMP", "C:\\TMP"}});
+  for (const Row& row : rows) {
+    PasFun::Str<128> resolved;
+    Entries::ResolveEntryFile(row.file, "C:\\DOCS\\lor.ini", resolved);
+    (row.edit ? app->st.editCompressed : app->st.viewCompressed) = true;
+    int code = ExitCodeOf([&] {
+      Entries::RunEntryCommand(
+          *app, resolved.View(), row.edit ? "" : "Intro",
+          row.edit ? app->st.editorTemplate.View() : app->st.viewerTemplate.View());
+    });
+    app->st.viewCompressed = app->st.editCompressed = false;
+    EXPECT_EQ(code, 255) << "File value " << row.file;
+    EXPECT_EQ(drive.Read("TMP/lor.bat"), std::string("@echo off\r\n") + row.command + "\r\n")
+        << "File value " << row.file << (row.edit ? " for editing" : " for viewing");
+  }
+}
+
+TEST_F(Opening, HistoryAndBatchFilesByteForByte) {
+  ::mkdir((drive / "tmp").c_str(), 0755);
+  drive.Write("tmp/lor.bat", std::string(300, 'x'));  // an old batch file is replaced, not patched
+  drive.Write("tmp/lor.hst", std::string(3000, 'y'));
+  Start({{"TEMP", drive / "tmp"}});
+  Lor19::ProgramState& st = app->st;
+  st.path.depth = 2;
+  st.path.levels[1].topic.name.Assign("Apps");
+  st.path.levels[1].databaseFileName.Assign("C:\\apps.lor");
+  st.path.levels[1].current.Set(0x01020304);
+  st.path.levels[2].first.Set(7);
+  st.savedArgumentLine.Assign("-S LS");
+  st.argumentCount = 1;
+  st.changesAllowed = false;
+
+  EXPECT_EQ(ExitCodeOf([&] { Entries::HandOffCommand(*app, "READ C:\\ls.txt List files"); }), 255);
+
+  EXPECT_EQ(drive.Read("tmp/lor.bat"), "@echo off\r\nREAD C:\\ls.txt List files\r\n");
+  std::string h = drive.Read("tmp/lor.hst");
+  ASSERT_EQ(h.size(), 2714u);
+  auto u16 = [&](std::size_t at) {
+    return static_cast<unsigned>(static_cast<unsigned char>(h[at]) |
+                                 (static_cast<unsigned char>(h[at + 1]) << 8));
+  };
+  EXPECT_EQ(u16(0), 2u);
+  // level 0: the root as start-up set it
+  EXPECT_EQ(h.substr(2, 12), std::string("Topics List\0", 12));
+  EXPECT_EQ(std::string(h.c_str() + 2 + 122), "C:\\lor.ini");
+  EXPECT_EQ(h.substr(2 + 250, 8), std::string("\1\0\0\0\1\0\0\0", 8));
+  // level 1 at 2 + 258
+  EXPECT_EQ(h.substr(260, 5), std::string("Apps\0", 5));
+  EXPECT_EQ(h.substr(260 + 122, 12), std::string("C:\\apps.lor\0", 12));
+  EXPECT_EQ(h.substr(260 + 250, 4), "\x04\x03\x02\x01");
+  // level 2 at 2 + 2 * 258
+  EXPECT_EQ(h.substr(518 + 254, 4), std::string("\7\0\0\0", 4));
+  EXPECT_EQ(h.substr(2582, 128), std::string("-S LS") + std::string(123, '\0'));
+  EXPECT_EQ(u16(2710), 2u);  // the words of the saved line, which the resume replays
+  EXPECT_EQ(u16(2712), 0u);
+  std::string levels(reinterpret_cast<const char*>(st.path.levels), sizeof st.path.levels);
+  EXPECT_EQ(h.substr(2, 2580), levels);
+}
+
+TEST(HistoryArgumentCount, TheSavedLineIsReplayedWhole) {
+  struct Row {
+    std::uint16_t live;
+    const char* saved;
+    std::uint16_t stored;
+  };
+  const Row rows[] = {
+      {1, "-S LS", 2},    // an option and its string: the option runs again
+      {1, "LS", 1},       // a bare name
+      {2, "-S A B", 3},   // the later words follow
+      {2, "-I LS", 2},    // a browser run of -I, then the name
+      {1, "-V", 1},       // the browser run of a last -V
+      {0, "-T DOCS", 0},  // the browser run of a -T match
+      {0, "", 0},         // the browser run without words
+  };
+  for (const Row& row : rows) {
+    Lor19::ProgramState st;
+    st.argumentCount = row.live;
+    st.savedArgumentLine.Assign(row.saved);
+    EXPECT_EQ(Entries::HistoryArgumentCount(st), row.stored)
+        << "live count " << row.live << ", saved line '" << row.saved << "'";
+  }
+}
+
+TEST_F(Opening, WithoutTempTheCommandRunsAtOnce) {
+  WriteLogger("logargs");
+  Start({});
+  ASSERT_FALSE(app->st.tempSet);
+  EXPECT_EQ(ExitCodeOf([&] { Entries::HandOffCommand(*app, "LOGARGS C:\\pages\\a.txt word"); }),
+            -1);
+  EXPECT_TRUE(app->st.found);
+  EXPECT_EQ(drive.Read("log"), drive / "pages/a.txt" + "\nword\n--\n");
+}
+
+TEST_F(Opening, WithoutTempACompressedEntryExpandsIntoTheHostTemporaryDirectory) {
+  WriteLogger("lorexp.bat");
+  Start({{"TMPDIR", drive / "hosttmp"}});
+  app->st.viewCompressed = true;
+  ExitCodeOf([&] { Entries::RunEntryCommand(*app, "C:\\DOCS\\intro.txz", "Intro", "Read %f %i"); });
+  EXPECT_EQ(drive.Read("log"), "-e\n" + drive / "DOCS/intro.txz\nintro.txz\nREAD\n" +
+                                   drive / "hosttmp/intro.txz\nIntro\n--\n");
+}
+
+TEST_F(Opening, UnwritableTempRunsTheCommandInsteadOfEndingWith255) {
+  WriteLogger("logargs");
+  Start({{"TEMP", drive / "no-such-dir"}});
+  int code = ExitCodeOf([&] { Entries::HandOffCommand(*app, "LOGARGS one"); });
+  EXPECT_EQ(code, -1) << "no hand-off without its files";
+  EXPECT_EQ(drive.Read("log"), "one\n--\n");
+  EXPECT_FALSE(drive.Exists("no-such-dir"));
+}
+
+}  // namespace
