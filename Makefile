@@ -4,6 +4,8 @@
 
 BUILD      ?= build/release
 TESTBUILD  ?= build/test
+FUZZBUILD  ?= build/fuzz
+FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX     ?= /usr/local
 
@@ -12,9 +14,11 @@ PACKAGES = cmake:/usr/bin/cmake g++:/usr/bin/g++ make:/usr/bin/make \
            libncurses-dev:/usr/include/ncursesw/curses.h \
            libgtest-dev:/usr/include/gtest/gtest.h googletest:/usr/src/googletest \
            tmux:/usr/bin/tmux zip:/usr/bin/zip unzip:/usr/bin/unzip less:/usr/bin/less \
-           ncurses-base:/lib/terminfo/x/xterm-256color
+           ncurses-base:/lib/terminfo/x/xterm-256color \
+           clang:/usr/bin/clang++ libclang-rt-14-dev:/usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a \
+           python3:/usr/bin/python3
 
-.PHONY: all deps build run test install bench fuzz clean format
+.PHONY: all deps build run test fuzz-build install bench fuzz clean format
 
 all: build
 
@@ -42,6 +46,18 @@ test: deps
 	cmake -S . -B $(TESTBUILD) -DCMAKE_BUILD_TYPE=Debug -DLOR_SANITIZE=ON >/dev/null
 	cmake --build $(TESTBUILD) -j $(JOBS)
 	cd $(TESTBUILD) && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory fuzz-build
+	cd $(FUZZBUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The libFuzzer targets, built with clang. `make test` runs each for a few
+# seconds over the seed corpus; `make fuzz` for FUZZ_SECONDS each.
+fuzz-build: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZBUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLOR_TESTS=OFF -DLOR_FUZZ=ON >/dev/null
+	cmake --build $(FUZZBUILD) -j $(JOBS)
+
+fuzz: fuzz-build
+	cd $(FUZZBUILD) && cmake -DLOR_FUZZ_SECONDS=$(FUZZ_SECONDS) . >/dev/null && ctest --output-on-failure -j $(JOBS); \
+	  status=$$?; cmake -DLOR_FUZZ_SECONDS=3 . >/dev/null; exit $$status
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)

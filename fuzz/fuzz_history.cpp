@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "core/settings.h"
-#include "fuzz/fuzz_support.h"
+#include "fuzz/support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   LorFuzz::Rig rig({{"TEMP", LorFuzz::ScratchDir()}});

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "fuzz/fuzz_support.h"
+#include "fuzz/support.h"
 #include "tui/keys.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -1,6 +1,7 @@
-#include "fuzz/fuzz_support.h"
+#include "fuzz/support.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 namespace LorFuzz {
@@ -9,6 +10,10 @@ const std::string& ScratchDir() {
   static const std::string dir = [] {
     std::string tmpl = "/tmp/lorfuzz-XXXXXX";
     if (!::mkdtemp(tmpl.data())) std::abort();
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(ScratchDir(), ec);
+    });
     return tmpl;
   }();
   return dir;
