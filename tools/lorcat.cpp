@@ -1,0 +1,830 @@
+// lorcat: a catalogue tree as text, and text as a catalogue tree.
+//
+//   lorcat dump [ROOT]                 prints the manifest of a whole tree
+//   lorcat build [--force] MANIFEST DIR  writes the database files of a tree
+//
+// The database files are read and written through LorLib, as the browser reads
+// and changes them: the first entry of a database by the create path, every
+// further one by AddEntry, so the order by title-case Name and the rule of one
+// entry per Name hold as they would after adding the entries one by one.
+//
+// A build writes nothing until the whole manifest has been read without an
+// error and every database file has been written into a staging directory
+// inside DIR; only then are the files moved into place.
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "db/dos.h"
+#include "db/filesys2.h"
+#include "db/lorlib.h"
+#include "db/pasfun.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: lorcat dump [ROOT]\n"
+    "       lorcat build [--force] MANIFEST DIR\n"
+    "       lorcat --help\n";
+
+constexpr const char* kHelp =
+    "lorcat: the catalogue of Lor as text, and text as a catalogue.\n"
+    "\n"
+    "  lorcat dump [ROOT]\n"
+    "      Prints the manifest of the whole tree whose root database is ROOT (a\n"
+    "      file, or a directory holding lor.ini; default: the lor.ini beside\n"
+    "      lorcat). Every database file reached from the root through its\n"
+    "      topics is listed once.\n"
+    "  lorcat build [--force] MANIFEST DIR\n"
+    "      Writes the database files of the tree described by MANIFEST (\"-\" for\n"
+    "      standard input) into DIR: DIR/lor.ini and the database of every topic\n"
+    "      that has entries listed under it. Page files are not copied. A\n"
+    "      manifest with errors gets one line per error (MANIFEST:LINE: ...) and\n"
+    "      nothing is written. A database file that already exists is replaced\n"
+    "      only with --force; a topic listed with no entries then loses its old\n"
+    "      database file too.\n"
+    "\n"
+    "The manifest: one line per entry, four fields separated by blanks:\n"
+    "\n"
+    "  TYPE \"Name\" \"File\" \"Description\"\n"
+    "\n"
+    "  TYPE   topic, page, help, program, zpage, zhelp, zprogram (the compressed\n"
+    "         page, help file and program), or the type code as a number 0..65535.\n"
+    "  Name   up to 15 bytes; Description up to 41; File up to 64.\n"
+    "  Inside the quotes every byte stands for itself, except %HH: the byte\n"
+    "  with hexadecimal value HH. Dump writes %, \", bytes below 32, 127 and\n"
+    "  bytes above 127 this way (%25 %22 %09 %E9 ...), so every byte of a field\n"
+    "  comes back exactly; a raw control byte or %00 in a field is an error.\n"
+    "\n"
+    "  The entries of a topic follow the topic's line, indented two blanks more.\n"
+    "  A topic's File names its database file, relative to the directory of the\n"
+    "  database that holds the topic, and cut to 8.3 as the browser cuts it when\n"
+    "  it descends (catalog\\using.lor). Only databases inside DIR are written: a\n"
+    "  topic whose File has a drive other than C:, starts with a separator or\n"
+    "  has two words can have no entries listed (dump notes such a topic).\n"
+    "  Several topics may name one database; its entries are listed under one\n"
+    "  of them only.\n"
+    "\n"
+    "  Blank lines and lines whose first non-blank character is # are ignored.\n"
+    "  Entries may come in any order; a build stores them in the order of their\n"
+    "  title-case Names and refuses two Names in one topic that differ only in\n"
+    "  case. Dump writes them in stored order with fixed columns, so dump, build\n"
+    "  and dump again give the same text.\n"
+    "\n"
+    "Exit status: 0 done; 1 a bad manifest, an existing catalogue, a damaged\n"
+    "database (dump prints what it can read) or a file that cannot be read or\n"
+    "written; 2 a usage error.\n";
+
+constexpr const char* kDumpHeader =
+    "# Lor catalogue manifest (lorcat dump; lorcat --help describes it).\n"
+    "# TYPE \"Name\" \"File\" \"Description\"; a topic's entries follow it, indented.\n";
+
+constexpr const char* kTypeWords[] = {"topic", "page",  "help",    "program",
+                                      "zpage", "zhelp", "zprogram"};
+constexpr std::size_t kTypeWordCount = std::size(kTypeWords);
+
+// Column widths of a dump line: type word, quoted Name, quoted File.
+constexpr std::size_t kTypeWidth = 8;
+constexpr std::size_t kNameWidth = 17;
+constexpr std::size_t kFileWidth = 24;
+
+// ---------------------------------------------------------------- text fields
+
+bool NeedsEscape(unsigned char c) {
+  return c < 32 || c == 127 || c >= 128 || c == '"' || c == '%';
+}
+
+std::string Quote(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out = "\"";
+  for (char ch : text) {
+    auto c = static_cast<unsigned char>(ch);
+    if (NeedsEscape(c)) {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += ch;
+    }
+  }
+  out += '"';
+  return out;
+}
+
+std::string PadTo(std::string s, std::size_t width) {
+  if (s.size() < width) s.append(width - s.size(), ' ');
+  return s;
+}
+
+std::string TypeWord(std::uint16_t type) {
+  return type < kTypeWordCount ? kTypeWords[type] : std::to_string(type);
+}
+
+std::string EntryLine(const LorLib::Entry& e, std::size_t depth) {
+  std::string line(2 * depth, ' ');
+  line += PadTo(TypeWord(e.Type()), kTypeWidth) + ' ';
+  line += PadTo(Quote(e.name.View()), kNameWidth) + ' ';
+  line += PadTo(Quote(e.file.View()), kFileWidth) + ' ';
+  line += Quote(e.description.View());
+  return line;
+}
+
+// ------------------------------------------------------------- the tree rules
+
+// The database file a topic names: its File resolved against the database that
+// holds it, by the rule the browser applies when it descends. A two-word value
+// keeps its first word in front; a relative name (no drive, no leading
+// separator) is rebuilt from directory, name cut at 8 and extension cut at 4
+// (dot included), and put into the directory of the holding database.
+std::string ResolveTopicFile(std::string_view file, std::string_view base) {
+  PasFun::Str<64> value(file);
+  PasFun::Str<64> prefix;
+  if (PasFun::CountWords(value.View()) == 2) PasFun::TakeFirstWord(value, prefix);
+
+  Dos::FileNameParts parts;
+  Dos::SplitFileName(value.View(), parts);
+  bool relative =
+      parts.drive.Empty() && (parts.directory.Empty() || !Dos::IsSeparator(parts.directory[0]));
+  PasFun::Str<128> path;
+  if (relative) {
+    Dos::FileNameParts baseParts;
+    Dos::SplitFileName(base, baseParts);
+    path.Assign(baseParts.drive.View());
+    path.Append(baseParts.directory.View());
+    path.Append(parts.directory.View());
+    path.Append(parts.name.View());
+    path.Append(parts.extension.View());
+  } else {
+    path.Assign(value.View());
+  }
+  if (prefix.Empty()) return path.ToString();
+  PasFun::Str<128> withPrefix(prefix.View());
+  withPrefix.Append(" ");
+  withPrefix.Append(path.View());
+  return withPrefix.ToString();
+}
+
+// The components of a DOS path after its drive, split at either separator,
+// with "." dropped and ".." taking back the component before it (never above
+// drive C:, as the path mapping takes them).
+std::vector<std::string> Components(std::string_view path) {
+  if (path.size() >= 2 && path[1] == ':') path.remove_prefix(2);
+  std::vector<std::string> parts;
+  std::string part;
+  auto take = [&]() {
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    part.clear();
+  };
+  for (char c : path) {
+    if (Dos::IsSeparator(c)) {
+      take();
+    } else {
+      part += c;
+    }
+  }
+  take();
+  return parts;
+}
+
+// A database inside the catalogue: one word on drive C:. lorcat follows (dump)
+// and writes (build) only these.
+bool InsideCatalogue(std::string_view resolved) {
+  if (resolved.size() < 3 || PasFun::UpperChar(resolved[0]) != 'C' || resolved[1] != ':') {
+    return false;
+  }
+  if (resolved.find(' ') != std::string_view::npos) return false;
+  return !Components(resolved).empty();
+}
+
+// One key per database file as the path mapping sees it: case, the choice of
+// separator and repeated separators do not matter.
+std::string DatabaseKey(std::string_view resolved) {
+  std::string key = "C:";
+  for (const std::string& part : Components(resolved)) key += "\\" + part;
+  PasFun::UpperCase(key.data(), key.size());
+  return key;
+}
+
+// A host whose drive C: is dir: the root database is "C:\" + rootName there.
+Dos::Host HostAt(const std::string& dir) {
+  return Dos::Host(dir, "lorcat", {}, {});
+}
+
+// --------------------------------------------------------------------- dump
+
+class Dumper {
+ public:
+  Dumper(const std::string& dir, std::ostream& out)
+      : host_(HostAt(dir)), files_(host_), db_(files_, host_), out_(out) {
+    files_.readOnlyOpen = true;
+  }
+
+  bool Run(const std::string& rootName) {
+    out_ << kDumpHeader;
+    std::string root = "C:\\" + rootName;
+    Dump(root, 0);
+    return !warned_;
+  }
+
+ private:
+  void Warn(std::string_view dosName, std::string_view message) {
+    std::cerr << "lorcat: " << dosName << ": " << message << "\n";
+    warned_ = true;
+  }
+
+  // The host file a database name reaches, made canonical so that two
+  // spellings of one file give one key; nothing when it does not exist.
+  std::optional<std::string> Existing(std::string_view dosName) {
+    auto mapped = host_.MapPath(dosName);
+    if (!mapped) return std::nullopt;
+    std::error_code ec;
+    if (!fs::is_regular_file(*mapped, ec)) return std::nullopt;
+    return fs::weakly_canonical(*mapped, ec).string();
+  }
+
+  void Dump(const std::string& dosName, std::size_t depth) {
+    auto hostFile = Existing(dosName);
+    if (!hostFile) return;
+    seen_[*hostFile] = depth == 0 ? "Topics List" : currentTopic_;
+
+    std::vector<LorLib::Entry> entries = ReadAll(dosName);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      const LorLib::Entry& e = entries[i];
+      if (i > 0 && LorLib::CompareNames(entries[i - 1].name.View(), e.name.View()) >= 0) {
+        Warn(dosName, "entry " + std::to_string(i + 1) + " (" + Quote(e.name.View()) +
+                          ") is out of order or a second entry of one Name; a build stores "
+                          "them differently");
+      }
+      out_ << EntryLine(e, depth) << "\n";
+      if (e.Type() != LorLib::kTopic) continue;
+
+      std::string resolved = ResolveTopicFile(e.file.View(), dosName);
+      std::string indent(2 * (depth + 1), ' ');
+      if (!InsideCatalogue(resolved)) {
+        out_ << indent << "# (database outside the catalogue: not listed)\n";
+        continue;
+      }
+      auto child = Existing(resolved);
+      if (!child) continue;  // a topic with no entries has no database file
+      auto seen = seen_.find(*child);
+      if (seen != seen_.end()) {
+        out_ << indent << "# (entries listed under " << Quote(seen->second) << ")\n";
+        continue;
+      }
+      currentTopic_ = std::string(e.name.View());
+      Dump(resolved, depth + 1);
+    }
+  }
+
+  std::vector<LorLib::Entry> ReadAll(const std::string& dosName) {
+    std::vector<LorLib::Entry> entries;
+    FileSys2::FileRec f;
+    db_.OpenDatabase(f, dosName, false, false);
+    if (f.result != FileSys2::fileOk) {
+      Warn(dosName, "cannot be read");
+      return entries;
+    }
+    PasFun::LeU32 stored;
+    files_.SetFilePos(f, 0);
+    files_.ReadBlock(f, &stored, sizeof stored);
+    std::uint32_t count = db_.entryCount;
+    if (f.lastCount == sizeof stored && stored.Get() != count) {
+      Warn(dosName, "holds a count of " + std::to_string(stored.Get()) + " but " +
+                        std::to_string(count) + " whole entries; listing those");
+    }
+    entries.resize(count);
+    for (std::uint32_t i = 1; i <= count; ++i) db_.ReadEntry(f, i, entries[i - 1]);
+    files_.CloseFile(f);
+    return entries;
+  }
+
+  Dos::Host host_;
+  FileSys2::FileSystem files_;
+  LorLib::Database db_;
+  std::ostream& out_;
+  std::map<std::string, std::string> seen_;  // host file -> the topic it is listed under
+  std::string currentTopic_;
+  bool warned_ = false;
+};
+
+// -------------------------------------------------------------- the manifest
+
+struct Node {
+  int line = 0;         // 0 for the root
+  LorLib::Entry entry;  // unused for the root
+  std::vector<int> children;
+  std::string database;  // the resolved database (topics, and the root)
+};
+
+struct Manifest {
+  std::vector<Node> nodes;  // nodes[0] is the root, "C:\lor.ini"
+};
+
+class Parser {
+ public:
+  Parser(std::string name, std::vector<std::string>& errors)
+      : name_(std::move(name)), errors_(errors) {}
+
+  Manifest Parse(const std::string& text) {
+    Manifest m;
+    m.nodes.emplace_back();
+    m.nodes[0].database = "C:\\lor.ini";
+    // holders[d]: the node that holds entries at depth d; last[d]: the entry
+    // last read at depth d (for the message when a non-topic gets entries).
+    std::vector<int> holders = {0};
+    std::vector<int> last;
+
+    std::size_t pos = 0;
+    int lineNo = 0;
+    while (pos <= text.size()) {
+      std::size_t end = text.find('\n', pos);
+      if (end == std::string::npos) end = text.size();
+      std::string_view line(text.data() + pos, end - pos);
+      ++lineNo;
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      pos = end + 1;
+      if (end == text.size() && line.empty()) break;
+
+      std::size_t indent = 0;
+      while (indent < line.size() && line[indent] == ' ') ++indent;
+      std::string_view rest = line.substr(indent);
+      if (rest.empty() || rest[0] == '#') continue;
+      line_ = lineNo;
+      if (rest[0] == '\t') {
+        Error("a tab in the indentation; indent with two blanks per level");
+        continue;
+      }
+      if (indent % 2 != 0) {
+        Error("indented by " + std::to_string(indent) + " blanks; indent by two per level");
+        continue;
+      }
+      std::size_t depth = indent / 2;
+      if (depth >= holders.size()) {
+        if (depth - 1 < last.size() && last[depth - 1] >= 0 &&
+            m.nodes[last[depth - 1]].entry.Type() != LorLib::kTopic) {
+          Error("indented under line " + std::to_string(m.nodes[last[depth - 1]].line) +
+                ", which is not a topic: only a topic holds entries");
+        } else {
+          Error("indented more than one level below the line above");
+        }
+        continue;
+      }
+
+      LorLib::Entry entry;
+      if (!ParseEntry(rest, entry)) continue;
+      int index = static_cast<int>(m.nodes.size());
+      Node node;
+      node.line = lineNo;
+      node.entry = entry;
+      m.nodes.push_back(node);
+      m.nodes[holders[depth]].children.push_back(index);
+
+      holders.resize(depth + 1);
+      if (entry.Type() == LorLib::kTopic) holders.push_back(index);
+      last.resize(depth + 1, -1);
+      last[depth] = index;
+    }
+    return m;
+  }
+
+ private:
+  void Error(const std::string& message) {
+    errors_.push_back(name_ + ":" + std::to_string(line_) + ": " + message);
+  }
+
+  bool ParseEntry(std::string_view rest, LorLib::Entry& entry) {
+    std::size_t p = 0;
+    while (p < rest.size() && rest[p] != ' ' && rest[p] != '"') ++p;
+    std::string word(rest.substr(0, p));
+    std::optional<std::uint16_t> type = TypeOf(word);
+    if (!type) {
+      Error("unknown type \"" + word +
+            "\"; the types are topic, page, help, program, zpage, zhelp, zprogram or a "
+            "number 0..65535");
+      return false;
+    }
+    static constexpr const char* kFieldNames[] = {"Name", "File", "Description"};
+    static constexpr std::size_t kLimits[] = {15, 64, 41};
+    std::string fields[3];
+    for (int i = 0; i < 3; ++i) {
+      std::size_t start = p;
+      while (p < rest.size() && rest[p] == ' ') ++p;
+      if (p == rest.size()) {
+        Error(std::string("the ") + kFieldNames[i] +
+              " is missing; a line is TYPE \"Name\" "
+              "\"File\" \"Description\"");
+        return false;
+      }
+      if (p == start || rest[p] != '"') {
+        Error(std::string("the ") + kFieldNames[i] + " must be a quoted text after a blank");
+        return false;
+      }
+      if (!ParseQuoted(rest, p, kFieldNames[i], fields[i])) return false;
+      if (fields[i].size() > kLimits[i]) {
+        Error(std::string("the ") + kFieldNames[i] + " is " + std::to_string(fields[i].size()) +
+              " bytes long; at most " + std::to_string(kLimits[i]) + " fit");
+        return false;
+      }
+    }
+    while (p < rest.size() && rest[p] == ' ') ++p;
+    if (p != rest.size()) {
+      Error("text after the Description: " + std::string(rest.substr(p)));
+      return false;
+    }
+    entry.name.Assign(fields[0]);
+    entry.file.Assign(fields[1]);
+    entry.description.Assign(fields[2]);
+    entry.SetType(*type);
+    return true;
+  }
+
+  static std::optional<std::uint16_t> TypeOf(const std::string& word) {
+    for (std::size_t i = 0; i < kTypeWordCount; ++i) {
+      if (word == kTypeWords[i]) return static_cast<std::uint16_t>(i);
+    }
+    if (word.empty() || word.size() > 5) return std::nullopt;
+    unsigned long value = 0;
+    for (char c : word) {
+      if (c < '0' || c > '9') return std::nullopt;
+      value = value * 10 + static_cast<unsigned long>(c - '0');
+    }
+    if (value > 65535) return std::nullopt;
+    return static_cast<std::uint16_t>(value);
+  }
+
+  static int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  }
+
+  // rest[p] is the opening quote; on success p stands after the closing one.
+  bool ParseQuoted(std::string_view rest, std::size_t& p, const char* field, std::string& out) {
+    ++p;
+    for (;;) {
+      if (p >= rest.size()) {
+        Error(std::string("the ") + field + " has no closing quote");
+        return false;
+      }
+      auto c = static_cast<unsigned char>(rest[p]);
+      if (c == '"') {
+        ++p;
+        return true;
+      }
+      if (c < 32 || c == 127) {
+        Error(std::string("a control byte (") + std::to_string(c) + ") in the " + field +
+              "; write it as %HH");
+        return false;
+      }
+      if (c == '%') {
+        int hi = p + 2 < rest.size() ? HexDigit(rest[p + 1]) : -1;
+        int lo = hi >= 0 ? HexDigit(rest[p + 2]) : -1;
+        if (lo < 0) {
+          Error(std::string("a % in the ") + field +
+                " must be followed by two hexadecimal digits (%25 is % itself)");
+          return false;
+        }
+        if (hi == 0 && lo == 0) {
+          Error(std::string("%00 in the ") + field + ": a NUL byte ends a text");
+          return false;
+        }
+        out += static_cast<char>(hi * 16 + lo);
+        p += 3;
+        continue;
+      }
+      out += static_cast<char>(c);
+      ++p;
+    }
+  }
+
+  std::string name_;
+  std::vector<std::string>& errors_;
+  int line_ = 0;
+};
+
+// --------------------------------------------------------------------- build
+
+std::string Display(const LorLib::Entry& e) {
+  return Quote(e.name.View());
+}
+
+// Checks what the text alone cannot: the duplicate rule inside each topic,
+// where the databases of topics lie, and that no database is given twice.
+// Fills in Node::database for every node that holds entries.
+void CheckTree(Manifest& m, const std::string& manifestName, std::vector<std::string>& errors,
+               std::map<std::string, int>& written, std::map<std::string, std::string>& empty) {
+  auto error = [&](int line, const std::string& message) {
+    errors.push_back(manifestName + ":" + std::to_string(line) + ": " + message);
+  };
+  written[DatabaseKey(m.nodes[0].database)] = 0;
+
+  // Breadth does not matter; every holder is visited once from the root.
+  std::vector<int> pending = {0};
+  std::vector<std::pair<int, std::string>> emptyTopics;
+  while (!pending.empty()) {
+    int holder = pending.back();
+    pending.pop_back();
+    Node& h = m.nodes[holder];
+
+    std::vector<int> sorted = h.children;
+    std::stable_sort(sorted.begin(), sorted.end(), [&](int a, int b) {
+      return LorLib::CompareNames(m.nodes[a].entry.name.View(), m.nodes[b].entry.name.View()) < 0;
+    });
+    for (std::size_t i = 1; i < sorted.size(); ++i) {
+      const Node& a = m.nodes[sorted[i - 1]];
+      const Node& b = m.nodes[sorted[i]];
+      if (LorLib::CompareNames(a.entry.name.View(), b.entry.name.View()) == 0) {
+        error(b.line, "the Name " + Display(b.entry) + " is already used in this topic (line " +
+                          std::to_string(a.line) + "); Names differing only in case are one");
+      }
+    }
+
+    for (int c : h.children) {
+      Node& child = m.nodes[c];
+      if (child.entry.Type() != LorLib::kTopic) continue;
+      std::string resolved = ResolveTopicFile(child.entry.file.View(), h.database);
+      bool inside = InsideCatalogue(resolved);
+      if (child.children.empty()) {
+        if (inside) emptyTopics.emplace_back(c, resolved);
+        continue;
+      }
+      if (!inside) {
+        error(child.line, "the topic " + Display(child.entry) + " has entries, but its File " +
+                              Quote(child.entry.file.View()) + " (" + resolved +
+                              ") is not a database inside the catalogue");
+        continue;
+      }
+      std::string key = DatabaseKey(resolved);
+      auto [it, added] = written.emplace(key, c);
+      if (!added) {
+        std::string other = it->second == 0 ? std::string("the root database")
+                                            : "line " + std::to_string(m.nodes[it->second].line);
+        error(child.line, "the database " + resolved + " of " + Display(child.entry) +
+                              " is already given entries by " + other);
+        continue;
+      }
+      child.database = resolved;
+      pending.push_back(c);
+    }
+  }
+  for (auto& [node, resolved] : emptyTopics) {
+    std::string key = DatabaseKey(resolved);
+    if (!written.count(key)) empty.emplace(key, resolved);
+  }
+}
+
+// Writes the entries of one database through LorLib, the first by the create
+// path and the rest by AddEntry, in title-case order so that each AddEntry
+// appends. Returns an error text, or nothing.
+std::optional<std::string> WriteDatabase(LorLib::Database& db, FileSys2::FileSystem& files,
+                                         const Manifest& m, const Node& holder,
+                                         const std::string& hostPath) {
+  std::vector<int> sorted = holder.children;
+  std::stable_sort(sorted.begin(), sorted.end(), [&](int a, int b) {
+    return LorLib::CompareNames(m.nodes[a].entry.name.View(), m.nodes[b].entry.name.View()) < 0;
+  });
+  std::error_code ec;
+  fs::create_directories(fs::path(hostPath).parent_path(), ec);
+  if (ec) return "cannot make the directory of " + hostPath + ": " + ec.message();
+
+  FileSys2::FileRec f;
+  db.OpenDatabase(f, holder.database, true, true);
+  if (f.result != FileSys2::fileOk) return "cannot create " + hostPath;
+  // The create path: the count 1 at offset 0 and the entry behind it.
+  PasFun::LeU32 one;
+  one.Set(1);
+  files.SetFilePos(f, 0);
+  files.WriteBlock(f, &one, sizeof one);
+  bool ok = f.result == FileSys2::fileOk;
+  if (ok) {
+    files.WriteBlock(f, &m.nodes[sorted[0]].entry, sizeof(LorLib::Entry));
+    ok = f.result == FileSys2::fileOk;
+  }
+  db.entryCount = 1;
+  for (std::size_t i = 1; ok && i < sorted.size(); ++i) {
+    const Node& n = m.nodes[sorted[i]];
+    if (!db.AddEntry(f, n.entry)) {
+      std::string why = db.lastChangeFailed ? "a write failed" : "the Name is already used";
+      files.CloseFile(f);
+      return "cannot add line " + std::to_string(n.line) + " to " + hostPath + ": " + why;
+    }
+  }
+  files.CloseFile(f);
+  if (!ok || f.result != FileSys2::fileOk) return "cannot write " + hostPath;
+  return std::nullopt;
+}
+
+bool ReadWholeFile(const std::string& name, std::string& text) {
+  if (name == "-") {
+    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    return !std::cin.bad();
+  }
+  std::ifstream in(name, std::ios::binary);
+  if (!in) return false;
+  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+// A staging directory inside dir, removed with what is left in it at the end.
+class Staging {
+ public:
+  explicit Staging(const std::string& dir) {
+    std::string pattern = dir + "/.lorcat-XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    if (::mkdtemp(buf.data()) != nullptr) path_ = buf.data();
+  }
+  ~Staging() {
+    std::error_code ec;
+    if (!path_.empty()) fs::remove_all(path_, ec);
+  }
+  Staging(const Staging&) = delete;
+  Staging& operator=(const Staging&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+int Build(const std::string& manifestName, const std::string& dir, bool force) {
+  std::string text;
+  if (!ReadWholeFile(manifestName, text)) {
+    std::cerr << "lorcat: " << manifestName << ": cannot be read\n";
+    return 1;
+  }
+  std::vector<std::string> errors;
+  Manifest m = Parser(manifestName, errors).Parse(text);
+  std::map<std::string, int> written;           // database key -> node that holds its entries
+  std::map<std::string, std::string> emptyDbs;  // database key -> resolved name
+  if (errors.empty()) CheckTree(m, manifestName, errors, written, emptyDbs);
+  if (!errors.empty()) {
+    for (const std::string& e : errors) std::cerr << e << "\n";
+    std::cerr << "lorcat: " << errors.size() << (errors.size() == 1 ? " error" : " errors")
+              << "; nothing written\n";
+    return 1;
+  }
+  if (m.nodes[0].children.empty()) written.clear();  // an empty root database has no file
+
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (!fs::is_directory(dir, ec)) {
+    std::cerr << "lorcat: " << dir << ": not a directory\n";
+    return 1;
+  }
+
+  // Every database the manifest speaks for, as the path mapping finds it in DIR.
+  Dos::Host target = HostAt(dir);
+  auto existing = [&](const std::string& dosName) -> std::optional<std::string> {
+    auto mapped = target.MapPath(dosName);
+    if (mapped && fs::exists(*mapped, ec)) return mapped;
+    return std::nullopt;
+  };
+  std::vector<std::string> present;
+  std::vector<std::string> toDelete;
+  for (auto& [key, node] : written) {
+    if (auto p = existing(m.nodes[node].database)) present.push_back(*p);
+  }
+  if (m.nodes[0].children.empty()) {
+    if (auto p = existing(m.nodes[0].database)) {
+      present.push_back(*p);
+      toDelete.push_back(*p);
+    }
+  }
+  for (auto& [key, resolved] : emptyDbs) {
+    if (auto p = existing(resolved)) {
+      present.push_back(*p);
+      toDelete.push_back(*p);
+    }
+  }
+  if (!present.empty() && !force) {
+    for (const std::string& p : present) std::cerr << "lorcat: " << p << " already exists\n";
+    std::cerr << "lorcat: " << dir
+              << " already holds a catalogue; nothing written (--force replaces it)\n";
+    return 1;
+  }
+
+  Staging staging(dir);
+  if (staging.path().empty()) {
+    std::cerr << "lorcat: cannot make a staging directory in " << dir << ": "
+              << std::strerror(errno) << "\n";
+    return 1;
+  }
+  Dos::Host stageHost = HostAt(staging.path());
+  FileSys2::FileSystem files(stageHost);
+  LorLib::Database db(files, stageHost);
+  std::vector<std::pair<std::string, std::string>> staged;  // staged host file, its DOS name
+  for (auto& [key, node] : written) {
+    const Node& holder = m.nodes[node];
+    auto hostPath = stageHost.MapPath(holder.database);
+    if (!hostPath) {
+      std::cerr << "lorcat: " << holder.database << ": not on drive C:\n";
+      return 1;
+    }
+    if (auto failure = WriteDatabase(db, files, m, holder, *hostPath)) {
+      std::cerr << "lorcat: " << *failure << "; nothing written\n";
+      return 1;
+    }
+    staged.emplace_back(*hostPath, holder.database);
+  }
+
+  // Into place. The mapping is asked afresh for each file, so a directory made
+  // for one database is found (in whatever case) for the next.
+  for (auto& [stagedFile, dosName] : staged) {
+    auto dest = target.MapPath(dosName);
+    if (dest) fs::create_directories(fs::path(*dest).parent_path(), ec);
+    if (!dest || ec || std::rename(stagedFile.c_str(), dest->c_str()) != 0) {
+      std::cerr << "lorcat: cannot move " << dosName << " into " << dir << ": "
+                << (ec ? ec.message() : std::strerror(errno)) << "\n";
+      return 1;
+    }
+  }
+  for (const std::string& p : toDelete) {
+    if (!fs::remove(p, ec) && ec) {
+      std::cerr << "lorcat: cannot remove " << p << ": " << ec.message() << "\n";
+      return 1;
+    }
+  }
+  return 0;
+}
+
+// The directory that holds the running program (symbolic links resolved).
+std::string ProgramDir() {
+  std::error_code ec;
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return ".";
+  return self.parent_path().string();
+}
+
+int Dump(std::string root) {
+  std::error_code ec;
+  if (root.empty()) root = ProgramDir() + "/lor.ini";
+  if (fs::is_directory(root, ec)) root += "/lor.ini";
+  if (!fs::is_regular_file(root, ec)) {
+    std::cerr << "lorcat: " << root << ": no such database file\n";
+    return 1;
+  }
+  fs::path p = fs::absolute(root, ec);
+  std::string dir = p.parent_path().string();
+  std::ostringstream out;
+  bool clean = Dumper(dir, out).Run(p.filename().string());
+  std::cout << out.str();
+  std::cout.flush();
+  if (!std::cout) {
+    std::cerr << "lorcat: cannot write standard output\n";
+    return 1;
+  }
+  return clean ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty()) {
+    std::cerr << kUsage;
+    return 2;
+  }
+  if (args[0] == "--help" || args[0] == "-h") {
+    std::cout << kUsage << "\n" << kHelp;
+    return 0;
+  }
+  if (args[0] == "dump" && args.size() <= 2) return Dump(args.size() == 2 ? args[1] : "");
+  if (args[0] == "build") {
+    bool force = false;
+    std::vector<std::string> rest;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+      if (args[i] == "--force" || args[i] == "-f") {
+        force = true;
+      } else {
+        rest.push_back(args[i]);
+      }
+    }
+    if (rest.size() == 2) return Build(rest[0], rest[1], force);
+  }
+  std::cerr << kUsage;
+  return 2;
+}
