@@ -1,0 +1,258 @@
+// Settings and environment: the command line, the templates, the flags, and the
+// restore from a history file written by an independent packer.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/app.h"
+#include "core/settings.h"
+#include "tests/support/database.h"
+#include "tests/support/temp_dir.h"
+#include "tui/memory_console.h"
+
+namespace {
+
+using Env = std::map<std::string, std::string>;
+
+class Settings : public ::testing::Test {
+ protected:
+  // Builds the program's state for a start with these words and this environment.
+  Lor19::App& Start(std::vector<std::string> args, Env env) {
+    host = std::make_unique<Dos::Host>(tmp.path(), "lor19", std::move(args), std::move(env));
+    app = std::make_unique<Lor19::App>(con, *host);
+    return *app;
+  }
+  std::string TempDir() { return tmp / "temp"; }
+  // A history file from tests/support/lor_pack.py.
+  void WriteHistory(const std::string& lines, const std::string& fileName = "lor.hst") {
+    tmp.Write("temp/.keep", "");
+    bool ok = false;
+    LorTest::RunLorPack({"history", tmp / ("temp/" + fileName)}, lines, ok);
+    ASSERT_TRUE(ok) << "python3 tests/support/lor_pack.py failed";
+  }
+
+  LorTest::TempDir tmp;
+  Tui::MemoryBackend backend;
+  Tui::Console con{backend};
+  std::unique_ptr<Dos::Host> host;
+  std::unique_ptr<Lor19::App> app;
+};
+
+void ExpectFreshRoot(const Lor19::ProgramState& st) {
+  EXPECT_EQ(st.path.depth, 0);
+  const auto& root = st.path.levels[0];
+  EXPECT_EQ(root.topic.name, "Topics List");
+  EXPECT_EQ(root.topic.file, "C:\\lor.ini");
+  EXPECT_EQ(root.databaseFileName, "C:\\lor.ini");
+  EXPECT_EQ(root.current.Get(), 1u);
+  EXPECT_EQ(root.first.Get(), 1u);
+  EXPECT_FALSE(st.found);
+}
+
+TEST_F(Settings, AStartWithoutEnvironment) {
+  backend.mousePresent = false;
+  auto& a = Start({"-f", "ls"}, {});
+  auto& st = a.st;
+  // Left over from before: LoadSettings sets each of these.
+  st.found = true;
+  st.changesAllowed = false;
+  st.viewCompressed = st.editCompressed = st.pointerHiddenByTyping = true;
+  st.lastShownType = 3;
+  st.path.depth = 4;
+
+  Lor19::LoadSettings(a);
+  EXPECT_EQ(st.argumentLine, "-f ls");
+  EXPECT_EQ(st.argumentCount, 2);
+  EXPECT_EQ(st.savedArgumentLine, "-f ls");
+  EXPECT_EQ(st.rootDatabasePath, "C:\\lor.ini");
+  EXPECT_EQ(st.viewerTemplate, "Read %f %i");
+  EXPECT_EQ(st.editorTemplate, "EDIT %f");
+  EXPECT_FALSE(st.windir);
+  EXPECT_FALSE(st.tempSet);
+  EXPECT_TRUE(st.temporaryDirectory.Empty());
+  EXPECT_FALSE(st.mousePresent);
+  EXPECT_FALSE(st.pointerHiddenByTyping);
+  EXPECT_FALSE(st.viewCompressed);
+  EXPECT_FALSE(st.editCompressed);
+  EXPECT_TRUE(st.changesAllowed);
+  EXPECT_EQ(st.colourScheme, Lor19::ColourScheme::kDefault);
+  EXPECT_EQ(st.lastShownType, Lor19::kNoTypeShown);
+  ExpectFreshRoot(st);
+}
+
+TEST_F(Settings, TheEnvironmentIsMatchedExactlyAndCutAt128) {
+  std::string longViewer = "VIEW " + std::string(200, 'v');
+  struct Case {
+    const char* what;
+    Env env;
+    std::string viewer, editor;
+    bool windir, tempSet;
+  } cases[] = {
+      {"templates set",
+       {{"VIEWER", "less %f"}, {"EDITOR", "vi %f"}},
+       "less %f",
+       "vi %f",
+       false,
+       false},
+      {"a long viewer",
+       {{"VIEWER", longViewer}},
+       longViewer.substr(0, 128),
+       "EDIT %f",
+       false,
+       false},
+      {"names in another case",
+       {{"viewer", "x"}, {"Editor", "y"}, {"WINDIR", "w"}, {"temp", "t"}},
+       "Read %f %i",
+       "EDIT %f",
+       false,
+       false},
+      {"windir set but empty", {{"windir", ""}}, "Read %f %i", "EDIT %f", true, false},
+      {"TEMP set", {{"TEMP", "/tmp/x"}}, "Read %f %i", "EDIT %f", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto& a = Start({}, c.env);
+    Lor19::LoadSettings(a);
+    EXPECT_EQ(a.st.viewerTemplate.View(), c.viewer);
+    EXPECT_EQ(a.st.editorTemplate.View(), c.editor);
+    EXPECT_EQ(a.st.windir, c.windir);
+    EXPECT_EQ(a.st.tempSet, c.tempSet);
+    EXPECT_EQ(a.st.temporaryDirectory.View(), c.tempSet ? "/tmp/x" : "");
+  }
+}
+
+TEST_F(Settings, DetectMouseWaitsForTheButtonsToBeReleased) {
+  backend.PushMouse(1, 10, 5);
+  backend.PushMouse(3, 10, 5);
+  backend.PushMouse(0, 10, 5);
+  auto& a = Start({}, {});
+  a.st.pointerHiddenByTyping = true;
+  Lor19::DetectMouse(a);
+  EXPECT_TRUE(a.st.mousePresent);
+  EXPECT_TRUE(backend.ScriptDone());
+  EXPECT_FALSE(a.st.pointerHiddenByTyping);
+}
+
+const char* kDepth3 =
+    "depth 3\n"
+    "args -S LS\n"
+    "count 1\n"
+    "changes 0\n"
+    "level 0\tTopics List\tC:\\lor.ini\t0\tC:\\lor.ini\t7\t2\n"
+    "level 1\tdos\tdos.db\t0\tC:\\dos.db\t3\t1\n"
+    "level 2\tunix\tunix\\unix.db\t0\tC:\\unix\\unix.db\t40\t25\n"
+    "level 3\ttools\ttools.db\t0\tC:\\unix\\tools.db\t5\t4\n";
+
+TEST_F(Settings, AHistoryFileRestoresEveryFieldAndReplacesTheCommandLine) {
+  WriteHistory(kDepth3);
+  std::string before = tmp.Read("temp/lor.hst");
+  auto& a = Start({"-f", "zzz", "-k", "yyy"}, {{"TEMP", TempDir()}});
+  Lor19::LoadSettings(a);
+  const auto& st = a.st;
+
+  EXPECT_TRUE(st.found);
+  EXPECT_EQ(st.path.depth, 3);
+  EXPECT_EQ(st.argumentLine, "-S LS");
+  EXPECT_EQ(st.savedArgumentLine, "-S LS");
+  EXPECT_EQ(st.argumentCount, 1);
+  EXPECT_FALSE(st.changesAllowed);
+  EXPECT_EQ(st.temporaryDirectory.View(), TempDir());
+  struct Level {
+    const char* name;
+    const char* file;
+    const char* database;
+    std::uint32_t current, first;
+  } levels[] = {
+      {"Topics List", "C:\\lor.ini", "C:\\lor.ini", 7, 2},
+      {"dos", "dos.db", "C:\\dos.db", 3, 1},
+      {"unix", "unix\\unix.db", "C:\\unix\\unix.db", 40, 25},
+      {"tools", "tools.db", "C:\\unix\\tools.db", 5, 4},
+  };
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE("level " + std::to_string(i));
+    const auto& l = st.path.levels[i];
+    EXPECT_EQ(l.topic.name, levels[i].name);
+    EXPECT_EQ(l.topic.file, levels[i].file);
+    EXPECT_EQ(l.databaseFileName, levels[i].database);
+    EXPECT_EQ(l.current.Get(), levels[i].current);
+    EXPECT_EQ(l.first.Get(), levels[i].first);
+  }
+  // Read, never changed or deleted.
+  EXPECT_EQ(tmp.Read("temp/lor.hst"), before);
+}
+
+TEST_F(Settings, OnlyASavedWordOf1AllowsChanges) {
+  for (int word : {0, 1, 2, 257}) {
+    SCOPED_TRACE(word);
+    WriteHistory("depth 0\nchanges " + std::to_string(word) + "\n");
+    auto& a = Start({}, {{"TEMP", TempDir()}});
+    Lor19::LoadSettings(a);
+    EXPECT_TRUE(a.st.found);
+    EXPECT_EQ(a.st.changesAllowed, word == 1);
+  }
+}
+
+TEST_F(Settings, TheHistoryFileNameIgnoresCase) {
+  WriteHistory(kDepth3, "LOR.HST");
+  auto& a = Start({}, {{"TEMP", TempDir()}});
+  Lor19::LoadSettings(a);
+  EXPECT_TRUE(a.st.found);
+  EXPECT_EQ(a.st.path.depth, 3);
+}
+
+TEST_F(Settings, WithoutTempNoHistoryFileIsLookedFor) {
+  WriteHistory(kDepth3);
+  tmp.Write("lor.hst", tmp.Read("temp/lor.hst"));  // beside the program, too
+  auto& a = Start({"-s", "ls"}, {});
+  Lor19::LoadSettings(a);
+  ExpectFreshRoot(a.st);
+  EXPECT_EQ(a.st.argumentLine, "-s ls");
+}
+
+// A history file this program did not write whole: it is ignored, and the start
+// goes on fresh from the command line.
+TEST_F(Settings, AHistoryFileThatIsCutShortOrTooDeepIsIgnored) {
+  WriteHistory(kDepth3);
+  std::string good = tmp.Read("temp/lor.hst");
+  ASSERT_EQ(good.size(), 2714u);
+  std::string depth9 = good, depth10 = good, depth65535 = good;
+  depth9[0] = 9;
+  depth10[0] = 10;
+  depth65535[0] = depth65535[1] = '\xff';
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool restored;
+    std::uint16_t depth;
+  } cases[] = {
+      {"empty", "", false, 0},
+      {"depth only", good.substr(0, 2), false, 0},
+      {"cut in the argument line", good.substr(0, 2600), false, 0},
+      {"one byte short", good.substr(0, 2713), false, 0},
+      {"depth 10", depth10, false, 0},
+      {"depth 65535", depth65535, false, 0},
+      {"depth 9", depth9, true, 9},
+      {"bytes after the record", good + "junk", true, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    tmp.Write("temp/lor.hst", c.bytes);
+    auto& a = Start({"-f", "word"}, {{"TEMP", TempDir()}});
+    Lor19::LoadSettings(a);
+    EXPECT_EQ(a.st.found, c.restored);
+    EXPECT_EQ(a.st.path.depth, c.depth);
+    if (c.restored) {
+      EXPECT_EQ(a.st.argumentLine, "-S LS");
+    } else {
+      ExpectFreshRoot(a.st);
+      EXPECT_EQ(a.st.argumentLine, "-f word");
+      EXPECT_EQ(a.st.argumentCount, 2);
+      EXPECT_TRUE(a.st.changesAllowed);
+    }
+  }
+}
+
+}  // namespace
