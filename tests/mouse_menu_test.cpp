@@ -1,0 +1,275 @@
+// The pointer routines and the right-click action menu on the in-memory
+// console with scripted mouse events, over the real screen frame.
+#include "browser/mouse.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "browser/screen.h"
+#include "core/app.h"
+#include "tests/support/recording_backend.h"
+#include "tests/support/screen_check.h"
+#include "tests/support/temp_dir.h"
+#include "tui/keys.h"
+
+namespace {
+
+using LorTest::CellsAre;
+
+constexpr int kUnchanged = -12345;
+
+struct MenuScreen : testing::Test {
+  LorTest::TempDir tmp;
+  LorTest::RecordingBackend backend;
+  Tui::Console con{backend};
+  Dos::Host host{tmp.path(), "lor19", {}, {}};
+  Lor19::App app{con, host};
+  const Browser::Attributes& attr = app.screen.attr;
+
+  void SetUp() override {
+    app.st.mousePresent = con.MouseReset();
+    Browser::ShowPointer(app);
+    Browser::SetUpScreen(app);
+    Browser::OpenDialog(app, 60, 16, "Topics List");
+    Browser::DrawKeyBar(app);
+    con.Flush();
+  }
+
+  // The last frame shown while the menu was up (it holds "Add Item").
+  const Tui::Frame* LastMenuFrame() const {
+    const Tui::Frame* found = nullptr;
+    for (const Tui::Frame& f : backend.frames) {
+      if (FrameHas(f, "Add Item")) found = &f;
+    }
+    return found;
+  }
+  static bool FrameHas(const Tui::Frame& f, const std::string& text) {
+    for (int r = 0; r < Tui::kScreenRows; ++r) {
+      std::string line;
+      for (int c = 0; c < Tui::kScreenCols; ++c) line += static_cast<char>(f.cells[r][c].ch);
+      if (line.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+  // Equal cells everywhere but on the key bar row, whose characters only are
+  // compared: the browser's key bar redraw leaves the dimming on the blanks
+  // behind its text.
+  static bool SameBelowKeyBar(const Tui::Frame& a, const Tui::Frame& b) {
+    for (int r = 0; r < Tui::kScreenRows; ++r) {
+      for (int c = 0; c < Tui::kScreenCols; ++c) {
+        if (r == 1 ? a.cells[r][c].ch != b.cells[r][c].ch : !(a.cells[r][c] == b.cells[r][c])) {
+          return false;
+        }
+      }
+    }
+    return true;
+  }
+};
+
+constexpr const char* kItemTexts[] = {"Add Item", "Amend Item", "Delete Item", "Edit Page"};
+
+// The four rows of the menu at (column, row), each 14 columns wide with its
+// item at column 1. rowAttr[i] is the attribute of item i; a row in `whole`
+// has it on all 14 cells (a highlight, or a row the highlight has left),
+// any other row only on its text, with the panel attribute around it.
+testing::AssertionResult MenuRowsAre(const Tui::Frame& f, int column, int row,
+                                     const std::uint8_t (&rowAttr)[4], std::string_view whole,
+                                     std::uint8_t panel) {
+  for (int i = 0; i < 4; ++i) {
+    std::string text = std::string(" ") + kItemTexts[i];
+    std::string pattern = whole[static_cast<std::size_t>(i)] == 'w'
+                              ? std::string(14, 'a')
+                              : "p" + std::string(text.size() - 1, 'a');
+    text.resize(14, ' ');
+    pattern.resize(14, 'p');
+    auto r = CellsAre(f, column - 7, row + i, text, pattern, {{'a', rowAttr[i]}, {'p', panel}});
+    if (!r) return r << " (menu row " << i << ")";
+  }
+  return testing::AssertionSuccess();
+}
+
+TEST_F(MenuScreen, EmptyListEnablesOnlyAddAndAnImmediateClickChoosesInsert) {
+  app.db.entryCount = 0;
+  backend.PushClick(30, 5);  // left press and release where the right click was
+  int key = kUnchanged;
+  Browser::PopUpMenu(app, 30, 5, LorLib::kLorPage, key);
+
+  EXPECT_EQ(key, Keys::kIns);
+  EXPECT_TRUE(backend.ScriptDone()) << "the release is waited for";
+  const Tui::Frame* menu = LastMenuFrame();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_TRUE(MenuRowsAre(*menu, 30, 5,
+                          {attr.keyBar, attr.disabledItem, attr.disabledItem, attr.disabledItem},
+                          "w...", attr.panel))
+      << LorTest::ScreenDump(*menu);
+  // The browser's key bar is dimmed while the menu is up.
+  for (int c = 0; c < 80; ++c)
+    EXPECT_EQ(menu->cells[1][c].attr, attr.dimmedKeyBar) << "column " << c;
+  // Closing gives back the list view; the pointer is shown again.
+  EXPECT_TRUE(CellsAre(con.Screen(), 23, 5, std::string(14, ' '), attr.list));
+  EXPECT_TRUE(con.PointerVisible());
+}
+
+// Which items are enabled: one on an empty list, four for a text page, else three.
+TEST_F(MenuScreen, EnabledItemsFollowTheCountAndTheBufferType) {
+  struct Case {
+    std::uint32_t count;
+    std::uint16_t type;
+    int enabled;
+  };
+  const Case cases[] = {
+      {0, LorLib::kLorPage, 1},           {0, LorLib::kTopic, 1},
+      {5, LorLib::kLorPage, 4},           {5, LorLib::kTopic, 3},
+      {5, LorLib::kWindowsHelp, 3},       {5, LorLib::kCompressedLorPage, 3},
+      {1, LorLib::kCompressedProgram, 3},
+  };
+  for (const Case& c : cases) {
+    backend.Forget();
+    app.db.entryCount = c.count;
+    // Walk down to the last row, then leave below the menu.
+    backend.PushMouse(0, 30, 6);
+    backend.PushMouse(0, 30, 7);
+    backend.PushMouse(0, 30, 8);
+    backend.PushMouse(0, 30, 9);
+    int key = kUnchanged;
+    Browser::PopUpMenu(app, 30, 5, c.type, key);
+    EXPECT_EQ(key, kUnchanged);
+
+    std::uint8_t want[4];
+    for (int i = 0; i < 4; ++i) want[i] = i < c.enabled ? attr.panel : attr.disabledItem;
+    // The highlight stands on the last row: the key bar attribute when enabled,
+    // the dimmed key bar attribute when not.
+    want[3] = c.enabled == 4 ? attr.keyBar : attr.dimmedKeyBar;
+    const Tui::Frame* menu = LastMenuFrame();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(MenuRowsAre(*menu, 30, 5, want, "wwww", attr.panel))
+        << "count " << c.count << ", type " << c.type << "\n"
+        << LorTest::ScreenDump(*menu);
+  }
+}
+
+TEST_F(MenuScreen, LeavingByOneCellClosesWithoutAKey) {
+  // Menu at (40, 10): columns 33..46, rows 10..13. Each exit cell is one step
+  // outside an edge, reached from the inside cell next to it.
+  struct Case {
+    int insideCol, insideRow, outsideCol, outsideRow;
+  };
+  const Case cases[] = {
+      {33, 10, 32, 10}, {46, 10, 47, 10}, {40, 10, 40, 9}, {46, 13, 46, 14}, {33, 13, 32, 14},
+  };
+  app.db.entryCount = 3;
+  con.Flush();
+  const Tui::Frame before = con.Screen();
+  for (const Case& c : cases) {
+    backend.Forget();
+    backend.PushMouse(0, c.insideCol, c.insideRow);
+    backend.PushMouse(0, c.outsideCol, c.outsideRow);
+    int key = kUnchanged;
+    Browser::PopUpMenu(app, 40, 10, LorLib::kLorPage, key);
+    EXPECT_EQ(key, kUnchanged) << "left at " << c.outsideCol << "," << c.outsideRow;
+    EXPECT_TRUE(backend.ScriptDone());
+    ASSERT_NE(LastMenuFrame(), nullptr);
+    // The windows gave back what they covered.
+    EXPECT_TRUE(SameBelowKeyBar(con.Screen(), before))
+        << "left at " << c.outsideCol << "," << c.outsideRow << "\n"
+        << LorTest::ScreenDump(con.Screen());
+  }
+}
+
+TEST_F(MenuScreen, MenuAtColumnTenCoversThreeToSixteenAndItsShadowTheRowsBelow) {
+  app.db.entryCount = 2;
+  backend.PushMouse(0, 2, 20);  // one cell left of the menu
+  int key = kUnchanged;
+  Browser::PopUpMenu(app, 10, 20, LorLib::kTopic, key);
+  const Tui::Frame* menu = LastMenuFrame();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_TRUE(MenuRowsAre(*menu, 10, 20, {attr.keyBar, attr.panel, attr.panel, attr.disabledItem},
+                          "w...", attr.panel))
+      << LorTest::ScreenDump(*menu);
+  // Left of the menu the screen is as before; right of it, on its first row,
+  // too; the shadow is two columns right and one row down, in black.
+  EXPECT_EQ(menu->cells[20][2].attr, con.Screen().cells[20][2].attr);
+  EXPECT_EQ(menu->cells[20][17].attr, con.Screen().cells[20][17].attr);
+  EXPECT_TRUE(CellsAre(*menu, 17, 21, "  ", 0x00));
+  EXPECT_TRUE(CellsAre(*menu, 5, 24, std::string(14, ' '), 0x00));
+  EXPECT_EQ(menu->cells[24][4].attr, con.Screen().cells[24][4].attr);
+}
+
+TEST_F(MenuScreen, OnlyTheLeftButtonChoosesAndAClickOnADisabledItemStillGivesItsKey) {
+  app.db.entryCount = 4;
+  backend.PushMouse(0, 30, 8);
+  backend.PushClick(30, 8, 2);  // the right button is not read
+  backend.PushClick(30, 8, 1);
+  int key = kUnchanged;
+  Browser::PopUpMenu(app, 30, 5, LorLib::kWindowsHelp, key);
+  EXPECT_EQ(key, Keys::kAltE);
+  EXPECT_TRUE(backend.ScriptDone());
+
+  const struct {
+    int row;
+    int key;
+  } items[] = {{5, Keys::kIns}, {6, Keys::kAltA}, {7, Keys::kDel}, {8, Keys::kAltE}};
+  for (const auto& item : items) {
+    backend.PushMouse(0, 25, item.row);
+    backend.PushClick(25, item.row);
+    key = kUnchanged;
+    Browser::PopUpMenu(app, 30, 5, LorLib::kLorPage, key);
+    EXPECT_EQ(key, item.key) << "row " << item.row;
+  }
+}
+
+TEST_F(MenuScreen, ButtonReleaseWaitsForLeftAndRightAndKeepsTheClockRunning) {
+  for (int buttons : {1, 2, 3}) {
+    backend.SetTime(10, 0, 58, 0);
+    backend.PushMouse(buttons, 5, 5);
+    backend.PushMouse(0, 5, 5, 300);  // released three seconds later
+    app.tk.UpdateClock();
+    Browser::WaitForButtonRelease(app);  // the press comes first
+    EXPECT_TRUE(backend.ScriptDone()) << "buttons " << buttons;
+    // The clock went on while the button was held: it shows 10:01.
+    const std::string clock = Tui::RowText(con.Screen(), 0).substr(71, 8);
+    EXPECT_EQ(clock.substr(0, 2) + clock.substr(3, 5), "1001 am") << "buttons " << buttons;
+  }
+  // The middle button alone is not waited for.
+  backend.PushMouse(4, 5, 5);
+  backend.PushMouse(0, 5, 5, 300);
+  Browser::WaitForButtonRelease(app);
+  EXPECT_FALSE(backend.ScriptDone());
+}
+
+TEST_F(MenuScreen, WithoutAMouseNothingIsReadOrShown) {
+  app.st.mousePresent = false;
+  backend.PushMouse(1, 5, 5);
+  Browser::WaitForButtonRelease(app);
+  EXPECT_FALSE(backend.ScriptDone());
+  const bool shown = con.PointerVisible();
+  Browser::HidePointer(app);
+  Browser::ShowPointer(app);
+  EXPECT_EQ(con.PointerVisible(), shown);
+}
+
+TEST_F(MenuScreen, PointerHiddenByTypingIsLeftAlone) {
+  Browser::ShowPointer(app);
+  ASSERT_TRUE(con.PointerVisible());
+  Browser::HidePointer(app);
+  EXPECT_FALSE(con.PointerVisible());
+  app.st.pointerHiddenByTyping = true;
+  Browser::ShowPointer(app);
+  EXPECT_FALSE(con.PointerVisible()) << "typing hid it; only a mouse move shows it again";
+  app.st.pointerHiddenByTyping = false;
+  Browser::ShowPointer(app);
+  EXPECT_TRUE(con.PointerVisible());
+}
+
+// The help page: a left click ends it, a right click does not.
+TEST_F(MenuScreen, LeftClickClosesTheHelpPageRightClickDoesNot) {
+  backend.PushPause(50);  // the page is up before the clicks come
+  backend.PushClick(40, 12, 2);
+  backend.PushClick(40, 12, 1);
+  Browser::ShowHelpPage(app);
+  EXPECT_TRUE(backend.ScriptDone()) << "the page ended before the left click";
+  EXPECT_TRUE(backend.Showed("Up & Down Arrows"));
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+#include "tests/support/recording_backend.h"
+
+#include <cstring>
+
+namespace LorTest {
+
+namespace {
+
+bool FrameHolds(const Tui::Frame& frame, std::string_view text) {
+  for (int row = 0; row < Tui::kScreenRows; ++row) {
+    std::string line;
+    for (int col = 0; col < Tui::kScreenCols; ++col) {
+      line += static_cast<char>(frame.cells[row][col].ch);
+    }
+    if (line.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void RecordingBackend::Present(const Tui::Frame& frame, int col, int row, Tui::CursorShape shape,
+                               bool bright) {
+  MemoryBackend::Present(frame, col, row, shape, bright);
+  if (frames.empty() || std::memcmp(&frames.back(), &frame, sizeof frame) != 0) {
+    frames.push_back(frame);
+  }
+}
+
+bool RecordingBackend::Showed(std::string_view text) const {
+  return TimesShown(text) > 0;
+}
+
+int RecordingBackend::TimesShown(std::string_view text) const {
+  int times = 0;
+  bool before = false;
+  for (const Tui::Frame& frame : frames) {
+    bool now = FrameHolds(frame, text);
+    if (now && !before) ++times;
+    before = now;
+  }
+  return times;
+}
+
+}  // namespace LorTest

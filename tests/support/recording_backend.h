@@ -1,0 +1,29 @@
+// The in-memory backend that also keeps every distinct frame it was shown, so
+// a test can tell what a dialog put on the screen while it waited for a key,
+// after the dialog has closed again (a message box, a menu).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tui/memory_console.h"
+
+namespace LorTest {
+
+class RecordingBackend : public Tui::MemoryBackend {
+ public:
+  void Present(const Tui::Frame& frame, int col, int row, Tui::CursorShape shape,
+               bool bright) override;
+
+  // Every frame that differed from the one before it, in order.
+  std::vector<Tui::Frame> frames;
+
+  // TRUE when some row of some frame shown holds text.
+  bool Showed(std::string_view text) const;
+  // How many frames in a row-run started showing text (a box shown twice counts 2).
+  int TimesShown(std::string_view text) const;
+  void Forget() { frames.clear(); }
+};
+
+}  // namespace LorTest
