@@ -193,6 +193,18 @@ TEST(StrPrimitives, CutAtTheCapacityOfTheReceiver) {
   }
 }
 
+// A default string_view has no data pointer; copying "nothing" from it must
+// not hand that null pointer to memmove (the sanitizer build ended lor19 -? there).
+TEST(StrPrimitives, NullEmptyViewCopiesNothing) {
+  Str<4> s("ab");
+  s.Append(std::string_view());
+  EXPECT_EQ(s.View(), "ab");
+  s.Insert(std::string_view(), 0);
+  EXPECT_EQ(s.View(), "ab");
+  s.Assign(std::string_view());
+  EXPECT_EQ(Bytes(s), std::string(4, '\0'));
+}
+
 TEST(StrPrimitives, PositionIsCaseSensitiveAndCapacityWhenAbsent) {
   struct Row {
     std::string s, sub;
