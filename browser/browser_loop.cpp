@@ -1,8 +1,350 @@
-// Placeholder until the browser loop lands.
 #include "browser/browser_loop.h"
+
+#include "browser/list_view.h"
+#include "browser/screen.h"
+#include "db/filelib2.h"
+#include "entries/changes.h"
+#include "entries/entry_form.h"
+#include "entries/message_box.h"
+#include "entries/open_entry.h"
+#include "tui/keys.h"
 
 namespace Browser {
 
-void BrowserLoop(Lor19::App&) {}
+namespace {
+
+constexpr std::string_view kRefused = "I Can't Let You Do That";
+
+// Which way the inner loop ends for the level on screen.
+struct LevelExit {
+  bool exit = false;
+  bool back = false;
+  bool descend = false;
+  bool Any() const { return exit || back || descend; }
+};
+
+class Loop {
+ public:
+  explicit Loop(Lor19::App& app) : app_(app), st_(app.st) {}
+
+  void Run();
+
+ private:
+  Lor19::TopicLevel& Level() { return st_.path.Current(); }
+  std::uint32_t Count() const { return app_.db.entryCount; }
+  ListPosition Position() { return {Level().current.Get(), Level().first.Get()}; }
+  void SetPosition(ListPosition p) {
+    Level().current.Set(p.current);
+    Level().first.Set(p.first);
+  }
+
+  void ShowLevel();
+  void Act(int key);
+  void KeyPressFeedback(int from, int to);
+  void RedrawRowsAndBar() {
+    DrawRows(app_, session_);
+    MoveHighlight(app_, session_, 0);
+  }
+
+  void Open();
+  void Descend();
+  // Tears the screen down, runs the command, and builds the screen again
+  // when the command ran here (with TEMP set the program ends in the run).
+  void RunWithScreenDown(std::string_view path, std::string_view description,
+                         std::string_view commandTemplate, bool* compressedFlag);
+  void Add();
+  void Amend();
+  void Delete();
+  void Edit();
+
+  Lor19::App& app_;
+  Lor19::ProgramState& st_;
+  BrowserSession session_;
+  LorLib::Entry before_;  // the entry as read, when amending
+  LevelExit exit_;
+};
+
+void Loop::Run() {
+  for (;;) {
+    Lor19::TopicLevel& level = Level();
+    app_.db.OpenDatabase(session_.file, level.databaseFileName.View(), false, false);
+    if (session_.file.result != FileSys2::fileOk) {
+      app_.db.entryCount = 0;
+      app_.fs.CloseFile(session_.file);
+    }
+    DrawTitleBox(app_, kListColumns, kListRows, level.topic.name.View());
+    if (NeedsReset(Position(), Count())) SetPosition({1, 1});
+
+    exit_ = {};
+    ShowLevel();
+    while (!exit_.Any()) Act(ReadBrowserKey(app_, session_));
+
+    app_.fs.CloseFile(session_.file);
+    if (exit_.back) {
+      if (st_.path.depth > 0) {
+        --st_.path.depth;
+      } else {
+        exit_.exit = true;
+      }
+    }
+    // Climbing back shows the level above with its own remembered records,
+    // so the bar stands on the topic that was entered.
+    if (exit_.exit && !exit_.descend) return;
+  }
+}
+
+void Loop::ShowLevel() {
+  app_.con.ClearWindow(app_.screen.list, app_.screen.attr.list);
+  DrawRows(app_, session_);
+  MoveHighlight(app_, session_, 0);
+  DrawKeyBar(app_);
+}
+
+void Loop::KeyPressFeedback(int from, int to) {
+  app_.con.SetAttr(app_.screen.header, 1, from, to, app_.screen.attr.keyPress);
+}
+
+void Loop::Act(int key) {
+  const std::uint32_t count = Count();
+  const ListPosition p = Position();
+  switch (key) {
+    case Keys::kUp:
+      if (p.current > 1) MoveHighlight(app_, session_, -1);
+      break;
+    case Keys::kDown:
+      if (p.current < count) MoveHighlight(app_, session_, +1);
+      break;
+    case Keys::kPgUp:
+      if (p.current > 1) {
+        SetPosition(PageUp(p, count));
+        RedrawRowsAndBar();
+      }
+      break;
+    case Keys::kPgDn:
+      if (p.current < count) {
+        SetPosition(PageDown(p, count));
+        RedrawRowsAndBar();
+      }
+      break;
+    case Keys::kCtrlPgUp:
+      if (count > 0 && p.current > 1) {
+        SetPosition({1, 1});
+        RedrawRowsAndBar();
+      }
+      break;
+    case Keys::kCtrlPgDn:
+      if (count > 0 && p.current < count) {
+        SetPosition(LastPage(count));
+        RedrawRowsAndBar();
+      }
+      break;
+    case Keys::kEnter:
+      Open();
+      break;
+    case Keys::kEsc:
+    case Keys::kBackspace:
+      exit_.back = true;
+      KeyPressFeedback(0, 15);
+      break;
+    case Keys::kAltX:
+      exit_.exit = true;
+      KeyPressFeedback(17, 22);
+      break;
+    case Keys::kF1:
+    case Keys::kAltH:
+      KeyPressFeedback(23, 33);
+      ShowHelpPage(app_);
+      DrawKeyBar(app_);
+      break;
+    case Keys::kIns:
+      Add();
+      break;
+    case Keys::kAltA:
+      Amend();
+      break;
+    case Keys::kDel:
+      Delete();
+      break;
+    case Keys::kAltE:
+      Edit();
+      break;
+    default:
+      // Row letters: upper case only; a row below the last entry does nothing.
+      if (key >= 'A' && key <= 'P') {
+        const std::uint32_t n = p.first + static_cast<std::uint32_t>(key - 'A');
+        if (n <= count) {
+          app_.con.SetAttr(app_.screen.list, static_cast<int>(p.current - p.first), 0,
+                           kListColumns - 1, app_.screen.attr.list);
+          Level().current.Set(n);
+          MoveHighlight(app_, session_, 0);
+        }
+      }
+      break;
+  }
+}
+
+void Loop::Open() {
+  if (Count() == 0) return;
+  app_.db.ReadEntry(session_.file, Level().current.Get(), session_.entry);
+  session_.entryHeld = true;
+  const LorLib::Entry& entry = session_.entry;
+  const std::uint16_t type = entry.Type();
+  if (type == LorLib::kTopic) {
+    if (st_.path.depth < Lor19::kMaxDepth) {
+      Descend();
+    } else {
+      Entries::MessageBox(app_, "Topics Are Nested Too Deeply");
+    }
+    return;
+  }
+
+  PasFun::Str<64> path;
+  Entries::ResolveEntryFile(entry.file.View(), Level().databaseFileName.View(), path);
+  switch (type) {
+    case LorLib::kLorPage:
+    case LorLib::kWindowsHelp:
+    case LorLib::kCompressedLorPage:
+    case LorLib::kCompressedWindowsHelp: {
+      if (!FileLib2::FileExists(app_.fs, Entries::CheckedPath(path.View()).View())) {
+        Entries::MessageBox(app_, "File Not Found");
+        return;
+      }
+      const bool page = type == LorLib::kLorPage || type == LorLib::kCompressedLorPage;
+      const bool compressed =
+          type == LorLib::kCompressedLorPage || type == LorLib::kCompressedWindowsHelp;
+      // The description is copied: the rebuilt screen reads into the buffer.
+      const PasFun::Str<41> description = entry.description;
+      RunWithScreenDown(path.View(), description.View(),
+                        page ? st_.viewerTemplate.View() : std::string_view("WinHelp %f"),
+                        compressed ? &st_.viewCompressed : nullptr);
+      break;
+    }
+    case LorLib::kProgram:
+      RunWithScreenDown(path.View(), "", Entries::kProgramTemplate, nullptr);
+      break;
+    default:
+      Entries::MessageBox(app_, "Illegal Type!");
+      break;
+  }
+}
+
+void Loop::Descend() {
+  const Lor19::TopicLevel& parent = Level();
+  Lor19::TopicLevel& child = st_.path.levels[st_.path.depth + 1];
+  child.topic = session_.entry;
+  Entries::ResolveEntryFile(session_.entry.file.View(), parent.databaseFileName.View(),
+                            child.databaseFileName);
+  child.current.Set(1);
+  child.first.Set(1);
+  ++st_.path.depth;
+  exit_.descend = true;
+}
+
+void Loop::RunWithScreenDown(std::string_view path, std::string_view description,
+                             std::string_view commandTemplate, bool* compressedFlag) {
+  CloseDialog(app_);
+  CloseScreen(app_);
+  if (compressedFlag) *compressedFlag = true;
+  Entries::RunEntryCommand(app_, path, description, commandTemplate);
+  if (compressedFlag) *compressedFlag = false;
+
+  SetUpScreen(app_);
+  OpenDialog(app_, kListColumns, kListRows, Level().topic.name.View());
+  DrawRows(app_, session_);
+  DrawKeyBar(app_);
+  MoveHighlight(app_, session_, 0);
+}
+
+void Loop::Add() {
+  if (!st_.changesAllowed) {
+    Entries::MessageBox(app_, kRefused);
+    return;
+  }
+  if (Count() >= kMaxEntries) {
+    Entries::MessageBox(app_, "Max Number Of Entries Reached");
+    return;
+  }
+  LorLib::Entry& entry = session_.entry;
+  entry.name.Assign("");
+  entry.file.Assign("");
+  entry.description.Assign("");
+  // A new entry starts as a Topic at the root; deeper down it takes the Type
+  // the buffer holds, a Topic there becoming a Lor Page.
+  if (st_.path.depth == 0 || !session_.entryHeld) {
+    entry.SetType(LorLib::kTopic);
+  } else if (entry.Type() == LorLib::kTopic) {
+    entry.SetType(LorLib::kLorPage);
+  }
+  const bool accepted = Entries::EntryForm(app_, entry);
+  session_.entryHeld = true;
+  if (accepted) {
+    Entries::AddToTopic(app_, session_.file, entry);
+    RedrawRowsAndBar();
+  } else {
+    Entries::MessageBox(app_, "Item NOT Added");
+  }
+  DrawKeyBar(app_);
+}
+
+void Loop::Amend() {
+  if (!st_.changesAllowed) {
+    Entries::MessageBox(app_, kRefused);
+    return;
+  }
+  if (Count() == 0) return;
+  app_.db.ReadEntry(session_.file, Level().current.Get(), session_.entry);
+  session_.entryHeld = true;
+  before_ = session_.entry;
+  if (Entries::EntryForm(app_, session_.entry)) {
+    Entries::AmendInTopic(app_, session_.file, before_, session_.entry);
+    RedrawRowsAndBar();
+  } else {
+    Entries::MessageBox(app_, "Item NOT Altered");
+  }
+  DrawKeyBar(app_);
+}
+
+void Loop::Delete() {
+  if (!st_.changesAllowed) {
+    Entries::MessageBox(app_, kRefused);
+    return;
+  }
+  if (Count() == 0) return;
+  if (Entries::ConfirmDelete(app_)) {
+    Entries::DeleteHighlighted(app_, session_.file);
+    app_.con.ClearWindow(app_.screen.list, app_.screen.attr.list);
+    RedrawRowsAndBar();
+  } else {
+    Entries::MessageBox(app_, "Item NOT Deleted");
+  }
+  DrawKeyBar(app_);
+}
+
+void Loop::Edit() {
+  if (!st_.changesAllowed) {
+    Entries::MessageBox(app_, kRefused);
+    return;
+  }
+  if (Count() == 0) return;
+  app_.db.ReadEntry(session_.file, Level().current.Get(), session_.entry);
+  session_.entryHeld = true;
+  const std::uint16_t type = session_.entry.Type();
+  // Only text pages are edited, and without an existence test: the editor
+  // may create the page.
+  if (type != LorLib::kLorPage && type != LorLib::kCompressedLorPage) return;
+  PasFun::Str<64> path;
+  Entries::ResolveEntryFile(session_.entry.file.View(), Level().databaseFileName.View(), path);
+  const PasFun::Str<41> description = session_.entry.description;
+  RunWithScreenDown(path.View(), description.View(), st_.editorTemplate.View(),
+                    type == LorLib::kCompressedLorPage ? &st_.editCompressed : nullptr);
+  DrawKeyBar(app_);
+}
+
+}  // namespace
+
+void BrowserLoop(Lor19::App& app) {
+  Loop loop(app);
+  loop.Run();
+}
 
 }  // namespace Browser

@@ -1,8 +1,55 @@
-// Placeholder until the search dialog lands.
 #include "entries/search_dialog.h"
+
+#include <string_view>
+
+#include "browser/screen.h"
+#include "entries/message_box.h"
+#include "entries/search.h"
 
 namespace Entries {
 
-void SearchDialog(Lor19::App&, int, Lor19::Text128&) { Dos::EndProgram(1); }
+namespace {
+
+// The dialog's title on the key-bar row, by search mode.
+std::string_view ModeTitle(int mode) {
+  switch (mode) {
+    case kByKeyword:
+      return "Search By Keyword";
+    case kByDescription:
+      return "Search By Description";
+    case kView:
+      return "Search For Entry To View";
+    case kEdit:
+      return "Search For Entry To Edit";
+    case kTopic:
+      return "Search For Topic";
+    default:
+      return "";
+  }
+}
+
+constexpr int kFieldWidth = 40;
+
+}  // namespace
+
+void SearchDialog(Lor19::App& app, int mode, Lor19::Text128& string) {
+  Browser::SetUpScreen(app);
+  const Browser::ScreenState& screen = app.screen;
+  app.con.GotoXY(screen.header, 1, 1);
+  app.tk.WriteText(screen.header, ModeTitle(mode), screen.attr.keyBar);
+
+  Browser::OpenDialog(app, kFieldWidth, 1, "Search For");
+  app.con.GotoXY(screen.list, 0, 0);
+  // The field holds 40 characters; the string it fills holds 128.
+  PasFun::Str<kFieldWidth> field(string.View());
+  app.tk.ReadLine(screen.list, field, screen.attr.list);
+  string.Assign(field.View());
+
+  const bool given = PasFun::CountWords(string.View()) > 0;
+  if (!given) MessageBox(app, "No Search String Given");
+  Browser::CloseDialog(app);
+  Browser::CloseScreen(app);
+  if (!given) Dos::EndProgram(1);
+}
 
 }  // namespace Entries

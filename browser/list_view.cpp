@@ -1,0 +1,303 @@
+#include "browser/list_view.h"
+
+#include <string>
+
+#include "browser/mouse.h"
+#include "browser/screen.h"
+#include "tui/keys.h"
+
+namespace Browser {
+
+namespace {
+
+constexpr long kHundredthsPerDay = 24L * 60 * 60 * 100;
+// The scroll arrows repeat while a button stays down, one step per pause.
+constexpr long kRepeatPause = 5;
+
+// The three zones of the key bar, columns from..to of row 1.
+struct Zone {
+  int from, to, key;
+};
+constexpr Zone kKeyBarZones[3] = {{0, 15, Keys::kEsc}, {17, 22, Keys::kAltX}, {23, 33, Keys::kF1}};
+
+// Scroll bar cells in the frame window: the up arrow, ten track cells, the
+// down arrow; the thumb is drawn over the track.
+constexpr int kBarColumn = 63;
+constexpr int kBarTop = 4;
+constexpr int kTrackTop = 5;
+constexpr int kBarBottom = 15;
+constexpr char kUpArrow = '\x18';
+constexpr char kDownArrow = '\x19';
+constexpr char kTrack = '\xB1';
+constexpr char kThumb = '\xDB';
+
+Lor19::TopicLevel& Level(Lor19::App& app) {
+  return app.st.path.Current();
+}
+
+ListPosition PositionOf(const Lor19::TopicLevel& level) {
+  return {level.current.Get(), level.first.Get()};
+}
+
+void SetPosition(Lor19::TopicLevel& level, ListPosition p) {
+  level.current.Set(p.current);
+  level.first.Set(p.first);
+}
+
+long HundredthsOf(const Tui::TimeOfDay& t) {
+  return ((t.hours * 60L + t.minutes) * 60L + t.seconds) * 100L + t.hundredths;
+}
+
+// Waits for the next change of the clock's hundredths, then until more than
+// the repeat pause has passed since that moment (across midnight as well).
+void RepeatPause(Lor19::App& app) {
+  const long before = HundredthsOf(app.con.Now());
+  long start = before;
+  while (start == before) start = HundredthsOf(app.con.Now());
+  for (;;) {
+    long elapsed = (HundredthsOf(app.con.Now()) - start + kHundredthsPerDay) % kHundredthsPerDay;
+    if (elapsed > kRepeatPause) return;
+  }
+}
+
+// The row of the list window as it stands for entry: a blank, the Name in
+// columns 1..18, the Description in columns 19..59.
+std::string RowText(const LorLib::Entry& entry) {
+  std::string row = " ";
+  row += entry.name.View();
+  row.resize(19, ' ');
+  row += entry.description.View();
+  row.resize(kListColumns, ' ');
+  return row;
+}
+
+}  // namespace
+
+ListPosition PageUp(ListPosition p, std::uint32_t count) {
+  if (p.first > kListRows) return {p.current - kListRows, p.first - kListRows};
+  if (count > kListRows && p.first != 1) return {kListRows, 1};
+  return {1, 1};
+}
+
+ListPosition PageDown(ListPosition p, std::uint32_t count) {
+  if (p.first + 2 * kListRows < count) return {p.current + kListRows, p.first + kListRows};
+  if (count > kListRows) {
+    const std::uint32_t lastFirst = count - (kListRows - 1);
+    return {p.first < lastFirst ? lastFirst : count, lastFirst};
+  }
+  return {count, 1};
+}
+
+ListPosition LastPage(std::uint32_t count) {
+  return {count, count > kListRows ? count - (kListRows - 1) : 1};
+}
+
+int ThumbIndex(std::uint32_t current, std::uint32_t count) {
+  if (current == count) return 9;
+  if (current == 1) return 0;
+  // Single precision, as the thumb always was.
+  const float share = static_cast<float>(current) / static_cast<float>(count) * 10.0f;
+  const int p = static_cast<int>(share);
+  return p > 9 ? 9 : p;
+}
+
+ListPosition TrackJump(ListPosition p, std::uint32_t count, int screenRow) {
+  if (screenRow == 8) {
+    if (p.current > 1) p = {1, 1};
+  } else if (screenRow == 17) {
+    if (p.current < count) p = LastPage(count);
+  } else if (screenRow == 12) {
+    p.current = count / 2 - 1;
+  } else {
+    // The product is kept whole: 65000 entries on row 16 give 585000 / 10.
+    const double product = static_cast<double>(count) * (screenRow - 7);
+    p.current = static_cast<std::uint32_t>(product) / 10;
+  }
+  const std::uint32_t lastFirst = count - (kListRows - 1);
+  p.first = p.current < lastFirst ? p.current : lastFirst;
+  return p;
+}
+
+bool NeedsReset(ListPosition p, std::uint32_t count) {
+  if (p.current > count) return true;
+  if (count > kListRows && p.first + (kListRows - 1) > count) return true;
+  // A position restored from outside (the history file) may not describe a
+  // bar inside the window at all.
+  return p.current == 0 || p.first == 0 || p.first > p.current ||
+         p.current > p.first + (kListRows - 1);
+}
+
+int KeyBarZone(int column) {
+  for (int z = 0; z < 3; ++z) {
+    if (column >= kKeyBarZones[z].from && column <= kKeyBarZones[z].to) return z + 1;
+  }
+  return 0;
+}
+
+void DrawRows(Lor19::App& app, BrowserSession& session) {
+  const std::uint32_t count = app.db.entryCount;
+  if (count == 0) return;
+  const ListPosition p = PositionOf(Level(app));
+  std::uint32_t n = count - p.first;
+  if (n > kListRows - 1) n = kListRows - 1;
+  for (std::uint32_t i = p.first; i <= p.first + n; ++i) {
+    app.db.ReadEntry(session.file, i, session.entry);
+    session.entryHeld = true;
+    app.con.GotoXY(app.screen.list, 0, static_cast<int>(i - p.first));
+    app.tk.WriteText(app.screen.list, RowText(session.entry), app.screen.attr.list);
+  }
+  DrawScrollBar(app);
+}
+
+void MoveHighlight(Lor19::App& app, BrowserSession& session, int delta) {
+  const std::uint32_t count = app.db.entryCount;
+  if (count == 0) return;
+  Lor19::TopicLevel& level = Level(app);
+  ListPosition p = PositionOf(level);
+  const Tui::Window list = app.screen.list;
+  const auto& attr = app.screen.attr;
+
+  app.con.SetAttr(list, static_cast<int>(p.current - p.first), 0, kListColumns - 1, attr.list);
+  p.current = static_cast<std::uint32_t>(static_cast<std::int64_t>(p.current) + delta);
+  if (p.current < p.first) {
+    app.con.ScrollDown(list);
+    --p.first;
+  } else if (p.current > p.first + (kListRows - 1)) {
+    app.con.ScrollUp(list);
+    ++p.first;
+  }
+  SetPosition(level, p);
+
+  app.db.ReadEntry(session.file, p.current, session.entry);
+  session.entryHeld = true;
+  const int row = static_cast<int>(p.current - p.first);
+  app.con.GotoXY(list, 1, row);
+  app.tk.WriteText(list, session.entry.name.View(), attr.list);
+  app.con.GotoXY(list, 19, row);
+  app.tk.WriteText(list, session.entry.description.View(), attr.list);
+  app.con.SetAttr(list, row, 0, kListColumns - 1, attr.highlight);
+
+  ShowTypeLabel(app, session.entry.Type());
+  DrawScrollBar(app);
+}
+
+void DrawScrollBar(Lor19::App& app) {
+  const std::uint32_t count = app.db.entryCount;
+  if (count <= kListRows) return;
+  const Tui::Window frame = app.screen.frame;
+  const auto& attr = app.screen.attr;
+  const int p = ThumbIndex(Level(app).current.Get(), count);
+  auto put = [&](int row, char ch, std::uint8_t a) {
+    app.con.GotoXY(frame, kBarColumn, row);
+    app.tk.WriteText(frame, std::string_view(&ch, 1), a);
+  };
+  put(kBarTop, kUpArrow, attr.keyBar);
+  for (int row = kTrackTop; row < kBarBottom; ++row) put(row, kTrack, attr.keyBar);
+  put(kBarBottom, kDownArrow, attr.keyBar);
+  put(kTrackTop + p, kThumb, attr.keyBarHot);
+}
+
+int ReadBrowserKey(Lor19::App& app, BrowserSession& session) {
+  Lor19::ProgramState& st = app.st;
+  Lor19::MouseCellState& last = app.lastMouse;
+  const bool mouse = st.mousePresent;
+  int hovered = 0;
+  bool repeat = false;
+  int key = 0;
+
+  if (mouse) {
+    const Tui::MouseState m = app.con.MouseStatus();
+    MouseCell(m.x, m.y, last.column, last.row);
+    ShowPointer(app);
+  }
+  do {
+    key = app.tk.PollKey();
+    if (key != 0) {
+      HidePointer(app);
+      st.pointerHiddenByTyping = true;
+    }
+    const std::uint32_t noted = Level(app).current.Get();
+    repeat = false;
+    if (!mouse) continue;
+
+    const Tui::MouseState m = app.con.MouseStatus();
+    int column = 0, row = 0;
+    MouseCell(m.x, m.y, column, row);
+    const bool left = (m.buttons & 1) != 0;
+    const bool right = (m.buttons & 2) != 0;
+    if (column != last.column || row != last.row || left) {
+      st.pointerHiddenByTyping = false;
+      ShowPointer(app);
+      last.column = column;
+      last.row = row;
+    }
+
+    if (!left && !right) {
+      const int zone = row == kKeyBarRow ? KeyBarZone(column) : 0;
+      if (zone != 0 && zone != hovered) {
+        HidePointer(app);
+        DrawKeyBar(app);
+        const Zone& z = kKeyBarZones[zone - 1];
+        app.con.SetAttr(app.screen.header, kKeyBarRow, z.from, z.to, app.screen.attr.keyPress);
+        ShowPointer(app);
+        hovered = zone;
+      } else if (zone == 0 && hovered != 0) {
+        HidePointer(app);
+        DrawKeyBar(app);
+        ShowPointer(app);
+        hovered = 0;
+      }
+    }
+    // A key typed in this same pass is not overwritten by the button; a button
+    // still held is seen again by the next pass.
+    if (key != 0) continue;
+
+    const std::uint32_t count = app.db.entryCount;
+    const ListPosition p = PositionOf(Level(app));
+    const bool onList = row >= kListTop && row < kListTop + static_cast<int>(kListRows) &&
+                        column >= kListLeft && column <= kListRight;
+    if (left) {
+      if (row == kKeyBarRow && KeyBarZone(column) != 0) {
+        key = kKeyBarZones[KeyBarZone(column) - 1].key;
+      } else if (onList) {
+        const auto listRow = static_cast<std::uint32_t>(row - kListTop);
+        key = listRow == p.current - p.first ? Keys::kEnter : 'A' + static_cast<int>(listRow);
+      } else if (column == kScrollColumn && count > kListRows) {
+        if (row == kScrollUpRow) {
+          if (p.current > 1) key = Keys::kUp;
+        } else if (row == kScrollDownRow) {
+          if (p.current < count) key = Keys::kDown;
+        } else if (row > kScrollUpRow && row < kScrollDownRow) {
+          const ListPosition jumped = TrackJump(p, count, row);
+          // The window is redrawn whenever either record moved: a jump can
+          // keep the bar's entry and still move the first shown record.
+          if (jumped.current != noted || jumped.first != p.first) {
+            SetPosition(Level(app), jumped);
+            HidePointer(app);
+            DrawRows(app, session);
+            MoveHighlight(app, session, 0);
+            ShowPointer(app);
+          }
+        }
+      }
+    } else if (right) {
+      if (onList) {
+        PopUpMenu(app, column, row, session.entry.Type(), key);
+        DrawKeyBar(app);
+      } else if (column == kScrollColumn && row == kScrollUpRow) {
+        if (p.current > 1) key = Keys::kPgUp;
+      } else if (column == kScrollColumn && row == kScrollDownRow) {
+        if (p.current < count) key = Keys::kPgDn;
+      }
+    }
+    // The scroll arrows repeat while their button stays down.
+    repeat = key == Keys::kUp || key == Keys::kDown || key == Keys::kPgUp || key == Keys::kPgDn;
+  } while (key == 0);
+
+  if (mouse && !repeat) WaitForButtonRelease(app);
+  if (mouse && repeat) RepeatPause(app);
+  HidePointer(app);
+  return key;
+}
+
+}  // namespace Browser
