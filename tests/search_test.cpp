@@ -1,0 +1,364 @@
+// The command-line searches on a real catalogue tree of three levels: the walk
+// order, the listing lines and not-found messages, opening what matches (run
+// at once, or handed off and resumed from the history file), the deepest
+// level, a walk started deeper down, and the search for a topic.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/app.h"
+#include "core/settings.h"
+#include "db/dos.h"
+#include "entries/search.h"
+#include "tests/support/database.h"
+#include "tests/support/temp_dir.h"
+#include "tui/console.h"
+#include "tui/keys.h"
+#include "tui/memory_console.h"
+
+namespace {
+
+using LorTest::MakeEntry;
+using LorTest::TempDir;
+
+TEST(SearchMatch, CaseBlindForAsciiLettersOnly) {
+  struct Row {
+    const char* a;
+    const char* b;
+    bool contains;  // ContainsText(a, b)
+    bool same;      // SameName(a, b)
+  };
+  const Row rows[] = {
+      {"ls", "LS", true, true},
+      {"LS", "ls in apps", true, false},
+      {"", "anything", true, false},
+      {"", "", true, true},
+      {"ls", "l", false, false},
+      {"\xe9t\xe9", "\xc9T\xc9", false, false},  // Latin-1 letters compare exactly
+      {"a*", "abc", false, false},               // no wildcards
+      {"a*", "xA*y", true, false},
+      {"read me", "READ ME", true, true},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(Entries::ContainsText(row.a, row.b), row.contains)
+        << "ContainsText('" << row.a << "', '" << row.b << "')";
+    EXPECT_EQ(Entries::SameName(row.a, row.b), row.same)
+        << "SameName('" << row.a << "', '" << row.b << "')";
+  }
+}
+
+// Drive C: with the catalogue
+//
+//   lor.ini         Apps (topic apps.lor), Intro, ls, Misc (topic misc\misc.lor)
+//   apps.lor        edit (program), ls, Tools (topic tools.lor)
+//   tools.lor       ls, zap (type 7)
+//   misc\misc.lor   Gone (file missing), ls (type 9, file missing), Tools (no database)
+class Search : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    LorTest::WriteDatabase(drive / "lor.ini",
+                           {MakeEntry("Apps", "Applications", "apps.lor", LorLib::kTopic),
+                            MakeEntry("Intro", "Getting started", "intro.txt"),
+                            MakeEntry("ls", "List files", "ls.txt"),
+                            MakeEntry("Misc", "Odds and ends", "misc\\misc.lor", LorLib::kTopic)});
+    LorTest::WriteDatabase(drive / "apps.lor",
+                           {MakeEntry("edit", "Text editor", "edit.sh", LorLib::kProgram),
+                            MakeEntry("ls", "ls in apps", "pages\\ls-apps.txt"),
+                            MakeEntry("Tools", "Tool box", "tools.lor", LorLib::kTopic)});
+    LorTest::WriteDatabase(drive / "tools.lor", {MakeEntry("ls", "ls in tools", "ls3.txt"),
+                                                 MakeEntry("zap", "Zapper", "zap.txt", 7)});
+    LorTest::WriteDatabase(drive / "misc/misc.lor",
+                           {MakeEntry("Gone", "Gone away", "missing.txt"),
+                            MakeEntry("ls", "Strange ls", "nofile.txt", 9),
+                            MakeEntry("Tools", "More tools", "tools2.lor", LorLib::kTopic)});
+    for (const char* page : {"intro.txt", "ls.txt", "pages/ls-apps.txt", "ls3.txt", "zap.txt"}) {
+      drive.Write(page, "page\n");
+    }
+    Logger("logargs");
+    Logger("edit.sh");
+  }
+
+  // A program on drive C: that writes its name and arguments as one line into log.
+  void Logger(const std::string& name) {
+    std::string path =
+        drive.Write(name, "#!/bin/sh\necho \"" + name + " $*\" >> \"" + drive.path() + "/log\"\n");
+    ::chmod(path.c_str(), 0755);
+  }
+
+  // One start: a fresh program state read from the environment (and from a
+  // history file, when TEMP names one).
+  void Start() {
+    std::map<std::string, std::string> env = environment;
+    env.emplace("PATH", "/usr/bin:/bin");
+    env.emplace("VIEWER", "logargs %f %i");
+    env.emplace("EDITOR", "logargs edit %f");
+    app.reset();
+    con.reset();
+    host = std::make_unique<Dos::Host>(drive.path(), "lor19", std::vector<std::string>{}, env);
+    host->CaptureOutput(&out);
+    con = std::make_unique<Tui::Console>(backend);
+    app = std::make_unique<Lor19::App>(*con, *host);
+    backend.mousePresent = false;
+    Lor19::LoadSettings(*app);
+  }
+
+  // Searches, and returns the exit code a hand-off ended the program with (-1: none).
+  int Run(int mode, std::string_view string) {
+    try {
+      Entries::SearchEntries(*app, mode, Lor19::Text128(string));
+    } catch (const Dos::ProgramExit& end) {
+      return end.code;
+    }
+    return -1;
+  }
+
+  std::string Log() const { return drive.Exists("log") ? drive.Read("log") : ""; }
+  std::string Host(std::string_view relative) const { return drive / relative; }
+
+  static std::string Line(const char* label, std::string name, const char* description) {
+    name.resize(15, ' ');
+    return std::string(label) + " : " + name + "-- " + description + "\n";
+  }
+
+  TempDir drive;
+  std::map<std::string, std::string> environment;
+  std::string out;
+  Tui::MemoryBackend backend;
+  std::unique_ptr<Dos::Host> host;
+  std::unique_ptr<Tui::Console> con;
+  std::unique_ptr<Lor19::App> app;
+};
+
+TEST_F(Search, ListingsFollowTheWalkDepthFirst) {
+  struct Row {
+    int mode;
+    const char* string;
+    std::string listing;
+  };
+  const Row rows[] = {
+      {Entries::kByKeyword, "LS",
+       Line("(Lor Page)    ", "ls", "ls in apps") + Line("(Topic)       ", "Tools", "Tool box") +
+           Line("(Lor Page)    ", "ls", "ls in tools") +
+           Line("(Lor Page)    ", "ls", "List files") + Line("(Unknown)     ", "ls", "Strange ls") +
+           Line("(Topic)       ", "Tools", "More tools")},
+      // topics are listed and still walked into
+      {Entries::kByKeyword, "o",
+       Line("(Topic)       ", "Tools", "Tool box") +
+           Line("(Lor Page)    ", "Intro", "Getting started") +
+           Line("(Lor Page)    ", "Gone", "Gone away") +
+           Line("(Topic)       ", "Tools", "More tools")},
+      {Entries::kByDescription, "LS IN",
+       Line("(Lor Page)    ", "ls", "ls in apps") + Line("(Lor Page)    ", "ls", "ls in tools")},
+      {Entries::kByKeyword, "QQ", "No suitable entries found\n"},
+      {Entries::kByDescription, "qq", "No entry matching qq found\n"},
+      {Entries::kByKeyword, "*", "No suitable entries found\n"},
+  };
+  Start();
+  for (const Row& row : rows) {
+    out.clear();
+    EXPECT_EQ(Run(row.mode, row.string), -1);
+    EXPECT_EQ(out, row.listing) << "mode " << row.mode << ", string '" << row.string << "'";
+    EXPECT_EQ(app->st.path.depth, 0);
+    EXPECT_EQ(app->st.path.levels[0].current.Get(), 1u);
+    EXPECT_FALSE(app->st.found) << "cleared at the end of every search";
+  }
+}
+
+TEST_F(Search, WithoutTempEveryMatchOpensInOneWalk) {
+  Start();
+  EXPECT_EQ(Run(Entries::kView, "LS"), -1);
+  EXPECT_EQ(Log(), "logargs " + Host("pages/ls-apps.txt") + " ls in apps\n" + "logargs " +
+                       Host("ls3.txt") + " ls in tools\n" + "logargs " + Host("ls.txt") +
+                       " List files\n");
+  // the type-9 entry's missing file is reported, and it is never opened
+  EXPECT_EQ(out, "C:\\misc\\nofile.txt not found\n");
+  EXPECT_EQ(app->st.path.depth, 0);
+}
+
+TEST_F(Search, TemplatesByTypeAndMode) {
+  struct Row {
+    int mode;
+    const char* string;
+    std::string log;
+    std::string out;
+  };
+  const Row rows[] = {
+      {Entries::kEdit, "INTRO", "logargs EDIT " + Host("intro.txt") + "\n", ""},
+      // a program runs itself in both modes, without its description
+      {Entries::kEdit, "EDIT", "edit.sh \n", ""},
+      {Entries::kView, "edit", "edit.sh \n", ""},
+      // a missing file is no match: the mode's message follows, with the string as given
+      {Entries::kView, "gone", "",
+       "C:\\misc\\missing.txt not found\nNo entry matching gone found\n"},
+      // a type above 6 with its file present is not opened and not found
+      {Entries::kView, "ZAP", "", "No entry matching ZAP found\n"},
+      // topics are never opened, whatever their Name
+      {Entries::kView, "Tools", "", "No entry matching Tools found\n"},
+  };
+  Start();
+  for (const Row& row : rows) {
+    out.clear();
+    if (drive.Exists("log")) std::remove((drive / "log").c_str());
+    EXPECT_EQ(Run(row.mode, row.string), -1);
+    EXPECT_EQ(Log(), row.log) << "mode " << row.mode << ", string " << row.string;
+    EXPECT_EQ(out, row.out) << "mode " << row.mode << ", string " << row.string;
+  }
+}
+
+TEST_F(Search, HandOffsResumeAfterTheOpenedEntry) {
+  ::mkdir((drive / "tmp").c_str(), 0755);
+  environment["TEMP"] = "C:\\tmp";
+  std::vector<std::string> commands;
+  std::vector<std::string> positions;  // depth and current record of each hand-off
+  for (int start = 0; start < 6; ++start) {
+    Start();
+    out.clear();
+    if (start > 0) {
+      ASSERT_TRUE(app->st.found) << "a restored start counts as found";
+    }
+    int code = Run(Entries::kView, "LS");
+    if (code == -1) break;
+    ASSERT_EQ(code, 255);
+    std::string bat = drive.Read("tmp/lor.bat");
+    commands.push_back(bat.substr(bat.find("\r\n") + 2));
+    const Lor19::TopicPath& path = app->st.path;
+    positions.push_back(std::to_string(path.depth) + ":" +
+                        std::to_string(path.levels[path.depth].current.Get()));
+  }
+  EXPECT_EQ(commands, (std::vector<std::string>{"LOGARGS C:\\pages\\ls-apps.txt ls in apps\r\n",
+                                                "LOGARGS C:\\ls3.txt ls in tools\r\n",
+                                                "LOGARGS C:\\ls.txt List files\r\n"}));
+  EXPECT_EQ(positions, (std::vector<std::string>{"1:3", "2:2", "0:4"}));
+  // the last start walks the rest: the missing file, and no not-found message
+  EXPECT_EQ(out, "C:\\misc\\nofile.txt not found\n");
+  EXPECT_EQ(Log(), "") << "with TEMP set nothing runs inside the program";
+}
+
+TEST_F(Search, AWalkStartedDeeperGoesOnUpToTheRoot) {
+  Start();
+  Lor19::TopicPath& path = app->st.path;
+  EXPECT_EQ(Run(Entries::kByKeyword, "A"), -1);  // a fresh walk: Apps and zap
+  EXPECT_EQ(out, Line("(Topic)       ", "Apps", "Applications") +
+                     Line("(Unknown)     ", "zap", "Zapper"));
+  // as a browser run left it: in tools.lor on its second record
+  path.depth = 2;
+  path.levels[1].topic = MakeEntry("Apps", "", "apps.lor", LorLib::kTopic);
+  path.levels[1].databaseFileName.Assign("C:\\apps.lor");
+  path.levels[1].current.Set(3);
+  path.levels[2].topic = MakeEntry("Tools", "", "tools.lor", LorLib::kTopic);
+  path.levels[2].databaseFileName.Assign("C:\\tools.lor");
+  path.levels[2].current.Set(2);
+  out.clear();
+  EXPECT_EQ(Run(Entries::kByKeyword, "L"), -1);
+  // zap has no L; apps.lor has nothing after Tools; the root goes on after Apps
+  EXPECT_EQ(out, Line("(Lor Page)    ", "ls", "List files") +
+                     Line("(Unknown)     ", "ls", "Strange ls") +
+                     Line("(Topic)       ", "Tools", "More tools"));
+  EXPECT_EQ(path.depth, 0);
+}
+
+TEST_F(Search, TheTenthLevelIsReplacedByATopicFoundThere) {
+  // dK.lor holds PageK, then the topic Next (d(K+1).lor), then TailK; the
+  // root is d0. Eleven databases, one deeper than the path holds.
+  for (int k = 0; k <= 10; ++k) {
+    std::string name = k == 0 ? "lor.ini" : "d" + std::to_string(k) + ".lor";
+    LorTest::WriteDatabase(
+        drive / name, {MakeEntry("Next", "", "d" + std::to_string(k + 1) + ".lor", LorLib::kTopic),
+                       MakeEntry("Page" + std::to_string(k), "", "p.txt"),
+                       MakeEntry("Tail" + std::to_string(k), "", "p.txt")});
+  }
+  Start();
+  EXPECT_EQ(Run(Entries::kByKeyword, "A"), -1);
+  std::string expected;
+  // Each level is entered at Next, so its Page and Tail follow its whole subtree.
+  // Level 9 holds d9, then d10 in its place, then d11 (none): d9's and d10's
+  // entries after their Next are never visited.
+  for (int k = 8; k >= 0; --k) {
+    expected += Line("(Lor Page)    ", "Page" + std::to_string(k), "") +
+                Line("(Lor Page)    ", "Tail" + std::to_string(k), "");
+  }
+  EXPECT_EQ(out, expected);
+  EXPECT_EQ(app->st.path.depth, 0);
+}
+
+TEST_F(Search, AnEmptyRootGivesTheMessageAtOnce) {
+  std::remove((drive / "lor.ini").c_str());
+  const std::pair<int, const char*> rows[] = {
+      {Entries::kByKeyword, "No suitable entries found\n"},
+      {Entries::kByDescription, "No entry matching X found\n"},
+      {Entries::kView, "No entry matching X found\n"},
+      {Entries::kEdit, "No entry matching X found\n"},
+      {Entries::kTopic, "No such topic\n"},
+  };
+  Start();
+  for (auto [mode, message] : rows) {
+    out.clear();
+    EXPECT_EQ(Run(mode, "X"), -1);
+    EXPECT_EQ(out, message) << "mode " << mode;
+  }
+}
+
+TEST_F(Search, TopicSearchStopsAtTheFirstMatchAndBrowsesThere) {
+  Start();
+  app->st.argumentLine.Assign("LS");
+  app->st.argumentCount = 1;
+  backend.PushKey(Keys::kAltX);  // leave the browser where it stands
+  EXPECT_EQ(Run(Entries::kTopic, "tools"), -1);
+  const Lor19::TopicPath& path = app->st.path;
+  ASSERT_EQ(path.depth, 2) << "the Tools inside Apps comes before the one inside Misc";
+  EXPECT_EQ(path.levels[2].topic.name.View(), "Tools");
+  EXPECT_EQ(path.levels[2].databaseFileName.View(), "C:\\tools.lor");
+  EXPECT_EQ(path.levels[1].databaseFileName.View(), "C:\\apps.lor");
+  EXPECT_EQ(app->st.argumentLine.View(), "");
+  EXPECT_EQ(app->st.argumentCount, 0);
+  EXPECT_EQ(out, "");
+  EXPECT_TRUE(backend.ScriptDone());
+}
+
+TEST_F(Search, AskSearchStringLeavesAStringWithAWordAlone) {
+  Start();
+  app->st.argumentLine.Assign("B");
+  app->st.argumentCount = 2;
+  app->st.savedArgumentLine.Assign("-S A B");
+  Lor19::Text128 string("A");
+  Entries::AskSearchString(*app, Entries::kView, string);
+  EXPECT_EQ(string.View(), "A");
+  EXPECT_EQ(app->st.argumentLine.View(), "B");
+  EXPECT_EQ(app->st.argumentCount, 2);
+  EXPECT_EQ(app->st.savedArgumentLine.View(), "-S A B");
+  EXPECT_EQ(backend.fullScreenBegins, 0);
+}
+
+TEST_F(Search, ATypedStringIsSavedWithItsOptionForTheResume) {
+  struct Row {
+    int mode;
+    const char* typed;
+    const char* saved;
+  };
+  const Row rows[] = {
+      {Entries::kView, "ls", "-S ls"},
+      {Entries::kEdit, "intro", "-E intro"},
+      {Entries::kTopic, "tools", "-T tools"},
+      // several words cannot be replayed as one string: nothing is saved
+      {Entries::kView, "read me", ""},
+  };
+  for (const Row& row : rows) {
+    Start();
+    app->st.argumentLine.Assign("");
+    app->st.argumentCount = 1;
+    app->st.savedArgumentLine.Assign("-S");
+    backend.PushText(row.typed);
+    backend.PushKey(Keys::kEnter);
+    Lor19::Text128 string;
+    Entries::AskSearchString(*app, row.mode, string);
+    EXPECT_EQ(string.View(), row.typed);
+    EXPECT_EQ(app->st.argumentCount, 2);
+    EXPECT_EQ(app->st.savedArgumentLine.View(), row.saved) << "typed '" << row.typed << "'";
+  }
+}
+
+}  // namespace
