@@ -3,7 +3,7 @@
 # of 10,000 entries, every byte value), line-numbered errors that write
 # nothing, and the rule that an existing catalogue is replaced only with --force.
 set -u
-LORCAT="${LOR_BIN:?}/lorcat"
+LORCAT="$(cd "${LOR_BIN:?}" && pwd)/lorcat"
 SRC="${LOR_SRC:?}"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
