@@ -1,6 +1,7 @@
 #include "fuzz/support.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -10,9 +11,11 @@ const std::string& ScratchDir() {
   static const std::string dir = [] {
     std::string tmpl = "/tmp/lorfuzz-XXXXXX";
     if (!::mkdtemp(tmpl.data())) std::abort();
+    // The string itself is gone by the time exit handlers run; keep a copy that lives on.
+    static const char* removeAtExit = ::strdup(tmpl.c_str());
     std::atexit([] {
       std::error_code ec;
-      std::filesystem::remove_all(ScratchDir(), ec);
+      std::filesystem::remove_all(removeAtExit, ec);
     });
     return tmpl;
   }();
