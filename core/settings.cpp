@@ -87,6 +87,11 @@ void LoadSettings(App& app) {
         for (int i = 0; i < kLevels; ++i) st.path.levels[i] = h.levels[i];
         st.argumentLine = h.argumentLine;
         st.argumentCount = h.argumentCount.Get();
+        // A count above the words the saved line holds would send empty words
+        // through the option loop as searches; only the words present are run.
+        std::uint16_t words =
+            static_cast<std::uint16_t>(PasFun::CountWords(st.argumentLine.View()));
+        if (st.argumentCount > words) st.argumentCount = words;
         st.changesAllowed = h.changesAllowed.Get() == 1;
         st.found = true;
         restored = true;

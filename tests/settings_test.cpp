@@ -195,6 +195,23 @@ TEST_F(Settings, OnlyASavedWordOf1AllowsChanges) {
   }
 }
 
+// A damaged count must not turn into searches for empty words; a count of 0
+// (resume into the browser) and counts within the saved words stand.
+TEST_F(Settings, ARestoredCountIsNeverAboveTheSavedWords) {
+  struct {
+    const char* args;
+    int stored, restored;
+  } rows[] = {{"-S LS", 9, 2}, {"-S LS", 2, 2}, {"-S LS X", 2, 2}, {"-T TOOLS", 0, 0}, {"", 5, 0}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.args) + " / count " + std::to_string(row.stored));
+    WriteHistory("depth 0\nargs " + std::string(row.args) + "\ncount " +
+                 std::to_string(row.stored) + "\n");
+    auto& a = Start({}, {{"TEMP", TempDir()}});
+    Lor19::LoadSettings(a);
+    EXPECT_EQ(a.st.argumentCount, row.restored);
+  }
+}
+
 TEST_F(Settings, TheHistoryFileNameIgnoresCase) {
   WriteHistory(kDepth3, "LOR.HST");
   auto& a = Start({}, {{"TEMP", TempDir()}});
