@@ -1,0 +1,352 @@
+// The entry list view: its paging, thumb and track arithmetic as tables, and
+// its rows, bar, scroll bar and mouse reader on the in-memory console over
+// real database files.
+#include "browser/list_view.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/browser_fixture.h"
+#include "tests/support/database.h"
+#include "tui/keys.h"
+
+namespace {
+
+using Browser::ListPosition;
+using LorTest::BrowserFixture;
+using LorTest::MakeEntry;
+
+constexpr std::uint8_t kList = 0x71;
+constexpr std::uint8_t kHighlight = 0x0F;
+constexpr std::uint8_t kKeyBar = 0xF0;
+constexpr std::uint8_t kKeyBarHot = 0xF4;
+constexpr std::uint8_t kKeyPress = 0x1F;
+constexpr int kListTop = 5;
+
+std::string Show(ListPosition p) {
+  return "(current " + std::to_string(p.current) + ", first " + std::to_string(p.first) + ")";
+}
+
+// --- arithmetic
+
+TEST(ListArithmetic, PageUpAndPageDown) {
+  struct Case {
+    bool down;
+    std::uint32_t count;
+    ListPosition from, to;
+  };
+  const Case cases[] = {
+      {true, 40, {1, 1}, {17, 17}},
+      {true, 40, {17, 17}, {25, 25}},
+      {true, 40, {25, 25}, {40, 25}},  // the last page was shown: the last entry
+      {true, 40, {30, 20}, {25, 25}},  // not yet shown: its first row
+      {true, 16, {1, 1}, {16, 1}},
+      {true, 5, {2, 1}, {5, 1}},
+      {true, 49, {1, 1}, {17, 17}},
+      {true, 49, {17, 17}, {34, 34}},  // 17 + 32 = 49: last page
+      {false, 40, {40, 25}, {24, 9}},
+      {false, 40, {24, 9}, {16, 1}},
+      {false, 40, {16, 1}, {1, 1}},
+      {false, 40, {20, 17}, {4, 1}},
+      {false, 16, {16, 1}, {1, 1}},
+      {false, 40, {5, 2}, {16, 1}},  // first <> 1: last row of page 1
+  };
+  for (const Case& c : cases) {
+    const ListPosition got =
+        c.down ? Browser::PageDown(c.from, c.count) : Browser::PageUp(c.from, c.count);
+    EXPECT_EQ(got, c.to) << (c.down ? "PgDn" : "PgUp") << " from " << Show(c.from) << " of "
+                         << c.count << " gave " << Show(got);
+  }
+  EXPECT_EQ(Browser::LastPage(16), (ListPosition{16, 1}));
+  EXPECT_EQ(Browser::LastPage(17), (ListPosition{17, 2}));
+  EXPECT_EQ(Browser::LastPage(65000), (ListPosition{65000, 64985}));
+}
+
+TEST(ListArithmetic, ThumbIndex) {
+  struct Case {
+    std::uint32_t current, count;
+    int thumb;
+  };
+  const Case cases[] = {
+      {1, 17, 0},        {9, 17, 5},       {17, 17, 9},   {16, 17, 9},  // 9.41 is cut to 9
+      {2, 17, 1},        {1, 100, 0},      {10, 100, 1},  {99, 100, 9}, {50, 100, 5},   {7, 10, 7},
+      {64999, 65000, 9}, {6500, 65000, 1}, {2, 65000, 0}, {1, 1000, 0}, {999, 1000, 9},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Browser::ThumbIndex(c.current, c.count), c.thumb) << c.current << " of " << c.count;
+  }
+}
+
+TEST(ListArithmetic, TrackJumps) {
+  struct Case {
+    std::uint32_t count;
+    ListPosition from;
+    int row;
+    ListPosition to;
+  };
+  const Case cases[] = {
+      {100, {1, 1}, 12, {49, 49}},
+      {100, {1, 1}, 9, {20, 20}},
+      {100, {1, 1}, 16, {90, 85}},
+      {100, {50, 40}, 8, {1, 1}},
+      {100, {50, 40}, 17, {100, 85}},
+      {100, {1, 1}, 8, {1, 1}},
+      {100, {100, 85}, 17, {100, 85}},
+      {100, {1, 1}, 10, {30, 30}},
+      {100, {1, 1}, 13, {60, 60}},
+      {17, {1, 1}, 12, {7, 2}},
+      {17, {1, 1}, 9, {3, 2}},
+      {65000, {1, 1}, 16, {58500, 58500}},
+      {65000, {1, 1}, 12, {32499, 32499}},
+      {65000, {1, 1}, 15, {52000, 52000}},
+  };
+  for (const Case& c : cases) {
+    const ListPosition got = Browser::TrackJump(c.from, c.count, c.row);
+    EXPECT_EQ(got, c.to) << "row " << c.row << " from " << Show(c.from) << " of " << c.count
+                         << " gave " << Show(got);
+  }
+}
+
+TEST(ListArithmetic, KeyBarZones) {
+  const std::pair<int, int> cases[] = {{0, 1},  {15, 1}, {16, 0}, {17, 2},
+                                       {22, 2}, {23, 3}, {33, 3}, {34, 0}};
+  for (auto [column, zone] : cases) EXPECT_EQ(Browser::KeyBarZone(column), zone) << column;
+}
+
+// --- on screen
+
+class ListViewTest : public ::testing::Test {
+ protected:
+  explicit ListViewTest(bool mouse = false) : f(Options(mouse)) {}
+  static LorTest::BrowserFixtureOptions Options(bool mouse) {
+    LorTest::BrowserFixtureOptions o;
+    o.mouse = mouse;
+    return o;
+  }
+  void Start(const std::vector<LorLib::Entry>& entries) {
+    f.Database("lor.ini", entries);
+    f.LoadSettings();
+    f.SetUpBrowserScreen();
+  }
+  void Run(std::initializer_list<int> keys) {
+    f.backend.PushKeys(keys);
+    ASSERT_FALSE(f.RunLoop());
+  }
+  // The scroll bar column, screen rows 7..18, as characters and attributes.
+  std::string BarChars() {
+    std::string s;
+    for (int r = 7; r <= 18; ++r) s += static_cast<char>(f.Char(70, r));
+    return s;
+  }
+  BrowserFixture f;
+};
+
+TEST_F(ListViewTest, RowsShowNameAndDescriptionInTheirColumns) {
+  Start({MakeEntry("ABCDEFGHIJKLMNO", std::string(41, 'd')), MakeEntry("Short", "Text")});
+  Run({});
+  EXPECT_EQ(f.Text(kListTop, 10, 69), " ABCDEFGHIJKLMNO   " + std::string(41, 'd'));
+  EXPECT_EQ(f.Text(kListTop + 1, 10, 69),
+            " Short" + std::string(13, ' ') + "Text" + std::string(37, ' '));
+  EXPECT_TRUE(f.AllAttr(kListTop, 10, 69, kHighlight));
+  EXPECT_TRUE(f.AllAttr(kListTop + 1, 10, 69, kList));
+  // Rows past the last entry stay blank.
+  EXPECT_EQ(f.Text(kListTop + 2, 10, 69), std::string(60, ' '));
+  EXPECT_EQ(f.Text(1, 56, 78), "   Lor Page (Text file)");
+}
+
+TEST_F(ListViewTest, ScrollBarThumbAtTheFirstMiddleAndLastOfSeventeen) {
+  Start(LorTest::NumberedEntries(17));
+  struct Case {
+    int key;
+    std::uint32_t current;
+    int thumbRow;
+  };
+  const Case cases[] = {{Keys::kCtrlPgUp, 1, 8}, {'I', 9, 13}, {Keys::kCtrlPgDn, 17, 17}};
+  for (const Case& c : cases) {
+    Run({c.key});
+    ASSERT_EQ(f.Current(), c.current);
+    for (int r = 7; r <= 18; ++r) {
+      const std::uint8_t want = r == 7 ? 0x18 : r == 18 ? 0x19 : r == c.thumbRow ? 0xDB : 0xB1;
+      EXPECT_EQ(f.Char(70, r), want) << "current " << c.current << ", row " << r;
+      EXPECT_EQ(f.Attr(70, r), r == c.thumbRow ? kKeyBarHot : kKeyBar)
+          << "current " << c.current << ", row " << r;
+    }
+  }
+}
+
+TEST_F(ListViewTest, NoScrollBarOnSixteenEntries) {
+  Start(LorTest::NumberedEntries(16));
+  Run({Keys::kCtrlPgDn});
+  EXPECT_EQ(BarChars(), std::string(12, '\xB3'));  // the box edge stays
+}
+
+TEST_F(ListViewTest, MovingTheBarRedrawsTwoRowsOnly) {
+  Start(LorTest::NumberedEntries(40));
+  Run({Keys::kDown, Keys::kDown});
+  const Tui::Frame before = f.con.Screen();
+  Run({Keys::kDown});
+  std::set<int> rows;
+  for (int r = 0; r < Tui::kScreenRows; ++r) {
+    for (int c = 0; c < Tui::kScreenCols; ++c) {
+      if (c == 70) continue;            // the thumb may move
+      if (r == 0 && c >= 71) continue;  // the clock runs
+      if (!(before.cells[r][c] == f.con.CellAt(c, r))) rows.insert(r);
+    }
+  }
+  EXPECT_EQ(rows, (std::set<int>{kListTop + 2, kListTop + 3}));
+  EXPECT_TRUE(f.AllAttr(kListTop + 2, 10, 69, kList));
+  EXPECT_TRUE(f.AllAttr(kListTop + 3, 10, 69, kHighlight));
+}
+
+TEST_F(ListViewTest, ScrollingALineShowsTheSameRowsAsAFreshPage) {
+  Start(LorTest::NumberedEntries(40));
+  Run({'P', Keys::kDown});  // (1, 16), then one line down
+  ASSERT_EQ(f.First(), 2u);
+  for (int r = 0; r < 16; ++r) {
+    const std::string name = LorTest::NumberedName(static_cast<std::uint32_t>(r + 2));
+    EXPECT_EQ(f.Text(kListTop + r, 10, 69),
+              " " + name + std::string(15, ' ') + "Entry " + name + std::string(51 - 19, ' '))
+        << "row " << r;
+    EXPECT_TRUE(f.AllAttr(kListTop + r, 10, 69, r == 15 ? kHighlight : kList)) << "row " << r;
+  }
+}
+
+TEST_F(ListViewTest, TypeLabelFollowsTheBar) {
+  Start({MakeEntry("A", "", "", LorLib::kTopic), MakeEntry("B", "", "", LorLib::kWindowsHelp),
+         MakeEntry("C", "", "", 9)});
+  Run({Keys::kDown});
+  EXPECT_EQ(f.Text(1, 56, 78), "           Windows Help");
+  Run({Keys::kUp});
+  EXPECT_EQ(f.Text(1, 56, 78), "                  Topic");
+  EXPECT_TRUE(f.AllAttr(1, 56, 78, kKeyBar));
+}
+
+// --- the mouse
+
+class ListMouseTest : public ListViewTest {
+ protected:
+  ListMouseTest() : ListViewTest(true) {}
+  // The pointer comes to the cell, the button goes down there and comes up.
+  void Click(int col, int row, int buttons = 1) {
+    f.backend.PushMouse(0, col, row);
+    f.backend.PushMouse(buttons, col, row);
+    f.backend.PushMouse(0, col, row);
+  }
+  void RunScript() { ASSERT_FALSE(f.RunLoop()); }
+};
+
+TEST_F(ListMouseTest, TrackClicksJumpTheBar) {
+  Start(LorTest::NumberedEntries(100));
+  struct Case {
+    int row;
+    std::uint32_t current, first;
+  };
+  const Case cases[] = {{12, 49, 49}, {9, 20, 20}, {16, 90, 85}, {8, 1, 1}, {17, 100, 85}};
+  for (const Case& c : cases) {
+    Click(70, c.row);
+    RunScript();
+    EXPECT_EQ(f.Current(), c.current) << "row " << c.row;
+    EXPECT_EQ(f.First(), c.first) << "row " << c.row;
+    const int barRow = kListTop + static_cast<int>(c.current - c.first);
+    EXPECT_TRUE(f.AllAttr(barRow, 10, 69, kHighlight)) << "row " << c.row;
+    EXPECT_EQ(f.Text(kListTop, 11, 13), LorTest::NumberedName(c.first)) << "row " << c.row;
+  }
+}
+
+// A jump that keeps the bar's entry but moves the first shown record still
+// redraws the page, so the screen and the remembered records agree.
+TEST_F(ListMouseTest, TrackClickThatOnlyMovesTheWindowRedrawsIt) {
+  Start(LorTest::NumberedEntries(100));
+  Click(70, 16);  // (90, 85)
+  RunScript();
+  f.backend.PushKeys(
+      {Keys::kUp, Keys::kUp, Keys::kUp, Keys::kUp, Keys::kUp, Keys::kUp, Keys::kUp});  // (83, 83)
+  f.backend.PushKeys({'H'});                                                           // (90, 83)
+  RunScript();
+  ASSERT_EQ(f.Current(), 90u);
+  ASSERT_EQ(f.First(), 83u);
+  Click(70, 16);  // current stays 90, first becomes 85
+  RunScript();
+  EXPECT_EQ(f.First(), 85u);
+  EXPECT_EQ(f.Text(kListTop, 11, 13), "E85");
+  EXPECT_TRUE(f.AllAttr(kListTop + 5, 10, 69, kHighlight));
+}
+
+TEST_F(ListMouseTest, ClickMovesTheBarAndASecondClickOpens) {
+  Start(LorTest::NumberedEntries(5));
+  Click(30, kListTop + 2);
+  RunScript();
+  EXPECT_EQ(f.Current(), 3u);
+  EXPECT_EQ(f.MessageShown(), "");
+  Click(69, kListTop + 2);
+  RunScript();
+  EXPECT_EQ(f.MessageShown(), "File Not Found");  // Enter on entry 3
+  EXPECT_EQ(f.Current(), 3u);
+}
+
+TEST_F(ListMouseTest, ClickBelowTheLastEntryDoesNothing) {
+  Start(LorTest::NumberedEntries(5));
+  Click(30, kListTop + 10);
+  RunScript();
+  EXPECT_EQ(f.Current(), 1u);
+  EXPECT_EQ(f.MessageShown(), "");
+}
+
+TEST_F(ListMouseTest, HoverLightsTheKeyBarZoneUnderThePointer) {
+  Start(LorTest::NumberedEntries(5));
+  f.backend.PushMouse(0, 20, 1);
+  RunScript();
+  EXPECT_TRUE(f.AllAttr(1, 17, 22, kKeyPress));
+  EXPECT_FALSE(f.AllAttr(1, 16, 16, kKeyPress));
+  EXPECT_FALSE(f.AllAttr(1, 23, 23, kKeyPress));
+  f.backend.PushMouse(0, 16, 1);  // the colon between the zones
+  RunScript();
+  for (int c = 0; c <= 33; ++c) EXPECT_NE(f.Attr(c, 1), kKeyPress) << "column " << c;
+  f.backend.PushMouse(0, 5, 1);
+  RunScript();
+  EXPECT_TRUE(f.AllAttr(1, 0, 15, kKeyPress));
+  f.backend.PushMouse(0, 40, 10);  // off the key bar
+  RunScript();
+  for (int c = 0; c <= 33; ++c) EXPECT_NE(f.Attr(c, 1), kKeyPress) << "column " << c;
+}
+
+TEST_F(ListMouseTest, KeyBarClickExits) {
+  Start(LorTest::NumberedEntries(5));
+  Click(20, 1);
+  EXPECT_TRUE(f.RunLoop());
+}
+
+TEST_F(ListMouseTest, ArrowsOnSixteenEntries) {
+  Start(LorTest::NumberedEntries(16));
+  Click(70, 18);  // no scroll bar: the left button does nothing
+  RunScript();
+  EXPECT_EQ(f.Current(), 1u);
+  Click(70, 18, 2);  // the right button pages down all the same
+  RunScript();
+  EXPECT_EQ(f.Current(), 16u);
+  Click(70, 7, 2);
+  RunScript();
+  EXPECT_EQ(f.Current(), 1u);
+}
+
+TEST_F(ListMouseTest, HoldingTheDownArrowStepsAtTheRepeatPace) {
+  Start(LorTest::NumberedEntries(40));
+  f.backend.PushMouse(0, 70, 18);
+  f.backend.PushMouse(1, 70, 18);
+  f.backend.PushMouse(0, 70, 18, 60);  // released 60 hundredths later
+  RunScript();
+  // More than 5 hundredths pass between two steps.
+  EXPECT_GE(f.Current(), 2u);
+  EXPECT_LE(f.Current(), 1u + 60 / 6);
+  // Held long enough, it stops at the last entry.
+  f.backend.PushMouse(1, 70, 18);
+  f.backend.PushMouse(0, 70, 18, 2000);
+  RunScript();
+  EXPECT_EQ(f.Current(), 40u);
+  EXPECT_EQ(f.First(), 25u);
+}
+
+}  // namespace
