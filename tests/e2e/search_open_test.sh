@@ -1,0 +1,247 @@
+#!/bin/bash
+# The built lor19 and lor on a catalogue of three levels: the -f and -k
+# listings and their messages; -s, -e and bare names opening every match with
+# the viewer and editor replaced by logging scripts, run at once without TEMP
+# and handed off and resumed through lor with TEMP; a missing file's line;
+# types above 6 never opened; the history and batch files byte for byte; and
+# a compressed page viewed and edited through lorexp.bat.
+set -u
+BIN=$(cd "${LOR_BIN:?}" && pwd)
+SRC=$(cd "${LOR_SRC:?}" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# expect NAME ACTUAL EXPECTED
+expect() {
+  if [ "$2" != "$3" ]; then
+    fail "$1"
+    echo "--- expected"
+    printf '%s\n' "$3"
+    echo "--- actual"
+    printf '%s\n' "$2"
+  fi
+}
+
+# Drive C: is the directory of the executables: copies, so that the test's
+# catalogue stands beside them.
+c=$work/c
+mkdir -p "$c/pages" "$c/misc" "$work/tmp"
+cp "$BIN/lor19" "$BIN/lor" "$BIN/lorexp.bat" "$c/"
+
+pack() { python3 "$SRC/tests/support/lor_pack.py" db-pack "$1"; }
+T=$'\t'
+# Topics carry no description here, so the history file can be packed by hand.
+pack "$c/lor.ini" <<EOF
+Apps${T}${T}apps.lor${T}0
+Guide${T}Compressed guide${T}guide.txt pages.zip${T}4
+Intro${T}Getting started${T}intro.txt${T}1
+ls${T}List files${T}ls.txt${T}1
+Misc${T}${T}misc\\misc.lor${T}0
+EOF
+pack "$c/apps.lor" <<EOF
+edit${T}Text editor${T}edit.sh${T}3
+ls${T}ls in apps${T}pages\\ls-apps.txt${T}1
+Tools${T}${T}tools.lor${T}0
+EOF
+pack "$c/tools.lor" <<EOF
+ls${T}ls in tools${T}ls3.txt${T}1
+zap${T}Zapper${T}zap.txt${T}7
+EOF
+pack "$c/misc/misc.lor" <<EOF
+Gone${T}Gone away${T}missing.txt${T}1
+ls${T}Strange ls${T}nofile.txt${T}9
+Tools${T}${T}tools2.lor${T}0
+EOF
+for f in intro.txt ls.txt pages/ls-apps.txt ls3.txt zap.txt; do echo "page $f" >"$c/$f"; done
+(cd "$work" && echo "the guide" >guide.txt && zip -q "$c/pages.zip" guide.txt && rm guide.txt)
+
+log=$work/log
+# The viewer logs its arguments and the first line of the file; the editor
+# logs its arguments and adds a line to the file.
+cat >"$c/logview" <<EOF
+#!/bin/sh
+echo "view \$*" >>"$log"
+head -n 1 "\$1" >>"$log" 2>/dev/null
+EOF
+cat >"$c/logedit" <<EOF
+#!/bin/sh
+echo "edit \$*" >>"$log"
+echo "edited" >>"\$1"
+EOF
+cat >"$c/edit.sh" <<EOF
+#!/bin/sh
+echo "program \$*" >>"$log"
+EOF
+chmod +x "$c/logview" "$c/logedit" "$c/edit.sh"
+
+base_env=(env -i PATH=/usr/bin:/bin HOME="$work" TMPDIR="$work/hosttmp"
+  "VIEWER=logview %f %i" "EDITOR=logedit %f")
+mkdir -p "$work/hosttmp"
+run() { "${base_env[@]}" "$@" 2>"$work/stderr"; }
+with_temp() { "${base_env[@]}" TEMP="$work/tmp" "$@" 2>"$work/stderr"; }
+
+line() { printf '%-14s : %-15s-- %s' "$1" "$2" "$3"; }
+
+# --- listings
+out=$(run "$c/lor19" -f ls)
+expect "-f ls lists in walk order" "$out" "$(line '(Lor Page)' ls 'ls in apps')
+$(line '(Topic)' Tools '')
+$(line '(Lor Page)' ls 'ls in tools')
+$(line '(Lor Page)' ls 'List files')
+$(line '(Unknown)' ls 'Strange ls')
+$(line '(Topic)' Tools '')"
+out=$(run "$c/lor19" -k LS)
+expect "-k ls lists by description" "$out" "$(line '(Lor Page)' ls 'ls in apps')
+$(line '(Lor Page)' ls 'ls in tools')
+$(line '(Unknown)' ls 'Strange ls')"
+out=$(run "$c/lor19" -f qq -k qq -f ntr)
+rc=$?
+expect "not-found messages of -f and -k" "$out" "No suitable entries found
+No entry matching QQ found
+$(line '(Lor Page)' Intro 'Getting started')"
+expect "exit code after listings" "$rc" 0
+
+# --- opening without TEMP: every match in one walk
+rm -f "$log"
+out=$(run "$c/lor19" -s ls)
+rc=$?
+expect "-s ls without TEMP: output" "$out" 'C:\misc\nofile.txt not found'
+expect "-s ls without TEMP: exit code" "$rc" 0
+expect "-s ls without TEMP: viewer runs" "$(cat "$log")" "view $c/pages/ls-apps.txt ls in apps
+page pages/ls-apps.txt
+view $c/ls3.txt ls in tools
+page ls3.txt
+view $c/ls.txt List files
+page ls.txt"
+rm -f "$log"
+out=$(run "$c/lor19" gone zap -e intro edit)
+expect "missing file, type 7, edit, program: output" "$out" 'C:\misc\missing.txt not found
+No entry matching GONE found
+No entry matching ZAP found'
+expect "missing file, type 7, edit, program: runs" "$(cat "$log")" "edit $c/intro.txt
+program "
+expect "the editor changed the page" "$(cat "$c/intro.txt")" "page intro.txt
+edited"
+
+# --- the hand-off from lor19 itself: exit code 255, history and batch files
+rm -f "$log" "$work/tmp/lor.hst" "$work/tmp/lor.bat"
+out=$(with_temp "$c/lor19" -s ls)
+rc=$?
+expect "lor19 -s ls with TEMP: exit code" "$rc" 255
+expect "lor19 -s ls with TEMP: nothing on standard output" "$out" ""
+[ -e "$log" ] && fail "lor19 with TEMP ran the viewer itself"
+printf '@echo off\r\nLOGVIEW C:\\pages\\ls-apps.txt ls in apps\r\n' >"$work/expected.bat"
+cmp -s "$work/tmp/lor.bat" "$work/expected.bat" || fail "lor.bat of the first hand-off: $(od -c "$work/tmp/lor.bat" | head)"
+python3 "$SRC/tests/support/lor_pack.py" history "$work/expected.hst" <<EOF
+depth 1
+level 0${T}Topics List${T}C:\\lor.ini${T}0${T}C:\\lor.ini${T}1${T}1
+level 1${T}Apps${T}apps.lor${T}0${T}C:\\apps.lor${T}3${T}1
+args -s ls
+count 2
+changes 1
+EOF
+cmp "$work/tmp/lor.hst" "$work/expected.hst" || fail "lor.hst of the first hand-off"
+# The resumed start goes on after the opened entry, in the level below.
+out=$(with_temp "$c/lor19" -s ls)
+rc=$?
+expect "second start: exit code" "$rc" 255
+printf '@echo off\r\nLOGVIEW C:\\ls3.txt ls in tools\r\n' >"$work/expected.bat"
+cmp -s "$work/tmp/lor.bat" "$work/expected.bat" || fail "lor.bat of the second hand-off"
+python3 "$SRC/tests/support/lor_pack.py" history "$work/expected.hst" <<EOF
+depth 2
+level 0${T}Topics List${T}C:\\lor.ini${T}0${T}C:\\lor.ini${T}1${T}1
+level 1${T}Apps${T}apps.lor${T}0${T}C:\\apps.lor${T}3${T}1
+level 2${T}Tools${T}tools.lor${T}0${T}C:\\tools.lor${T}2${T}1
+args -s ls
+count 2
+changes 1
+EOF
+cmp "$work/tmp/lor.hst" "$work/expected.hst" || fail "lor.hst of the second hand-off"
+# -v is saved as the changes-allowed word; a bare name keeps a count of 1.
+rm -f "$work/tmp/lor.hst"
+with_temp "$c/lor19" -v intro >/dev/null
+rc=$?
+expect "lor19 -v intro: exit code" "$rc" 255
+od -An -tu2 -j2710 "$work/tmp/lor.hst" | tr -s ' ' >"$work/tail"
+expect "lor19 -v intro: count 1, changes 0" "$(cat "$work/tail")" " 1 0"
+expect "lor19 -v intro: saved line" "$(dd if="$work/tmp/lor.hst" bs=1 skip=2582 count=128 2>/dev/null | tr -d '\0')" "INTRO"
+rm -f "$work/tmp/lor.hst" "$work/tmp/lor.bat"
+
+# --- through lor: hand-off, command, resume, until the search is done
+scenario() { # NAME EXPECTED-OUTPUT EXPECTED-LOG WORDS...
+  local name=$1 want_out=$2 want_log=$3
+  shift 3
+  rm -f "$log"
+  local got
+  got=$(with_temp "$c/lor" "$@")
+  local rc=$?
+  expect "lor $name: exit code" "$rc" 0
+  expect "lor $name: output" "$got" "$want_out"
+  expect "lor $name: commands" "$(cat "$log" 2>/dev/null)" "$want_log"
+  [ -e "$work/tmp/lor.hst" ] && fail "lor $name left the history file"
+  [ -s "$work/stderr" ] && fail "lor $name: standard error: $(cat "$work/stderr")"
+}
+three_ls="view $c/pages/ls-apps.txt ls in apps
+page pages/ls-apps.txt
+view $c/ls3.txt ls in tools
+page ls3.txt
+view $c/ls.txt List files
+page ls.txt"
+scenario "-s ls" 'C:\misc\nofile.txt not found' "$three_ls" -s ls
+scenario "ls" 'C:\misc\nofile.txt not found' "$three_ls" ls
+scenario "-s ls intro" 'C:\misc\nofile.txt not found' "$three_ls
+view $c/intro.txt Getting started
+page intro.txt" -s ls intro
+scenario "-e ls" 'C:\misc\nofile.txt not found' "edit $c/pages/ls-apps.txt
+edit $c/ls3.txt
+edit $c/ls.txt" -e ls
+scenario "-s gone" 'C:\misc\missing.txt not found
+No entry matching GONE found' "" -s gone
+# a history file left from an earlier run is not resumed from
+cp "$work/expected.hst" "$work/tmp/lor.hst"
+scenario "-f zap with a stale history file" "$(line '(Unknown)' zap Zapper)" "" -f zap
+# lor passes its words on whole, and returns lor19's exit code
+out=$(with_temp "$c/lor" -?)
+expect "lor -? exit code" "$?" 1
+# without TEMP lor runs lor19 once
+rm -f "$log"
+out=$("${base_env[@]}" "$c/lor" -s intro 2>&1)
+expect "lor without TEMP" "$out" ""
+expect "lor without TEMP: viewer" "$(head -n 1 "$log")" "view $c/intro.txt Getting started"
+
+# --- a compressed page, viewed and edited through lorexp.bat
+for how in run with_temp; do
+  rm -f "$log"
+  out=$($how "$c/lor" -s guide)
+  expect "$how: -s guide output" "$out" ""
+  expanded_dir=$work/hosttmp
+  [ "$how" = with_temp ] && expanded_dir=$work/tmp
+  expect "$how: -s guide viewed the expanded member" "$(cat "$log")" "view $expanded_dir/guide.txt Compressed guide
+the guide"
+  [ -e "$expanded_dir/guide.txt" ] && fail "$how: the expanded file was left behind"
+done
+rm -f "$log"
+with_temp "$c/lor" -e guide >/dev/null
+expect "-e guide edited the member" "$(unzip -p "$c/pages.zip" guide.txt)" "the guide
+edited"
+expect "-e guide: the archive holds one member" "$(unzip -Z1 "$c/pages.zip")" "guide.txt"
+[ -e "$work/tmp/guide.txt" ] && fail "-e guide left the expanded file"
+# a member missing from its archive: one line, nothing changed
+pack "$c/lor.ini" <<EOF
+Lost${T}Not in the archive${T}lost.txt pages.zip${T}4
+EOF
+cp "$c/pages.zip" "$work/before.zip"
+rm -f "$log"
+out=$(run "$c/lor19" lost)
+expect "missing member: message" "$(cat "$work/stderr")" "lorexp.bat: lost.txt not found in $c/pages.zip"
+cmp -s "$c/pages.zip" "$work/before.zip" || fail "missing member: the archive changed"
+[ -e "$log" ] && fail "missing member: the viewer ran"
+
+[ $failures -eq 0 ] && echo "all passed"
+exit $((failures > 0))
