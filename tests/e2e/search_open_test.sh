@@ -31,54 +31,11 @@ expect() {
 # Drive C: is the directory of the executables: copies, so that the test's
 # catalogue stands beside them.
 c=$work/c
-mkdir -p "$c/pages" "$c/misc" "$work/tmp"
-cp "$BIN/lor19" "$BIN/lor" "$BIN/lorexp.bat" "$c/"
-
-pack() { python3 "$SRC/tests/support/lor_pack.py" db-pack "$1"; }
-T=$'\t'
-# Topics carry no description here, so the history file can be packed by hand.
-pack "$c/lor.ini" <<EOF
-Apps${T}${T}apps.lor${T}0
-Guide${T}Compressed guide${T}guide.txt pages.zip${T}4
-Intro${T}Getting started${T}intro.txt${T}1
-ls${T}List files${T}ls.txt${T}1
-Misc${T}${T}misc\\misc.lor${T}0
-EOF
-pack "$c/apps.lor" <<EOF
-edit${T}Text editor${T}edit.sh${T}3
-ls${T}ls in apps${T}pages\\ls-apps.txt${T}1
-Tools${T}${T}tools.lor${T}0
-EOF
-pack "$c/tools.lor" <<EOF
-ls${T}ls in tools${T}ls3.txt${T}1
-zap${T}Zapper${T}zap.txt${T}7
-EOF
-pack "$c/misc/misc.lor" <<EOF
-Gone${T}Gone away${T}missing.txt${T}1
-ls${T}Strange ls${T}nofile.txt${T}9
-Tools${T}${T}tools2.lor${T}0
-EOF
-for f in intro.txt ls.txt pages/ls-apps.txt ls3.txt zap.txt; do echo "page $f" >"$c/$f"; done
-(cd "$work" && echo "the guide" >guide.txt && zip -q "$c/pages.zip" guide.txt && rm guide.txt)
-
 log=$work/log
-# The viewer logs its arguments and the first line of the file; the editor
-# logs its arguments and adds a line to the file.
-cat >"$c/logview" <<EOF
-#!/bin/sh
-echo "view \$*" >>"$log"
-head -n 1 "\$1" >>"$log" 2>/dev/null
-EOF
-cat >"$c/logedit" <<EOF
-#!/bin/sh
-echo "edit \$*" >>"$log"
-echo "edited" >>"\$1"
-EOF
-cat >"$c/edit.sh" <<EOF
-#!/bin/sh
-echo "program \$*" >>"$log"
-EOF
-chmod +x "$c/logview" "$c/logedit" "$c/edit.sh"
+mkdir -p "$work/tmp"
+. "$SRC/tests/support/handoff_catalogue.sh"
+handoff_catalogue "$c" "$log"
+T=$'\t'
 
 base_env=(env -i PATH=/usr/bin:/bin HOME="$work" TMPDIR="$work/hosttmp"
   "VIEWER=logview %f %i" "EDITOR=logedit %f")
