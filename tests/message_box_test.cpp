@@ -1,0 +1,144 @@
+// The message box on the in-memory console: its geometry in cells and
+// attributes, and what closes it.
+#include "entries/message_box.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "browser/screen.h"
+#include "tests/support/browser_fixture.h"
+#include "tui/keys.h"
+
+namespace {
+
+using LorTest::BrowserFixture;
+
+constexpr std::uint8_t kPanel = 0x9F;
+constexpr std::uint8_t kKeyBar = 0xF0;
+constexpr std::uint8_t kKeyBarHot = 0xF4;
+constexpr std::uint8_t kDimmed = 0xF7;
+
+LorTest::BrowserFixtureOptions Mouse(bool mouse) {
+  LorTest::BrowserFixtureOptions o;
+  o.mouse = mouse;
+  return o;
+}
+
+void ShowBrowser(BrowserFixture& f) {
+  f.LoadSettings();
+  f.SetUpBrowserScreen();
+  Browser::DrawKeyBar(f.app);
+}
+
+// Shows the box and leaves it up: the script runs out while it waits.
+void ShowAndLeaveUp(BrowserFixture& f, std::string_view text) {
+  f.backend.idlePollLimit = 2000;
+  EXPECT_THROW(Entries::MessageBox(f.app, text), Tui::ScriptExhausted);
+}
+
+TEST(MessageBox, Geometry) {
+  struct Case {
+    std::string text;
+    int width, left;
+  };
+  const Case cases[] = {
+      {"Entry Added", 31, 24},
+      {"No Search String Given", 31, 24},
+      {std::string(27, 'x'), 31, 24},
+      {std::string(28, 'x'), 32, 24},
+      {"Failed : Name Already Used 1234567", 38, 21},
+      {"Failed : Name Already Used 12345678", 39, 20},
+      {std::string(76, 'y'), 80, 0},
+  };
+  for (const Case& c : cases) {
+    BrowserFixture f;
+    ShowBrowser(f);
+    ShowAndLeaveUp(f, c.text);
+    const int right = c.left + c.width - 1;
+    const int w = c.width - 4;
+    const std::string& t = c.text;
+    const int len = static_cast<int>(t.size());
+    SCOPED_TRACE("message of " + std::to_string(len) + " characters");
+
+    EXPECT_TRUE(f.AllAttr(1, 0, 79, kDimmed));
+    // Row 0 of the box: the prompt in the key bar colours, "Any Key" hot.
+    EXPECT_TRUE(f.AllAttr(10, c.left, c.left + 8, kKeyBar));
+    const int prompt = c.left + (w - 27 + 2) / 2 + 2;
+    EXPECT_EQ(f.Text(10, prompt, prompt + 24), "Press Any Key To Continue");
+    EXPECT_TRUE(f.AllAttr(10, prompt + 6, prompt + 12, kKeyBarHot));
+    EXPECT_TRUE(f.AllAttr(10, prompt + 13, right, kKeyBar));
+    if (c.left > 0) {
+      EXPECT_NE(f.Attr(c.left - 1, 10), kKeyBar);
+    }
+    // The message on row 2, the rest of the box blank in the panel colour.
+    const int at = c.left + (w - len + 2) / 2 + 2;
+    EXPECT_EQ(f.Text(12, at, at + len - 1), t);
+    EXPECT_EQ(f.Text(12, c.left, at - 1), std::string(at - c.left, ' '));
+    for (int r = 11; r <= 13; ++r) EXPECT_TRUE(f.AllAttr(r, c.left, right, kPanel)) << r;
+    EXPECT_EQ(f.Text(11, c.left, right), std::string(c.width, ' '));
+    // The shadow: two columns right and one row down, attribute 0.
+    if (right + 2 < 80) {
+      for (int r = 11; r <= 13; ++r) EXPECT_TRUE(f.AllAttr(r, right + 1, right + 2, 0x00)) << r;
+    }
+    EXPECT_TRUE(f.AllAttr(14, c.left + 2, std::min(right + 2, 79), 0x00));
+  }
+}
+
+TEST(MessageBox, LongerMessagesAreCutAtSeventySixCharacters) {
+  BrowserFixture f;
+  ShowBrowser(f);
+  ShowAndLeaveUp(f, std::string(76, 'a') + "bcdef");
+  EXPECT_EQ(f.Text(12, 0, 79), "   " + std::string(76, 'a') + " ");
+}
+
+TEST(MessageBox, AnyKeyClosesItAndIsConsumed) {
+  for (int key : {Keys::kEsc, Keys::kEnter, Keys::kF1, int{'y'}}) {
+    BrowserFixture f;
+    ShowBrowser(f);
+    const Tui::Frame before = f.con.Screen();
+    f.backend.PushKeys({key, 'Q'});
+    Entries::MessageBox(f.app, "Item NOT Added");
+    EXPECT_FALSE(f.backend.ScriptDone()) << key;  // Q still waits
+    EXPECT_EQ(f.app.tk.PollKey(), 'Q') << key;
+    // Everything below comes back, and the key bar in its own colours (the
+    // blanks right of it keep the dimmed colour, which shows the same).
+    for (int r = 1; r < Tui::kScreenRows; ++r) {
+      for (int c = 0; c < (r == 1 ? 34 : Tui::kScreenCols); ++c) {
+        EXPECT_TRUE(before.cells[r][c] == f.con.CellAt(c, r)) << key << " at " << c << "," << r;
+      }
+    }
+  }
+}
+
+TEST(MessageBox, LeftClickClosesItRightClickDoesNot) {
+  {
+    BrowserFixture f(Mouse(true));
+    ShowBrowser(f);
+    f.backend.PushClick(5, 20, 2);
+    ShowAndLeaveUp(f, "Entry Added");
+    EXPECT_EQ(f.MessageShown(), "Entry Added");
+  }
+  {
+    BrowserFixture f(Mouse(true));
+    ShowBrowser(f);
+    f.backend.PushMouse(1, 5, 20);
+    f.backend.PushMouse(1, 6, 20);  // still held: the box waits for the release
+    f.backend.PushMouse(0, 6, 20);
+    f.backend.PushKey('Q');
+    Entries::MessageBox(f.app, "Entry Added");
+    EXPECT_EQ(f.MessageShown(), "");
+    EXPECT_EQ(f.app.tk.PollKey(), 'Q');
+    EXPECT_TRUE(f.backend.ScriptDone());
+  }
+  {
+    // Without a mouse a click is not read at all.
+    BrowserFixture f(Mouse(false));
+    ShowBrowser(f);
+    f.backend.PushClick(5, 20);
+    ShowAndLeaveUp(f, "Entry Added");
+    EXPECT_EQ(f.MessageShown(), "Entry Added");
+  }
+}
+
+}  // namespace
