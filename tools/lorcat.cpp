@@ -164,23 +164,20 @@ std::string ResolveTopicFile(std::string_view file, std::string_view base) {
   Dos::SplitFileName(value.View(), parts);
   bool relative =
       parts.drive.Empty() && (parts.directory.Empty() || !Dos::IsSeparator(parts.directory[0]));
-  PasFun::Str<128> path;
+  // Built as a whole and cut once at the 128 characters of a database name,
+  // which is what cutting at every step gives.
+  std::string path;
   if (relative) {
     Dos::FileNameParts baseParts;
     Dos::SplitFileName(base, baseParts);
-    path.Assign(baseParts.drive.View());
-    path.Append(baseParts.directory.View());
-    path.Append(parts.directory.View());
-    path.Append(parts.name.View());
-    path.Append(parts.extension.View());
+    path = std::string(baseParts.drive.View()) + std::string(baseParts.directory.View()) +
+           std::string(parts.directory.View()) + std::string(parts.name.View()) +
+           std::string(parts.extension.View());
   } else {
-    path.Assign(value.View());
+    path = std::string(value.View());
   }
-  if (prefix.Empty()) return path.ToString();
-  PasFun::Str<128> withPrefix(prefix.View());
-  withPrefix.Append(" ");
-  withPrefix.Append(path.View());
-  return withPrefix.ToString();
+  if (!prefix.Empty()) path = std::string(prefix.View()) + " " + path;
+  return path.substr(0, 128);
 }
 
 // The components of a DOS path after its drive, split at either separator,
@@ -670,7 +667,11 @@ class Staging {
   std::string path_;
 };
 
-int Build(const std::string& manifestName, const std::string& dir, bool force) {
+int Build(const std::string& manifestName, const std::string& dirArg, bool force) {
+  std::error_code ec;
+  // Drive C: is DIR as an absolute path, whatever directory the staging and
+  // the moves happen from.
+  const std::string dir = fs::absolute(dirArg, ec).lexically_normal().string();
   std::string text;
   if (!ReadWholeFile(manifestName, text)) {
     std::cerr << "lorcat: " << manifestName << ": cannot be read\n";
@@ -689,7 +690,6 @@ int Build(const std::string& manifestName, const std::string& dir, bool force) {
   }
   if (m.nodes[0].children.empty()) written.clear();  // an empty root database has no file
 
-  std::error_code ec;
   fs::create_directories(dir, ec);
   if (!fs::is_directory(dir, ec)) {
     std::cerr << "lorcat: " << dir << ": not a directory\n";
