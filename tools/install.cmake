@@ -5,7 +5,8 @@ install(TARGETS lor19 lor lorcat RUNTIME DESTINATION lib/lor)
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/tools/read ${CMAKE_SOURCE_DIR}/tools/edit
         DESTINATION lib/lor)
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/tools/lorexp.bat DESTINATION lib/lor OPTIONAL)
-install(FILES ${CMAKE_SOURCE_DIR}/docs/lor.1 DESTINATION share/man/man1)
+install(FILES ${CMAKE_SOURCE_DIR}/docs/lor.1 ${CMAKE_SOURCE_DIR}/docs/lorcat.1
+        DESTINATION share/man/man1)
 
 install(CODE "set(LOR_SAMPLE_STAGE \"${LOR_SAMPLE_STAGE}\")")
 install(CODE [[

@@ -28,7 +28,9 @@ done
 [ -x "$lib/catalog/today" ] || fail "sample: the program entry's script is not executable"
 [ "$(readlink "$prefix/bin/lor")" = ../lib/lor/lor ] || fail "bin/lor is not a link to ../lib/lor/lor"
 [ "$(readlink "$prefix/bin/lorcat")" = ../lib/lor/lorcat ] || fail "bin/lorcat is not a link"
-[ -f "$prefix/share/man/man1/lor.1" ] || fail "the manual page is missing"
+for page in lor lorcat; do
+  [ -f "$prefix/share/man/man1/$page.1" ] || fail "the manual page $page(1) is missing"
+done
 if command -v man >/dev/null && ! man -l "$prefix/share/man/man1/lor.1" 2>&1 | grep -q 'EXIT STATUS'; then
   fail "the manual page does not render"
 fi
