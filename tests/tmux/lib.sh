@@ -1,0 +1,226 @@
+# Helpers for the real-terminal tests: run a program in a detached tmux session
+# of 80 x 25 with a chosen TERM, type at it, and read its screen back as text
+# and as colours. Source it from a tests/tmux/*_test.sh script.
+#
+# Every test script gets its own tmux server (a private socket), killed when
+# the script ends, so tests can run side by side.
+#
+#   tm_start NAME TERM [VAR=value...] -- PROGRAM [ARGS...]
+#   tm_keys NAME KEY...              tmux key names: F1 M-x C-NPage Escape BSpace
+#   tm_raw NAME BYTES                raw bytes as printf %b text: '\e[5;5~'
+#   tm_mouse NAME BUTTON COL ROW [release]   an SGR mouse report, cells from 0
+#   tm_mouse_x10 NAME BUTTON COL ROW          an X10 one (button 3 is release)
+#   tm_text NAME                     the screen as 25 lines of text
+#   tm_row NAME ROW                  one row (0-based) of text
+#   tm_wait NAME TEXT [SECONDS]      waits until TEXT shows; fails with the screen
+#   tm_cell NAME COL ROW             "ch=X fg=N bg=N bold=0 dim=0 ul=0 blink=0 rev=0"
+#   tm_pid NAME                      the pid of the program (it is exec'd)
+#   tm_wait_exit NAME [SECONDS]      waits for the program to end; prints its status
+#   tm_stop NAME                     kills the session
+#
+# Colours in tm_cell are ANSI numbers 0-255, "d" for the terminal's default.
+
+: "${LOR_BIN:?LOR_BIN must name the build directory}"
+: "${LOR_SRC:=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}"
+
+TM_SOCKET="lor-test-$$-${RANDOM}${RANDOM}"
+TM_DIR=$(mktemp -d "${TMPDIR:-/tmp}/lor-tmux.XXXXXX")
+printf 'set -g remain-on-exit on\nset -g history-limit 0\nset -g status off\n' >"$TM_DIR/tmux.conf"
+TM_FAILURES=0
+
+tm() { TERM=xterm-256color tmux -L "$TM_SOCKET" -f "$TM_DIR/tmux.conf" "$@"; }
+
+tm_cleanup() {
+  tmux -L "$TM_SOCKET" kill-server >/dev/null 2>&1
+  rm -rf "$TM_DIR"
+}
+trap tm_cleanup EXIT
+
+tm_start() {
+  local name=$1 term=$2
+  shift 2
+  local envs=()
+  while [ $# -gt 0 ] && [ "$1" != "--" ]; do
+    envs+=("$1")
+    shift
+  done
+  [ "${1:-}" = "--" ] && shift
+  local cmd
+  cmd=$(printf '%q ' exec env -u LC_ALL -u LC_CTYPE LANG=C.UTF-8 "TERM=$term" "${envs[@]}" "$@")
+  tm kill-session -t "=$name" >/dev/null 2>&1
+  tm new-session -d -s "$name" -x 80 -y 25 "$cmd"
+}
+
+tm_keys() {
+  local name=$1
+  shift
+  tm send-keys -t "=$name:" "$@"
+}
+
+tm_raw() {
+  local name=$1 hex
+  hex=$(printf '%b' "$2" | od -An -tx1 -v)
+  # shellcheck disable=SC2086
+  tm send-keys -t "=$name:" -H $hex
+}
+
+tm_mouse() {
+  local name=$1 button=$2 col=$3 row=$4 final=M
+  [ "${5:-}" = release ] && final=m
+  tm_raw "$name" "\\e[<${button};$((col + 1));$((row + 1))${final}"
+}
+
+tm_mouse_x10() {
+  local name=$1 button=$2 col=$3 row=$4
+  local b x y
+  b=$(printf '\\%03o' $((button + 32)))
+  x=$(printf '\\%03o' $((col + 33)))
+  y=$(printf '\\%03o' $((row + 33)))
+  tm_raw "$name" "\\e[M$b$x$y"
+}
+
+tm_text() { tm capture-pane -p -t "=$1:"; }
+
+tm_row() { tm_text "$1" | sed -n "$(($2 + 1))p"; }
+
+tm_wait() {
+  local name=$1 text=$2 seconds=${3:-5}
+  local deadline=$((SECONDS + seconds))
+  while :; do
+    if tm_text "$name" 2>/dev/null | grep -qF -- "$text"; then return 0; fi
+    if [ $SECONDS -ge $deadline ]; then
+      echo "timed out waiting for '$text' in $name; the screen:" >&2
+      tm_text "$name" >&2
+      return 1
+    fi
+    sleep 0.05
+  done
+}
+
+tm_pid() { tm display-message -p -t "=$1:" '#{pane_pid}'; }
+
+tm_wait_exit() {
+  local name=$1 seconds=${2:-5}
+  local deadline=$((SECONDS + seconds))
+  while [ "$(tm display-message -p -t "=$name:" '#{pane_dead}')" != 1 ]; do
+    if [ $SECONDS -ge $deadline ]; then
+      echo "timed out waiting for $name to end" >&2
+      return 1
+    fi
+    sleep 0.05
+  done
+  tm display-message -p -t "=$name:" '#{pane_dead_status}'
+}
+
+tm_stop() { tm kill-session -t "=$1" >/dev/null 2>&1; }
+
+# The character and SGR state of one cell, from capture-pane -e.
+# capture-pane -e gives only the changes of state, which carry over from one
+# line to the next, so the lines above the cell are read too.
+tm_cell() {
+  local name=$1 want=$2 row=$3
+  LC_ALL=C.UTF-8 _tm_sgr_cell "$(tm capture-pane -e -p -t "=$name:")" "$want" "$row"
+}
+
+_tm_sgr_cell() {
+  local text=$1 want=$2 wantRow=$3
+  local fg=d bg=d bold=0 dim=0 ul=0 blink=0 rev=0
+  local i=0 col=0 row=0 n=${#text} ch seq
+  while [ $i -lt $n ]; do
+    ch=${text:i:1}
+    if [ "$ch" = $'\n' ]; then
+      [ $row -eq "$wantRow" ] && break
+      row=$((row + 1))
+      col=0
+      i=$((i + 1))
+      continue
+    fi
+    if [ "$ch" = $'\e' ] && [ "${text:i+1:1}" = "[" ]; then
+      seq=""
+      i=$((i + 2))
+      while [ $i -lt $n ] && [ "${text:i:1}" != m ]; do
+        seq+=${text:i:1}
+        i=$((i + 1))
+      done
+      i=$((i + 1))
+      local IFS=';'
+      # shellcheck disable=SC2206
+      local p=($seq)
+      unset IFS
+      [ ${#p[@]} -eq 0 ] && p=(0)
+      local k=0
+      while [ $k -lt ${#p[@]} ]; do
+        local v=${p[k]:-0}
+        case $v in
+          0) fg=d bg=d bold=0 dim=0 ul=0 blink=0 rev=0 ;;
+          1) bold=1 ;;
+          2) dim=1 ;;
+          4) ul=1 ;;
+          5) blink=1 ;;
+          7) rev=1 ;;
+          22) bold=0 dim=0 ;;
+          24) ul=0 ;;
+          25) blink=0 ;;
+          27) rev=0 ;;
+          3[0-7]) fg=$((v - 30)) ;;
+          39) fg=d ;;
+          4[0-7]) bg=$((v - 40)) ;;
+          49) bg=d ;;
+          9[0-7]) fg=$((v - 90 + 8)) ;;
+          10[0-7]) bg=$((v - 100 + 8)) ;;
+          38 | 48)
+            local c=d
+            if [ "${p[k + 1]:-}" = 5 ]; then
+              c=${p[k + 2]}
+              k=$((k + 2))
+            elif [ "${p[k + 1]:-}" = 2 ]; then
+              c="rgb(${p[k + 2]},${p[k + 3]},${p[k + 4]})"
+              k=$((k + 4))
+            fi
+            if [ "$v" = 38 ]; then fg=$c; else bg=$c; fi
+            ;;
+        esac
+        k=$((k + 1))
+      done
+      continue
+    fi
+    if [ $row -eq "$wantRow" ] && [ $col -eq "$want" ]; then
+      echo "ch=$ch fg=$fg bg=$bg bold=$bold dim=$dim ul=$ul blink=$blink rev=$rev"
+      return 0
+    fi
+    col=$((col + 1))
+    i=$((i + 1))
+  done
+  # Past the end of the captured line: a blank in the last state.
+  echo "ch=  fg=$fg bg=$bg bold=$bold dim=$dim ul=$ul blink=$blink rev=$rev"
+}
+
+# Test bookkeeping: check NAME GOT WANT records a failure without stopping.
+check() {
+  local what=$1 got=$2 want=$3
+  if [ "$got" = "$want" ]; then
+    echo "ok   $what"
+  else
+    echo "FAIL $what: got '$got', want '$want'"
+    TM_FAILURES=$((TM_FAILURES + 1))
+  fi
+}
+
+# check_has NAME TEXT WANTED-PART: WANTED-PART is found in TEXT.
+check_has() {
+  local what=$1 got=$2 want=$3
+  if [[ "$got" == *"$want"* ]]; then
+    echo "ok   $what"
+  else
+    echo "FAIL $what: '$want' not in '$got'"
+    TM_FAILURES=$((TM_FAILURES + 1))
+  fi
+}
+
+tm_finish() {
+  if [ "$TM_FAILURES" -ne 0 ]; then
+    echo "$TM_FAILURES check(s) failed"
+    exit 1
+  fi
+  echo "all checks passed"
+}
