@@ -1,0 +1,444 @@
+// Adding, amending and deleting entries through the browser on real database
+// files in a temporary drive C:, with the messages each change shows; the
+// delete dialog's keys, zones and layout; read-only and full media for real.
+#include "entries/changes.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "browser/browser_loop.h"
+#include "browser/mouse.h"
+#include "browser/screen.h"
+#include "core/app.h"
+#include "core/settings.h"
+#include "tests/support/database.h"
+#include "tests/support/recording_backend.h"
+#include "tests/support/scratch_mount.h"
+#include "tests/support/screen_check.h"
+#include "tests/support/temp_dir.h"
+#include "tui/keys.h"
+
+namespace {
+
+using LorLib::Entry;
+using LorTest::CellsAre;
+using LorTest::MakeEntry;
+using LorTest::NamesOf;
+using LorTest::ReadDatabase;
+
+constexpr int kListTop = 5;
+constexpr std::string_view kAdded = "Entry Added";
+constexpr std::string_view kNameUsed = "Failed : Name Already Used";
+constexpr std::string_view kDenied = "Failed : Write Permission Denied";
+constexpr std::string_view kWriteError = "Failed : Write Error";
+
+using Names = std::vector<std::string>;
+
+class Changes : public testing::Test {
+ protected:
+  LorTest::TempDir dir;  // drive C:
+  LorTest::RecordingBackend backend;
+  Tui::Console con{backend};
+  Dos::Host host{dir.path(), "lor19", {}, {}};
+  Lor19::App app{con, host};
+
+  void SetUp() override { backend.idlePollLimit = 3000; }
+
+  void Database(std::string_view relative, const std::vector<Entry>& entries) {
+    LorTest::WriteDatabase(dir / relative, entries);
+  }
+  LorTest::DatabaseFile Read(std::string_view relative) { return ReadDatabase(dir / relative); }
+
+  // A browser run over the script pushed so far. The script must leave the
+  // browser (Esc at the root); a run that waits for more fails the test.
+  void Browse() {
+    Lor19::LoadSettings(app);
+    Browser::SetUpScreen(app);
+    Browser::OpenDialog(app, 60, 16, "");
+    try {
+      Browser::BrowserLoop(app);
+    } catch (const Tui::ScriptExhausted&) {
+      ADD_FAILURE() << "the browser still waited when the script ran out\n"
+                    << LorTest::ScreenDump(con.Screen());
+    }
+  }
+  void Keys(std::initializer_list<int> keys) { backend.PushKeys(keys); }
+  void Text(std::string_view text) { backend.PushText(text); }
+  // Esc empties the field in the editor, then the text, then Enter ends the editing.
+  void Field(int hotKey, std::string_view text) {
+    Keys({hotKey, Keys::kEsc});
+    Text(text);
+    Keys({Keys::kEnter});
+  }
+
+  // The messages shown in message boxes, in order: row 12 of every frame in
+  // which the box's prompt stands on row 10.
+  std::vector<std::string> MessagesShown() const {
+    std::vector<std::string> out;
+    std::string last;
+    for (const Tui::Frame& f : backend.frames) {
+      std::string message;
+      if (Tui::RowText(f, 10).find("To Continue") != std::string::npos) {
+        for (int c = 0; c < Tui::kScreenCols; ++c) {
+          if (f.cells[12][c].attr == app.screen.attr.panel) {
+            message += static_cast<char>(f.cells[12][c].ch);
+          }
+        }
+        const auto b = message.find_first_not_of(' ');
+        message =
+            b == std::string::npos ? "" : message.substr(b, message.find_last_not_of(' ') - b + 1);
+      }
+      if (!message.empty() && message != last) out.push_back(message);
+      last = message;
+    }
+    return out;
+  }
+
+  // The 60 cells of a list row.
+  std::string ListRow(int row) const {
+    std::string s;
+    for (int c = 10; c < 70; ++c) s += static_cast<char>(con.Screen().cells[kListTop + row][c].ch);
+    return s;
+  }
+  std::uint32_t Current() { return app.st.path.levels[app.st.path.depth].current.Get(); }
+};
+
+using Texts = std::vector<std::string>;
+
+TEST_F(Changes, FirstEntryOfATopicCreatesItsFile) {
+  Database("lor.ini", {MakeEntry("Docs", "Documents", "docs.lor", LorLib::kTopic)});
+  Keys({Keys::kEnter, Keys::kIns});
+  Field(Keys::kAltN, "Intro");
+  Field(Keys::kAltF, "intro.txt");
+  Field(Keys::kAltD, "The first page");
+  Keys({Keys::kEnter, ' ', Keys::kEsc, Keys::kEsc});
+  Browse();
+
+  EXPECT_EQ(MessagesShown(), Texts{std::string(kAdded)});
+  const auto db = Read("docs.lor");
+  ASSERT_TRUE(db.exists);
+  EXPECT_EQ(db.count, 1u);
+  EXPECT_EQ(db.size, 4u + 122u);
+  ASSERT_EQ(db.entries.size(), 1u);
+  EXPECT_EQ(db.entries[0].name.View(), "Intro");
+  EXPECT_EQ(db.entries[0].file.View(), "INTRO.TXT");
+  EXPECT_EQ(db.entries[0].description.View(), "The first page");
+  // Below the root a new entry starts as a text page, not a topic.
+  EXPECT_EQ(db.entries[0].Type(), LorLib::kLorPage);
+}
+
+TEST_F(Changes, AddingStoresInNameOrderAndRefusesACaseOnlyDuplicate) {
+  Database("lor.ini", {MakeEntry("alpha"), MakeEntry("ls"), MakeEntry("zeta")});
+  Keys({Keys::kIns});
+  Field(Keys::kAltN, "Mid");
+  Keys({Keys::kEnter, ' ', Keys::kIns});
+  Field(Keys::kAltN, "LS");
+  Keys({Keys::kEnter, ' ', Keys::kEsc});
+  Browse();
+
+  EXPECT_EQ(MessagesShown(), (Texts{std::string(kAdded), std::string(kNameUsed)}));
+  EXPECT_EQ(NamesOf(Read("lor.ini").entries), (Names{"alpha", "ls", "Mid", "zeta"}));
+  // The list on screen is redrawn from the file.
+  EXPECT_EQ(ListRow(2).substr(1, 3), "Mid");
+}
+
+TEST_F(Changes, AmendingKeepsTheEntryInPlaceOrMovesItByItsNewName) {
+  struct Case {
+    const char* what;
+    int down;  // Down presses to the entry amended
+    int hotKey;
+    std::string typed;
+    Names names;
+    Texts messages;
+  };
+  const Case cases[] = {
+      {"the Description in place", 1, Keys::kAltD, "new text", {"alpha", "beta", "gamma"}, {}},
+      {"the Name in case only, in place", 1, Keys::kAltN, "BETA", {"alpha", "BETA", "gamma"}, {}},
+      {"the Name moving to its sorted place",
+       0,
+       Keys::kAltN,
+       "zeta",
+       {"beta", "gamma", "zeta"},
+       {}},
+      {"the Name onto another entry's",
+       0,
+       Keys::kAltN,
+       "Gamma",
+       {"alpha", "beta", "gamma"},
+       {std::string(kNameUsed)}},
+  };
+  for (const Case& c : cases) {
+    backend.Forget();
+    Database("lor.ini", {MakeEntry("alpha", "first", "a.txt"), MakeEntry("beta", "second", "b.txt"),
+                         MakeEntry("gamma", "third", "c.txt")});
+    const std::string before = dir.Read("lor.ini");
+    app.st.path.levels[0].current.Set(1);
+    for (int i = 0; i < c.down; ++i) Keys({Keys::kDown});
+    Keys({Keys::kAltA});
+    Field(c.hotKey, c.typed);
+    Keys({Keys::kEnter});
+    if (!c.messages.empty()) Keys({' '});
+    Keys({Keys::kEsc});
+    Browse();
+
+    EXPECT_EQ(MessagesShown(), c.messages) << c.what;
+    const auto db = Read("lor.ini");
+    EXPECT_EQ(db.count, 3u) << c.what;
+    EXPECT_EQ(NamesOf(db.entries), c.names) << c.what;
+    if (!c.messages.empty()) {
+      EXPECT_EQ(dir.Read("lor.ini"), before) << c.what << ": changed";
+    }
+  }
+}
+
+TEST_F(Changes, AnAmendedEntryTakesAllItsFieldsAlong) {
+  Database("lor.ini", {MakeEntry("alpha", "first", "a.txt"), MakeEntry("beta", "second", "b.txt")});
+  Keys({Keys::kAltA});
+  Field(Keys::kAltN, "omega");
+  Field(Keys::kAltD, "last now");
+  Keys({Keys::kAltT, Keys::kEnter, Keys::kEsc});
+  Browse();
+  const auto db = Read("lor.ini");
+  ASSERT_EQ(NamesOf(db.entries), (Names{"beta", "omega"}));
+  EXPECT_EQ(db.entries[1].description.View(), "last now");
+  EXPECT_EQ(db.entries[1].file.View(), "a.txt");
+  EXPECT_EQ(db.entries[1].Type(), LorLib::kWindowsHelp);
+  EXPECT_EQ(db.entries[0].description.View(), "second");
+}
+
+TEST_F(Changes, DeletingMovesTheBarUpOnlyFromTheLastEntry) {
+  struct Case {
+    const char* what;
+    std::vector<int> toEntry;
+    Names names;
+    std::uint32_t current;
+  };
+  const Case cases[] = {
+      {"the last of three", {Keys::kCtrlPgDn}, {"a", "b"}, 2},
+      {"the middle one", {Keys::kDown}, {"a", "c"}, 2},
+      {"the first one", {}, {"b", "c"}, 1},
+  };
+  for (const Case& c : cases) {
+    Database("lor.ini", {MakeEntry("a"), MakeEntry("b"), MakeEntry("c")});
+    app.st.path.levels[0].current.Set(1);
+    for (int k : c.toEntry) Keys({k});
+    Keys({Keys::kDel, 'y', Keys::kEsc});
+    Browse();
+    EXPECT_EQ(NamesOf(Read("lor.ini").entries), c.names) << c.what;
+    EXPECT_EQ(Current(), c.current) << c.what;
+    // The bar is drawn where the current record is.
+    EXPECT_EQ(con.Screen().cells[kListTop + c.current - 1][30].attr, app.screen.attr.highlight)
+        << c.what;
+    EXPECT_EQ(ListRow(2), std::string(60, ' ')) << c.what << ": the old last row is cleared";
+  }
+}
+
+TEST_F(Changes, DeletingTheOnlyEntryRemovesTheFile) {
+  Database("lor.ini", {MakeEntry("Docs", "Documents", "docs.lor", LorLib::kTopic)});
+  Database("docs.lor", {MakeEntry("only")});
+  Keys({Keys::kEnter, Keys::kDel, 'Y', Keys::kDel, Keys::kEsc, Keys::kEsc});
+  Browse();
+  EXPECT_FALSE(dir.Exists("docs.lor"));
+  EXPECT_EQ(app.st.path.levels[1].current.Get(), 1u);
+  EXPECT_EQ(MessagesShown(), Texts{}) << "Delete on the empty list then does nothing";
+}
+
+TEST_F(Changes, AnsweringNoDeletesNothing) {
+  Database("lor.ini", {MakeEntry("a"), MakeEntry("b")});
+  const std::string before = dir.Read("lor.ini");
+  Keys({Keys::kDel, 'n', ' ', Keys::kEsc});
+  Browse();
+  EXPECT_EQ(MessagesShown(), Texts{"Item NOT Deleted"});
+  EXPECT_EQ(dir.Read("lor.ini"), before);
+}
+
+// --- the delete dialog alone
+
+class DeleteDialog : public Changes {
+ protected:
+  void SetUp() override {
+    Changes::SetUp();
+    app.st.mousePresent = con.MouseReset();
+    Browser::SetUpScreen(app);
+    Browser::OpenDialog(app, 60, 16, "");
+    Browser::DrawKeyBar(app);
+  }
+};
+
+TEST_F(DeleteDialog, OnlyYesDeletes) {
+  struct Case {
+    int key;
+    bool yes;
+  };
+  const Case cases[] = {
+      {'Y', true},         {'y', true},         {'N', false},
+      {'n', false},        {Keys::kEsc, false}, {Keys::kEnter, false},
+      {'x', false},        {' ', false},        {Keys::AltKey('Y'), false},
+      {Keys::kDel, false}, {Keys::kF1, false},  {256 + 'Y', false},
+  };
+  for (const Case& c : cases) {
+    backend.PushKey(c.key);
+    EXPECT_EQ(Entries::ConfirmDelete(app), c.yes) << "key " << c.key;
+  }
+}
+
+TEST_F(DeleteDialog, ClicksOnItsZones) {
+  // After the click the script holds 'Y': a click that gives no key leaves the
+  // answer to it.
+  struct Case {
+    int col, row;
+    bool yes;
+    bool keyLeft;
+  };
+  const Case cases[] = {
+      {31, 10, true, true},  {39, 10, true, true},  {40, 10, false, true}, {47, 10, false, true},
+      {30, 10, true, false}, {48, 10, true, false}, {35, 11, true, false}, {35, 12, true, false},
+  };
+  for (const Case& c : cases) {
+    backend.PushMouse(0, c.col, c.row);
+    backend.PushClick(c.col, c.row);
+    backend.PushKey('Y');
+    EXPECT_EQ(Entries::ConfirmDelete(app), c.yes) << "click at " << c.col << "," << c.row;
+    EXPECT_EQ(!backend.ScriptDone(), c.keyLeft) << "click at " << c.col << "," << c.row;
+    while (!backend.ScriptDone()) app.tk.PollKey();
+  }
+}
+
+TEST_F(DeleteDialog, LayoutAndTheZoneUnderThePointer) {
+  con.Flush();
+  const Tui::Frame before = con.Screen();
+  const Browser::Attributes& a = app.screen.attr;
+  backend.PushMouse(0, 35, 10);  // over Yes
+  backend.PushPause(5);
+  backend.PushMouse(0, 44, 10);  // over No
+  backend.PushPause(5);
+  backend.PushMouse(0, 44, 15);  // off the dialog
+  backend.PushKey('n');
+  EXPECT_FALSE(Entries::ConfirmDelete(app));
+
+  const std::string keys = " Y : Yes  N : No ";
+  const LorTest::AttrLegend legend = {
+      {'k', a.keyBar}, {'h', a.keyBarHot}, {'p', a.keyPress}, {'q', a.panel}};
+  int step = 0;  // 0 nothing lit yet, 1 Yes lit, 2 No lit, 3 put out again
+  for (const Tui::Frame& f : backend.frames) {
+    if (Tui::RowText(f, 12).find("Delete This Entry?") == std::string::npos) continue;
+    const bool yesLit = CellsAre(f, 31, 10, keys.substr(0, 9), "pppp pppp", legend);
+    const bool noLit = CellsAre(f, 40, 10, keys.substr(9, 8), "pppp ppp", legend);
+    const bool none =
+        CellsAre(f, 29, 10, "   Y : Yes  N : No    ", "kkkhkkkkkkkkhkkkkkkkkk", legend);
+    if (step == 0 && none) {
+      EXPECT_TRUE(CellsAre(f, 29, 12, "  Delete This Entry?  ", "q", legend));
+      EXPECT_TRUE(CellsAre(f, 51, 11, "  ", 0x00));  // the shadow
+      EXPECT_TRUE(CellsAre(f, 31, 14, std::string(22, ' '), 0x00));
+    }
+    if (step == 0 && yesLit) step = 1;
+    if (step == 1 && noLit) step = 2;
+    if (step == 2 && none) step = 3;
+  }
+  EXPECT_EQ(step, 3);
+  for (int r = 2; r < Tui::kScreenRows; ++r) {
+    for (int c = 0; c < Tui::kScreenCols; ++c) {
+      ASSERT_EQ(con.Screen().cells[r][c], before.cells[r][c]) << "cell " << c << "," << r;
+    }
+  }
+}
+
+// --- media that refuse writes, for real
+
+class ReadOnlyTopic : public Changes {
+ protected:
+  void SetUp() override {
+    Changes::SetUp();
+    if (!ro.ready()) GTEST_SKIP() << ro.why();
+    Database("lor.ini", {MakeEntry("Empty", "", "ro\\empty.lor", LorLib::kTopic),
+                         MakeEntry("Locked", "", "ro\\locked.lor", LorLib::kTopic)});
+    Database("ro/locked.lor", {MakeEntry("a", "one"), MakeEntry("b", "two")});
+    Database("ro/single.lor", {MakeEntry("only")});
+    if (!ro.Seal()) GTEST_SKIP() << ro.why();
+  }
+  LorTest::ReadOnlyDir ro{dir / "ro"};
+};
+
+TEST_F(ReadOnlyTopic, EveryChangeIsRefusedAndNothingChanges) {
+  const std::string before = dir.Read("ro/locked.lor");
+  Keys({Keys::kDown, Keys::kEnter, Keys::kIns});
+  Field(Keys::kAltN, "c");
+  Keys({Keys::kEnter, ' ', Keys::kAltA});
+  Field(Keys::kAltD, "changed");
+  Keys({Keys::kEnter, ' ', Keys::kDown, Keys::kAltA});
+  Field(Keys::kAltN, "renamed");
+  Keys({Keys::kEnter, ' ', Keys::kDel, 'y', ' ', Keys::kEsc, Keys::kEsc});
+  Browse();
+
+  const std::string denied(kDenied);
+  EXPECT_EQ(MessagesShown(), (Texts{denied, denied, denied, denied}));
+  EXPECT_EQ(dir.Read("ro/locked.lor"), before);
+  EXPECT_EQ(app.st.path.levels[1].current.Get(), 2u);
+}
+
+TEST_F(ReadOnlyTopic, TheOnlyEntryOfAReadOnlyTopicStays) {
+  Database("lor.ini", {MakeEntry("Single", "", "ro\\single.lor", LorLib::kTopic)});
+  Keys({Keys::kEnter, Keys::kDel, 'y', ' ', Keys::kEsc, Keys::kEsc});
+  Browse();
+  EXPECT_EQ(MessagesShown(), Texts{std::string(kDenied)});
+  EXPECT_EQ(Read("ro/single.lor").count, 1u);
+}
+
+TEST_F(ReadOnlyTopic, ATopicWithoutEntriesCannotBeCreated) {
+  Keys({Keys::kEnter, Keys::kIns});
+  Field(Keys::kAltN, "x");
+  Keys({Keys::kEnter, ' ', Keys::kEsc, Keys::kEsc});
+  Browse();
+  EXPECT_EQ(MessagesShown(), Texts{"Unable To Create Database"});
+  EXPECT_FALSE(dir.Exists("ro/empty.lor"));
+}
+
+// A medium that fills up: a write that fails part-way is reported, never
+// answered "Entry Added", and what was stored before stays.
+class FullMedium : public Changes {
+ protected:
+  void SetUp() override {
+    Changes::SetUp();
+    std::filesystem::create_directories(dir / "small");
+    mount = std::make_unique<LorTest::ScratchMount>(dir / "small", 4096);
+    if (!mount->ok()) GTEST_SKIP() << "a full medium needs a mount: " << mount->why();
+  }
+  std::unique_ptr<LorTest::ScratchMount> mount;
+};
+
+TEST_F(FullMedium, AnAddThatDoesNotFitIsAWriteError) {
+  // 33 entries fill 4030 of the 4096 bytes; a 34th does not fit.
+  std::vector<Entry> entries;
+  for (int i = 0; i < 33; ++i) entries.push_back(MakeEntry("m" + std::to_string(100 + i)));
+  Database("small/full.lor", entries);
+  Database("lor.ini", {MakeEntry("Full", "", "small\\full.lor", LorLib::kTopic)});
+  for (const char* name : {"zz", "aa"}) {
+    backend.Forget();
+    app.st.path.depth = 0;
+    Keys({Keys::kEnter, Keys::kIns});
+    Field(Keys::kAltN, name);
+    Keys({Keys::kEnter, ' ', Keys::kEsc, Keys::kEsc});
+    Browse();
+    EXPECT_EQ(MessagesShown(), Texts{std::string(kWriteError)}) << "adding " << name;
+    const auto db = Read("small/full.lor");
+    EXPECT_EQ(db.count, 33u) << "adding " << name;
+    EXPECT_EQ(NamesOf(db.entries), NamesOf(entries)) << "adding " << name;
+  }
+}
+
+TEST_F(FullMedium, ANewTopicFileThatCannotBeWrittenIsRemoved) {
+  dir.Write("small/filler", std::string(4096, 'x'));
+  Database("lor.ini", {MakeEntry("New", "", "small\\new.lor", LorLib::kTopic)});
+  Keys({Keys::kEnter, Keys::kIns});
+  Field(Keys::kAltN, "first");
+  Keys({Keys::kEnter, ' ', Keys::kEsc, Keys::kEsc});
+  Browse();
+  EXPECT_EQ(MessagesShown(), Texts{std::string(kWriteError)});
+  EXPECT_FALSE(dir.Exists("small/new.lor"));
+}
+
+}  // namespace
