@@ -131,6 +131,29 @@ TEST_F(Changes, FirstEntryOfATopicCreatesItsFile) {
   EXPECT_EQ(db.entries[0].Type(), LorLib::kLorPage);
 }
 
+// The whole way by mouse and keys: a right click on the empty root list opens
+// the menu, "Add Item" chosen at once opens the form, Alt N takes a Name and
+// Enter stores it.
+TEST_F(Changes, RightClickMenuOnAnEmptyListAddsTheFirstEntry) {
+  // The start-up's button wait and the key reader each read the pointer first.
+  backend.PushMouse(0, 30, kListTop);
+  backend.PushMouse(0, 30, kListTop);
+  backend.PushMouse(2, 30, kListTop);
+  backend.PushMouse(0, 30, kListTop);
+  backend.PushClick(30, kListTop);
+  Field(Keys::kAltN, "Guide");
+  Keys({Keys::kEnter, ' ', Keys::kEsc});
+  Browse();
+
+  EXPECT_TRUE(backend.Showed(" Add Item "));
+  EXPECT_TRUE(backend.Showed(" N : Name  F : File "));
+  EXPECT_EQ(MessagesShown(), Texts{std::string(kAdded)});
+  const auto db = Read("lor.ini");
+  ASSERT_EQ(NamesOf(db.entries), Names{"Guide"});
+  EXPECT_EQ(db.entries[0].Type(), LorLib::kTopic) << "a new entry at the root is a topic";
+  EXPECT_EQ(ListRow(0).substr(1, 5), "Guide");
+}
+
 TEST_F(Changes, AddingStoresInNameOrderAndRefusesACaseOnlyDuplicate) {
   Database("lor.ini", {MakeEntry("alpha"), MakeEntry("ls"), MakeEntry("zeta")});
   Keys({Keys::kIns});
