@@ -8,6 +8,7 @@
 
 #include "browser/screen.h"
 #include "core/app.h"
+#include "entries/message_box.h"
 #include "tests/support/recording_backend.h"
 #include "tests/support/screen_check.h"
 #include "tests/support/temp_dir.h"
@@ -270,6 +271,18 @@ TEST_F(MenuScreen, LeftClickClosesTheHelpPageRightClickDoesNot) {
   Browser::ShowHelpPage(app);
   EXPECT_TRUE(backend.ScriptDone()) << "the page ended before the left click";
   EXPECT_TRUE(backend.Showed("Up & Down Arrows"));
+}
+
+// The message box: likewise.
+TEST_F(MenuScreen, LeftClickClosesTheMessageBoxRightClickDoesNot) {
+  backend.PushPause(50);
+  backend.PushClick(40, 12, 2);
+  backend.PushClick(40, 12, 1);
+  Entries::MessageBox(app, "Entry Added");
+  EXPECT_TRUE(backend.ScriptDone()) << "the box ended before the left click";
+  EXPECT_TRUE(backend.Showed("Entry Added"));
+  // The click does not reach the screen below: its release was waited for.
+  EXPECT_EQ(backend.mouse.buttons, 0);
 }
 
 }  // namespace
