@@ -177,6 +177,12 @@ void CloseDialog(Lor19::App& app) {
 
 void CloseScreen(Lor19::App& app) {
   ScreenState& s = app.screen;
+  // The clock is drawn in the header: it goes off with it, so a key wait
+  // before the next set-up never draws into a window slot reused since.
+  IOLib::ClockSettings off = app.tk.clock;
+  off.mode = static_cast<std::uint16_t>(IOLib::ClockMode::kOff);
+  off.window = 0;
+  app.tk.SetClock(off);
   app.con.CloseWindow(s.header);
   app.con.CloseWindow(s.background);
   if (app.con.IsColour()) app.con.SetBrightBackgrounds();

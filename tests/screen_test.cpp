@@ -426,6 +426,13 @@ TEST(ScreenFrame, TakingTheScreenDown) {
     EXPECT_EQ(rig.con.CursorCol(), 0);
     EXPECT_EQ(rig.con.CursorRow(), 0);
     EXPECT_EQ(rig.con.BrightBackgrounds(), sc.colour);
+    // The clock went with its window: a key wait now draws nowhere, even in a
+    // window that took the header's slot.
+    EXPECT_EQ(rig.app.tk.clock.mode, 0);
+    Tui::Window other = rig.con.OpenWindow(0, 0, 80, 2, 0x1E, false);
+    rig.app.tk.UpdateClock();
+    EXPECT_TRUE(CellsAre(rig.screen(), 0, 0, Blanks(80), 0x1E));
+    rig.con.CloseWindow(other);
   }
 }
 
