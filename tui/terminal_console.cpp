@@ -228,14 +228,61 @@ constexpr int kFatalSignals[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGABRT,
 struct sigaction gPrevious[NSIG];
 bool gHandlersInstalled = false;
 
+// Set up at the start of full-screen mode: what puts the screen back after a
+// stop (Ctrl+Z, then fg), and the flag that asks for a repaint.
+char gResume[512];
+std::size_t gResumeLen = 0;
+struct termios gProgramModes;
+volatile std::sig_atomic_t gResumed = 0;
+
+void WriteAll(const char* text, std::size_t len) {
+  while (gOutFd >= 0 && len > 0) {
+    ssize_t n = write(gOutFd, text, len);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text += n;
+    len -= static_cast<std::size_t>(n);
+  }
+}
+
+void ShellModes() {
+  WriteAll(gReset, gResetLen);
+  if (gHaveModes && gInFd >= 0) tcsetattr(gInFd, TCSANOW, &gSavedModes);
+}
+
 void RestoreTerminalNow() {
   if (!gActive) return;
   gActive = 0;
-  if (gOutFd >= 0 && gResetLen > 0) {
-    ssize_t ignored = write(gOutFd, gReset, gResetLen);
-    (void)ignored;
+  ShellModes();
+}
+
+// Ctrl+Z: give the shell a plain terminal while stopped (no mouse reports,
+// the normal screen, its own modes), and take the full screen back on fg.
+void OnStop(int) {
+  int savedErrno = errno;
+  bool wasActive = gActive != 0;
+  if (wasActive) {
+    if (gInFd >= 0) tcgetattr(gInFd, &gProgramModes);
+    ShellModes();
   }
-  if (gHaveModes && gInFd >= 0) tcsetattr(gInFd, TCSANOW, &gSavedModes);
+  struct sigaction dfl;
+  std::memset(&dfl, 0, sizeof dfl);
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  struct sigaction ours;
+  sigaction(SIGTSTP, &dfl, &ours);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+  raise(SIGTSTP);  // stops here until SIGCONT
+  sigaction(SIGTSTP, &ours, nullptr);
+  if (wasActive && gActive) {
+    if (gInFd >= 0) tcsetattr(gInFd, TCSANOW, &gProgramModes);
+    WriteAll(gResume, gResumeLen);
+    gResumed = 1;
+  }
+  errno = savedErrno;
 }
 
 void OnFatalSignal(int sig, siginfo_t* info, void*) {
@@ -265,6 +312,15 @@ void InstallSignalHandlers() {
     gPrevious[sig] = previous;
     sigaction(sig, &sa, nullptr);
   }
+  struct sigaction previous;
+  if (sigaction(SIGTSTP, nullptr, &previous) == 0 && !(previous.sa_flags & SA_SIGINFO) &&
+      previous.sa_handler == SIG_DFL) {
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_handler = OnStop;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGTSTP, &sa, nullptr);
+  }
 }
 
 TerminalBackend::Impl* gLive = nullptr;
@@ -272,16 +328,8 @@ TerminalBackend::Impl* gLive = nullptr;
 // Mode switches that ncurses does not know about go straight to the terminal;
 // ncurses' own output is flushed by every doupdate, so the order holds.
 void WriteRaw(const char* text) {
-  if (gOutFd < 0) return;
-  std::size_t len = std::strlen(text);
-  while (len > 0) {
-    ssize_t n = write(gOutFd, text, len);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    text += n;
-    len -= static_cast<std::size_t>(n);
-  }
-}  // the backend in full-screen mode, for atexit
+  WriteAll(text, std::strlen(text));
+}
 
 void AppendCap(std::string& out, const char* cap) {
   char* s = tigetstr(const_cast<char*>(cap));
@@ -467,6 +515,7 @@ bool TerminalBackend::Impl::Begin() {
     return false;
   }
   set_term(screen);
+  if (std::getenv("ESCDELAY") == nullptr) set_escdelay(kEscDelayMs);
   cbreak();
   noecho();
   nonl();
@@ -507,6 +556,12 @@ bool TerminalBackend::Impl::Begin() {
   AppendCap(reset, "rmcup");
   gResetLen = std::min(reset.size(), sizeof gReset);
   std::memcpy(gReset, reset.data(), gResetLen);
+  std::string resume;
+  AppendCap(resume, "smcup");
+  AppendCap(resume, "smkx");
+  if (termMouse) resume += kMouseOn;
+  gResumeLen = std::min(resume.size(), sizeof gResume);
+  std::memcpy(gResume, resume.data(), gResumeLen);
 
   held = pressedSince = 0;
   keys.clear();
@@ -773,6 +828,10 @@ TerminalBackend::Impl::Input TerminalBackend::Impl::Get(int timeoutMs) {
 
 // Waits up to timeoutMs for input, then takes everything already there.
 void TerminalBackend::Impl::Pump(int timeoutMs) {
+  if (gResumed) {
+    gResumed = 0;
+    Repaint();
+  }
   Input in = Get(timeoutMs);
   for (int n = 0; in.kind != Input::kNone && n < 512; ++n) {
     Process(in);

@@ -52,18 +52,31 @@ for row in \
 
   n=0
   for k in "F1 315" "M-x 301" "M-a 286" "C-NPage 374" "C-PPage 388" "Up 328" "NPage 337" \
-    "IC 338" "DC 339" "Escape 27" "BSpace 8" "Enter 13"; do
+    "IC 338" "DC 339" "Escape 27" "BSpace 8" "Enter 13" \
+    "Home 327" "End 335" "PPage 329" "Down 336" "Left 331" "Right 333" "F10 324" "F11 389" \
+    "F12 390" "Tab 9" "a 97" "BTab 271" "M-1 376" "C-a 1"; do
     set -- $k
     n=$((n + 1))
     check "$term key $1" "$(key_code $s $n tm_keys $s "$1")" "$2"
   done
   # Raw sequences that not every entry names: xterm's modified keys and ESC + letter.
   for k in '\e[5;5~ 388' '\e[6;5~ 374' '\e[1;5A 397' '\e[1;3D 411' '\eOP 315' '\e[24~ 390' \
-    '\ee 274' '\eH 291' '\x7f 8' '\x08 8' '\r 13'; do
+    '\ee 274' '\eH 291' '\x7f 8' '\x08 8' '\r 13' '\xc3\xa9 130' '\xc2\xa3 156' '\xe2\x96\x91 176'; do
     set -- $k
     n=$((n + 1))
     check "$term raw $1" "$(key_code $s $n tm_raw $s "$1")" "$2"
   done
+
+  # Alt + every letter: 256 + the letter's scan code.
+  scans=(30 48 46 32 18 33 34 35 23 36 37 38 50 49 24 25 16 19 31 20 22 47 17 45 21 44)
+  got="" want=""
+  for i in "${!scans[@]}"; do
+    letter=$(printf "\\$(printf '%03o' $((97 + i)))")
+    n=$((n + 1))
+    got+="$letter=$(key_code $s $n tm_raw $s "\\e$letter") "
+    want+="$letter=$((256 + scans[i])) "
+  done
+  check "$term Alt+a..z" "$got" "$want"
 
   m=$(tm_row $s 11 | sed -n 's/^mouse: #\([0-9]*\).*/\1/p')
   while read -r what want args; do
@@ -104,10 +117,11 @@ fi
 tm_stop blink
 
 echo "--- monochrome"
-for row in "NO_COLOR=1|xterm-256color" "NO_COLOR=|vt100"; do
-  IFS='|' read -r env term <<<"$row"
+for row in "NO_COLOR=1|xterm-256color|mouse=1" "NO_COLOR=|vt100|mouse=0"; do
+  IFS='|' read -r env term mouse <<<"$row"
   tm_start mono "$term" "$env" -- "$PROBE"
   if tm_wait mono "termprobe colour=0"; then
+    check "$term $env mouse reported" "$(tm_row mono 0 | grep -o 'mouse=.')" "$mouse"
     check "$term $env 0x70 reverse" "$(tm_cell mono 18 6)" "ch=7 fg=d bg=d bold=0 dim=0 ul=0 blink=0 rev=1"
     check "$term $env 0x07 normal" "$(tm_cell mono 22 6)" "ch=0 fg=d bg=d bold=0 dim=0 ul=0 blink=0 rev=0"
     check "$term $env 0x0F bold" "$(tm_cell mono 26 6)" "ch=0 fg=d bg=d bold=1 dim=0 ul=0 blink=0 rev=0"
@@ -118,6 +132,53 @@ for row in "NO_COLOR=1|xterm-256color" "NO_COLOR=|vt100"; do
   fi
   tm_stop mono
 done
+
+tm_start nc xterm-256color NO_COLOR= -- "$PROBE"
+tm_wait nc "termprobe colour=1" >/dev/null
+check "an empty NO_COLOR keeps colour" "$(tm_row nc 0 | grep -o 'colour=.')" "colour=1"
+tm_stop nc
+
+echo "--- stopped and continued (Ctrl+Z, fg)"
+# Job control needs an interactive shell (a stop signal to an orphaned group is dropped).
+tm_start stop xterm-256color PS1='$ ' -- bash --norc --noprofile -i
+if tm_wait stop '$'; then
+  tm_keys stop -l "$(printf '%q' "$PROBE")"
+  tm_keys stop Enter
+  if tm_wait stop "termprobe colour=1"; then
+    flags() { tm display-message -p -t '=stop:' '#{alternate_on} #{mouse_any_flag}'; }
+    tm_keys stop C-z
+    tm_wait stop "Stopped" >/dev/null
+    check "stopped: normal screen, no mouse reports" "$(flags)" "0 0"
+    tm_keys stop -l "fg"
+    tm_keys stop Enter
+    for _ in $(seq 100); do [ "$(flags)" = "1 1" ] && break; sleep 0.05; done
+    check "continued: full screen and mouse back" "$(flags)" "1 1"
+    tm_wait stop "box:" >/dev/null
+    check "continued: repainted" "$(tm_row stop 2)" "box:      ╔═╗║╚╝┌─┐│└┘├┤┬┴┼"
+    tm_keys stop F2
+    tm_wait stop "keys: #1 316" >/dev/null
+    check "continued: keys arrive" "$(tm_row stop 9)" "keys: #1 316"
+  else
+    TM_FAILURES=$((TM_FAILURES + 1))
+  fi
+fi
+tm_stop stop
+
+echo "--- the screen handed to another program and taken back"
+tm_start again xterm-256color -- bash -c "$(printf '%q' "$PROBE"); sleep 60"
+if tm_wait again "termprobe colour=1"; then
+  tm_keys again S
+  if tm_wait again "between runs"; then
+    check "between runs: plain screen" "$(tm display-message -p -t '=again:' '#{alternate_on} #{mouse_any_flag}')" "0 0"
+  fi
+  tm_wait again "box:" >/dev/null
+  check "back: full screen and mouse" "$(tm display-message -p -t '=again:' '#{alternate_on} #{mouse_any_flag}')" "1 1"
+  check "back: glyphs" "$(tm_row again 5)" "arrows:   ↑↓→←►◄▲▼"
+  tm_keys again F3
+  tm_wait again "keys: #2 317" >/dev/null
+  check "back: keys arrive" "$(tm_row again 9)" "keys: #2 317"
+fi
+tm_stop again
 
 echo "--- resize"
 tm_start resize xterm-256color -- "$PROBE"

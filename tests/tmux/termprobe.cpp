@@ -1,11 +1,16 @@
 // A small program on the terminal backend for the real-terminal tests: it draws
 // known glyphs and attributes and shows every key code and mouse state it gets.
 //
-//   termprobe [blink]   "blink" leaves bright backgrounds off; Q quits.
+//   termprobe [blink]   "blink" leaves bright backgrounds off.
+//
+// Keys: Q quits; S clears the screen as for another program, writes a line of
+// plain text, and comes back a second later.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tui/console.h"
@@ -37,22 +42,8 @@ void Append(std::string& log, const std::string& item) {
   while (log.size() > 70) log.erase(0, log.find(' ') + 1);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  bool bright = !(argc > 1 && std::strcmp(argv[1], "blink") == 0);
-  Tui::TerminalBackend backend;
-  Tui::Console con(backend);
-  con.onNoTerminal = [&] {
-    std::fprintf(stderr, "termprobe: %s\n", backend.FailureMessage().c_str());
-    std::exit(1);
-  };
-  bool colour = con.IsColour();
-  Tui::Window w = con.OpenWindow(0, 0, 80, 25, 0x07, false);
-  if (bright) con.SetBrightBackgrounds();
-  bool mouse = con.MouseReset();
-  con.MouseShow();
-
+// The fixed part of the screen: glyphs and attributes at known cells.
+void DrawFixed(Tui::Console& con, Tui::Window w, bool colour, bool mouse) {
   Put(con, w, 20, 0,
       "termprobe colour=" + std::to_string(colour) + " mouse=" + std::to_string(mouse) +
           " bright=" + std::to_string(con.BrightBackgrounds()),
@@ -75,6 +66,25 @@ int main(int argc, char** argv) {
     Put(con, w, col, 6, std::string{kHex[a >> 4], kHex[a & 15]}, static_cast<std::uint8_t>(a));
     col += 4;
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool bright = !(argc > 1 && std::strcmp(argv[1], "blink") == 0);
+  Tui::TerminalBackend backend;
+  Tui::Console con(backend);
+  con.onNoTerminal = [&] {
+    std::fprintf(stderr, "termprobe: %s\n", backend.FailureMessage().c_str());
+    std::exit(1);
+  };
+  bool colour = con.IsColour();
+  Tui::Window w = con.OpenWindow(0, 0, 80, 25, 0x07, false);
+  if (bright) con.SetBrightBackgrounds();
+  bool mouse = con.MouseReset();
+  con.MouseShow();
+
+  DrawFixed(con, w, colour, mouse);
 
   int keyCount = 0, mouseCount = 0;
   std::string keyLog, mouseLog;
@@ -83,6 +93,15 @@ int main(int argc, char** argv) {
     if (con.KeyWaiting()) {
       int k = con.ReadKeyCode();
       if (k == 'Q') break;
+      if (k == 'S') {
+        con.CloseWindow(w);
+        con.ClearScreen();
+        std::printf("between runs\n");
+        std::fflush(stdout);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        w = con.OpenWindow(0, 0, 80, 25, 0x07, false);
+        DrawFixed(con, w, colour, mouse);
+      }
       ++keyCount;
       Append(keyLog, std::to_string(k));
       Put(con, w, 0, 9, "keys: #" + std::to_string(keyCount) + " " + std::to_string(k) + "      ",
