@@ -49,8 +49,9 @@ Host Host::FromProcess(int argc, char** argv) {
     exe = argc > 0 ? argv[0] : "lor19";
   }
   std::size_t slash = exe.rfind('/');
-  std::string driveC = slash == std::string::npos ? "." : exe.substr(0, slash);
-  if (driveC.empty()) driveC = "/";
+  std::string driveC = slash == std::string::npos ? std::string(".")
+                       : slash == 0               ? std::string("/")
+                                                  : exe.substr(0, slash);
   std::string exeName = slash == std::string::npos ? exe : exe.substr(slash + 1);
 
   std::vector<std::string> args;

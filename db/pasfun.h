@@ -55,7 +55,9 @@ struct Str {
   // dst := src, cut at the capacity; the rest of the array is NUL.
   void Assign(std::string_view src) {
     std::size_t n = src.size() < N ? src.size() : N;
-    if (n > 0) std::memmove(c, src.data(), n);
+    // A plain forward copy: src may be a later part of this same text, and GCC
+    // misreads the bounds of memmove here when src views a larger array.
+    for (std::size_t i = 0; i < n; ++i) c[i] = src[i];
     if (n < N) std::memset(c + n, 0, N - n);
   }
 
