@@ -28,7 +28,7 @@ bool WriteHistoryFile(Lor19::App& app, std::string_view name) {
   const Lor19::ProgramState& st = app.st;
   if (FileLib2::FileExists(fs, name)) fs.DeleteFile(name);
   FileSys2::FileRec f;
-  fs.OpenFile(f, name, true);
+  FileLib2::OpenForWriting(fs, f, name, true);
   if (f.result != FileSys2::fileOk) return false;
   bool ok = true;
   auto put = [&](const void* p, std::size_t n) {
