@@ -200,5 +200,20 @@ expect "missing member: message" "$(cat "$work/stderr")" "lorexp.bat: lost.txt n
 cmp -s "$c/pages.zip" "$work/before.zip" || fail "missing member: the archive changed"
 [ -e "$log" ] && fail "missing member: the viewer ran"
 
+# lorexp.bat on its own: a missing archive is one line and runs nothing; a
+# link planted where the member is expanded is replaced, not written through.
+rm -f "$log"
+out=$("${base_env[@]}" "$c/lorexp.bat" -e "$work/none.zip" guide.txt "$c/logview" "$work/tmp/guide.txt" 2>&1)
+rc=$?
+expect "lorexp.bat, missing archive: message" "$out" "lorexp.bat: archive not found: $work/none.zip"
+expect "lorexp.bat, missing archive: exit code" "$rc" 1
+[ -e "$log" ] && fail "lorexp.bat, missing archive: the command ran"
+echo "keep me" >"$work/victim"
+ln -s "$work/victim" "$work/tmp/guide.txt"
+"${base_env[@]}" "$c/lorexp.bat" -e "$c/pages.zip" guide.txt logview "$work/tmp/guide.txt" 2>"$work/stderr"
+expect "lorexp.bat, planted link: the target is untouched" "$(cat "$work/victim")" "keep me"
+expect "lorexp.bat, planted link: the member was viewed" "$(tail -n 1 "$log")" "the guide"
+[ -e "$work/tmp/guide.txt" ] && fail "lorexp.bat, planted link: the expanded file was left"
+
 [ $failures -eq 0 ] && echo "all passed"
 exit $((failures > 0))
