@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "browser/screen.h"
 #include "core/lor19.h"
 #include "tests/support/browser_fixture.h"
 #include "tests/support/database.h"
@@ -291,6 +292,26 @@ TEST(BrowserOpen, ChangesRefusedWhenNotAllowed) {
   }
 }
 
+TEST(BrowserOpen, InsertStopsAtSixtyFiveThousandEntries) {
+  for (int count : {65000, 64999}) {
+    BrowserFixture f;
+    f.Database("lor.ini", LorTest::NumberedEntries(count));
+    f.LoadSettings();
+    f.SetUpBrowserScreen();
+    f.backend.PushKey(Keys::kIns);
+    ASSERT_FALSE(f.RunLoop());
+    bool form = false;  // the entry form's key bar
+    for (int r = 2; r < Tui::kScreenRows; ++r)
+      form = form || f.Text(r).find("Abort") != std::string::npos;
+    if (count == 65000) {
+      EXPECT_EQ(f.MessageShown(), "Max Number Of Entries Reached");
+      EXPECT_FALSE(form);
+    } else {
+      EXPECT_TRUE(form) << count;
+    }
+  }
+}
+
 // Viewing, running and editing with TEMP unset: the command runs while the
 // browser waits, and the screen comes back with the bar where it was.
 TEST(BrowserOpen, CommandsRunWithTheScreenDownAndTheBarComesBack) {
@@ -395,6 +416,70 @@ TEST(BrowserRuns, PositionOutsideTheListStartsTheLevelAtItsFirstEntry) {
       EXPECT_EQ(BarRow(f), static_cast<int>(f.Current() - f.First())) << row;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The Type a new entry starts with in the form that Insert opens.
+class InsertType : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    f.Database("lor.ini", {MakeEntry("Help", "d", "h.hlp", LorLib::kWindowsHelp),
+                           MakeEntry("Sub", "d", "sub.lor", LorLib::kTopic)});
+    f.Database("sub.lor", {MakeEntry("Help", "d", "h.hlp", LorLib::kWindowsHelp),
+                           MakeEntry("Inner", "d", "inner.lor", LorLib::kTopic)});
+    f.LoadSettings();
+    f.SetUpBrowserScreen();
+  }
+  // The form's type label: a row below the key bar holding the label.
+  bool FormShows(std::uint16_t type) {
+    const std::string label(Browser::TypeLabel(type));
+    for (int r = 2; r < Tui::kScreenRows; ++r) {
+      if (f.Text(r).find(label) != std::string::npos) return true;
+    }
+    return false;
+  }
+  BrowserFixture f;
+};
+
+TEST_F(InsertType, TopicAtTheRoot) {
+  f.backend.PushKey(Keys::kIns);  // the bar is on a Windows Help entry
+  ASSERT_FALSE(f.RunLoop());
+  EXPECT_TRUE(FormShows(LorLib::kTopic));
+}
+
+TEST_F(InsertType, DeeperTheTypeOfTheEntryLastRead) {
+  f.backend.PushKeys({Keys::kDown, Keys::kEnter, Keys::kIns});
+  ASSERT_FALSE(f.RunLoop());
+  EXPECT_TRUE(FormShows(LorLib::kWindowsHelp));
+}
+
+TEST_F(InsertType, DeeperATopicBecomesALorPage) {
+  f.backend.PushKeys({Keys::kDown, Keys::kEnter, Keys::kDown, Keys::kIns});
+  ASSERT_FALSE(f.RunLoop());
+  EXPECT_TRUE(FormShows(LorLib::kLorPage));
+}
+
+TEST_F(InsertType, TheTypeChosenInAFormNotAccepted) {
+  // Windows Help, one step on to Program, Esc: "Item NOT Added", closed by a key.
+  f.backend.PushKeys(
+      {Keys::kDown, Keys::kEnter, Keys::kIns, Keys::kAltT, Keys::kEsc, ' ', Keys::kIns});
+  ASSERT_FALSE(f.RunLoop());
+  EXPECT_TRUE(FormShows(LorLib::kProgram));
+}
+
+TEST_F(InsertType, TopicWhenTheRunStartedOnAnEmptyLevel) {
+  Lor19::TopicLevel& level = f.app.st.path.levels[1];
+  level.topic = MakeEntry("Empty", "", "none.lor", LorLib::kTopic);
+  level.databaseFileName.Assign("C:\\none.lor");
+  level.current.Set(1);
+  level.first.Set(1);
+  f.app.st.path.depth = 1;
+  f.backend.PushKey(Keys::kIns);
+  ASSERT_FALSE(f.RunLoop());
+  EXPECT_TRUE(FormShows(LorLib::kTopic));
 }
 
 }  // namespace
