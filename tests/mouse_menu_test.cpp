@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <string>
 
+#include "browser/browser_loop.h"
 #include "browser/screen.h"
 #include "core/app.h"
+#include "core/settings.h"
 #include "entries/message_box.h"
+#include "tests/support/database.h"
 #include "tests/support/recording_backend.h"
 #include "tests/support/screen_check.h"
 #include "tests/support/temp_dir.h"
@@ -283,6 +288,87 @@ TEST_F(MenuScreen, LeftClickClosesTheMessageBoxRightClickDoesNot) {
   EXPECT_TRUE(backend.Showed("Entry Added"));
   // The click does not reach the screen below: its release was waited for.
   EXPECT_EQ(backend.mouse.buttons, 0);
+}
+
+// Holding a button on the scroll bar's down arrow in the browser: the bar
+// walks one entry per repeat (left button) or one page (right button), at the
+// repeat pace, and stops at the end.
+class HeldArrow : public testing::Test {
+ protected:
+  LorTest::TempDir tmp;
+  LorTest::RecordingBackend backend;
+  Tui::Console con{backend};
+  Dos::Host host{tmp.path(), "lor19", {}, {}};
+  Lor19::App app{con, host};
+
+  void SetUp() override {
+    std::vector<LorLib::Entry> entries;
+    for (int i = 1; i <= 40; ++i) {
+      entries.push_back(LorTest::MakeEntry((i < 10 ? "E0" : "E") + std::to_string(i)));
+    }
+    LorTest::WriteDatabase(tmp / "lor.ini", entries);
+    backend.idlePollLimit = 3000;
+  }
+
+  // The entry under the bar in each frame shown, in order, repeats dropped.
+  std::vector<int> BarEntries() const {
+    std::vector<int> out;
+    for (const Tui::Frame& f : backend.frames) {
+      for (int r = 5; r <= 20; ++r) {
+        if (f.cells[r][30].attr != app.screen.attr.highlight) continue;
+        const int n = (f.cells[r][12].ch - '0') * 10 + (f.cells[r][13].ch - '0');
+        if (out.empty() || out.back() != n) out.push_back(n);
+      }
+    }
+    return out;
+  }
+
+  // Holds the button on the down arrow (column 70, row 18) for the time
+  // given, then leaves the browser.
+  void Hold(int buttons, int hundredths) {
+    // The start-up's button wait and the key reader each read the pointer first.
+    backend.PushMouse(0, 70, 18);
+    backend.PushMouse(0, 70, 18);
+    backend.PushMouse(buttons, 70, 18);
+    backend.PushMouse(0, 70, 18, hundredths);
+    backend.PushKey(Keys::kEsc);
+    Lor19::LoadSettings(app);
+    Browser::SetUpScreen(app);
+    Browser::OpenDialog(app, 60, 16, "");
+    Browser::BrowserLoop(app);
+  }
+};
+
+std::string Walk(const std::vector<int>& v) {
+  std::string s;
+  for (int n : v) s += std::to_string(n) + " ";
+  return s;
+}
+
+TEST_F(HeldArrow, LeftButtonStepsOneEntryPerRepeat) {
+  Hold(1, 100);
+  const std::vector<int> walk = BarEntries();
+  ASSERT_GE(walk.size(), 3u) << Walk(walk);
+  for (std::size_t i = 1; i < walk.size(); ++i) {
+    EXPECT_EQ(walk[i], walk[i - 1] + 1) << "walk " << Walk(walk);
+  }
+  // More than 5 hundredths between two steps: at most one step per 6.
+  EXPECT_LE(walk.back(), 1 + 100 / 6) << Walk(walk);
+}
+
+TEST_F(HeldArrow, HeldLongItStopsAtTheLastEntry) {
+  Hold(1, 2000);
+  const std::vector<int> walk = BarEntries();
+  ASSERT_FALSE(walk.empty());
+  EXPECT_EQ(walk.back(), 40) << Walk(walk);
+  EXPECT_EQ(app.st.path.levels[0].current.Get(), 40u);
+  EXPECT_EQ(app.st.path.levels[0].first.Get(), 25u);
+}
+
+TEST_F(HeldArrow, RightButtonPagesDownTheSameWay) {
+  Hold(2, 2000);
+  // 1, then 17 (first 17), 25 (the last full page), 40.
+  EXPECT_EQ(Walk(BarEntries()), "1 17 25 40 ");
 }
 
 }  // namespace
