@@ -453,6 +453,19 @@ TEST_F(FullMedium, AnAddThatDoesNotFitIsAWriteError) {
   }
 }
 
+TEST_F(FullMedium, AnAmendedNameThatDoesNotFitIsAWriteErrorAndTheOldEntryStays) {
+  std::vector<Entry> entries;
+  for (int i = 0; i < 33; ++i) entries.push_back(MakeEntry("m" + std::to_string(100 + i)));
+  Database("small/full.lor", entries);
+  Database("lor.ini", {MakeEntry("Full", "", "small\\full.lor", LorLib::kTopic)});
+  Keys({Keys::kEnter, Keys::kAltA});
+  Field(Keys::kAltN, "renamed");
+  Keys({Keys::kEnter, ' ', Keys::kEsc, Keys::kEsc});
+  Browse();
+  EXPECT_EQ(MessagesShown(), Texts{std::string(kWriteError)});
+  EXPECT_EQ(NamesOf(Read("small/full.lor").entries), NamesOf(entries));
+}
+
 TEST_F(FullMedium, ANewTopicFileThatCannotBeWrittenIsRemoved) {
   dir.Write("small/filler", std::string(4096, 'x'));
   Database("lor.ini", {MakeEntry("New", "", "small\\new.lor", LorLib::kTopic)});
