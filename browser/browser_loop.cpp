@@ -312,6 +312,14 @@ void Loop::Delete() {
   if (Count() == 0) return;
   if (Entries::ConfirmDelete(app_)) {
     Entries::DeleteHighlighted(app_, session_.file);
+    // Deleting the last entry moves the bar up; when that leaves it above the
+    // window's first row (a scrolled list deleted from its end), the window
+    // follows, so no row past the end of the list is drawn.
+    ListPosition p = Position();
+    if (p.current < p.first) {
+      p.first = p.current;
+      SetPosition(p);
+    }
     app_.con.ClearWindow(app_.screen.list, app_.screen.attr.list);
     RedrawRowsAndBar();
   } else {

@@ -136,8 +136,8 @@ int KeyBarZone(int column) {
 
 void DrawRows(Lor19::App& app, BrowserSession& session) {
   const std::uint32_t count = app.db.entryCount;
-  if (count == 0) return;
   const ListPosition p = PositionOf(Level(app));
+  if (count == 0 || p.first > count) return;
   std::uint32_t n = count - p.first;
   if (n > kListRows - 1) n = kListRows - 1;
   for (std::uint32_t i = p.first; i <= p.first + n; ++i) {

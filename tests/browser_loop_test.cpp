@@ -312,6 +312,30 @@ TEST(BrowserOpen, InsertStopsAtSixtyFiveThousandEntries) {
   }
 }
 
+// Deleting from the end of a scrolled list until fewer entries remain than
+// the window's first row: the bar stays on the last entry, inside the window.
+TEST(BrowserChanges, DeletingUpFromTheEndOfAScrolledList) {
+  BrowserFixture f;
+  f.Database("lor.ini", LorTest::NumberedEntries(17));
+  f.LoadSettings();
+  f.SetUpBrowserScreen();
+  f.backend.PushKey(Keys::kCtrlPgDn);  // first 2, current 17
+  for (int i = 0; i < 16; ++i) f.backend.PushKeys({Keys::kDel, 'Y'});
+  ASSERT_FALSE(f.RunLoop());
+  ASSERT_EQ(LorTest::ReadDatabase(f.dir / "lor.ini").count, 1u);
+  EXPECT_EQ(f.Current(), 1u);
+  EXPECT_EQ(f.First(), 1u);
+  EXPECT_EQ(BarRow(f), 0);
+  EXPECT_EQ(f.Text(kListTop, 10, 69),
+            " E01" + std::string(15, ' ') + "Entry E01" + std::string(32, ' '));
+  for (int r = 1; r < 16; ++r) EXPECT_EQ(f.Text(kListTop + r, 10, 69), std::string(60, ' ')) << r;
+  // The sunken box above the list keeps its colours.
+  for (int c = 10; c <= 69; ++c) {
+    // The blanks around the title " Topics List " are in the list colour.
+    EXPECT_EQ(f.Attr(c, 4), c == 11 || c == 23 ? kList : kFrameDark) << "column " << c;
+  }
+}
+
 // Viewing, running and editing with TEMP unset: the command runs while the
 // browser waits, and the screen comes back with the bar where it was.
 TEST(BrowserOpen, CommandsRunWithTheScreenDownAndTheBarComesBack) {
