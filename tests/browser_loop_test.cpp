@@ -274,17 +274,15 @@ TEST(BrowserOpen, EntriesThatCannotBeOpenedGiveTheirMessage) {
   }
 }
 
-TEST(BrowserOpen, ChangesRefusedWhenNotAllowed) {
+TEST(BrowserOpen, ChangesRefusedUnderV) {
   const int keys[] = {Keys::kIns, Keys::kAltA, Keys::kDel, Keys::kAltE};
   for (bool empty : {false, true}) {
     for (int key : keys) {
-      BrowserFixture f;
+      // -v as the last word: a browser run with changes not allowed.
+      BrowserFixture f(LorTest::WithArgs({"-v"}));
       f.Database("lor.ini", empty ? std::vector<Entry>{} : LorTest::NumberedEntries(3));
-      f.LoadSettings();
-      f.app.st.changesAllowed = false;
-      f.SetUpBrowserScreen();
       f.backend.PushKey(key);
-      ASSERT_FALSE(f.RunLoop());
+      EXPECT_THROW(Lor19::Start(f.app), Tui::ScriptExhausted);
       EXPECT_EQ(f.MessageShown(), "I Can't Let You Do That")
           << "key " << key << (empty ? " on an empty list" : "");
       EXPECT_EQ(LorTest::ReadDatabase(f.dir / "lor.ini").count, empty ? 0u : 3u);
