@@ -3,6 +3,7 @@
 #   make test   builds the sanitizer test build and runs every test through CTest
 
 BUILD      ?= build/release
+BENCHBUILD ?= build/bench
 TESTBUILD  ?= build/test
 FUZZBUILD  ?= build/fuzz
 FUZZ_SECONDS ?= 60
@@ -58,6 +59,14 @@ fuzz-build: deps
 fuzz: fuzz-build
 	cd $(FUZZBUILD) && cmake -DLOR_FUZZ_SECONDS=$(FUZZ_SECONDS) . >/dev/null && ctest --output-on-failure -j $(JOBS); \
 	  status=$$?; cmake -DLOR_FUZZ_SECONDS=3 . >/dev/null; exit $$status
+
+# Benchmarks on a Release build: search, database, screen, memory, dialog.
+bench: deps
+	@[ -e /usr/include/benchmark/benchmark.h ] || \
+	  $(MAKE) --no-print-directory deps PACKAGES="libbenchmark-dev:/usr/include/benchmark/benchmark.h"
+	cmake -S . -B $(BENCHBUILD) -DCMAKE_BUILD_TYPE=Release -DLOR_TESTS=OFF -DLOR_BENCH=ON >/dev/null
+	cmake --build $(BENCHBUILD) -j $(JOBS)
+	LOR_BIN=$(BENCHBUILD) bash bench/run.sh
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)

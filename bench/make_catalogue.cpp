@@ -1,0 +1,160 @@
+// make_catalogue: a large catalogue tree for the search benchmark, written
+// through LorLib as the browser writes it, and the same catalogue as one text
+// file (one line per entry), what a user might keep instead.
+//
+//   make_catalogue DIR
+//
+// DIR/lor.ini holds 10 topics; each of their databases 9 topics, each of those
+// 10, and every one of the 1,000 topic databases 99 pages besides: 100,000
+// entries in four levels of databases. A topic's database lies in a directory
+// of its own below the database that holds it (T03\T07\T01\TOPIC.LOR), so every
+// open maps a path of up to four components. About one Name in a hundred
+// contains "zebra" and one Description in a hundred "quartz", the words the
+// benchmark searches for. DIR/catalogue.txt is the text form.
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "db/dos.h"
+#include "db/filesys2.h"
+#include "db/lorlib.h"
+
+namespace {
+
+const char* const kWords[] = {"alpha", "kernel", "print", "disk",   "memory",  "screen", "mouse",
+                              "font",  "modem",  "video", "sound",  "editor",  "macro",  "table",
+                              "index", "driver", "batch", "config", "network", "buffer"};
+constexpr std::size_t kWordCount = sizeof kWords / sizeof kWords[0];
+
+struct Generator {
+  explicit Generator(const std::string& dir)
+      : root(dir),
+        host(dir, "make_catalogue", {}, {}),
+        fs(host),
+        db(fs, host),
+        text(dir + "/catalogue.txt") {}
+
+  std::string root;
+  Dos::Host host;
+  FileSys2::FileSystem fs;
+  LorLib::Database db;
+  std::ofstream text;
+  unsigned seed = 12345;
+  unsigned long entries = 0, databases = 0;
+
+  unsigned Next() {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) & 0xFFFFFF;
+  }
+
+  std::string Word() { return kWords[Next() % kWordCount]; }
+
+  // Writes one database: the first entry by the create path, the others by AddEntry.
+  bool Write(const std::string& dosName, const std::vector<LorLib::Entry>& list) {
+    FileSys2::FileRec f;
+    db.OpenDatabase(f, dosName, true, true);
+    if (f.result != FileSys2::fileOk) return false;
+    PasFun::LeU32 one;
+    one.Set(1);
+    fs.WriteBlock(f, &one, sizeof one);
+    fs.WriteBlock(f, &list[0], sizeof list[0]);
+    db.entryCount = 1;
+    for (std::size_t i = 1; i < list.size(); ++i) {
+      if (!db.AddEntry(f, list[i])) {
+        std::cerr << "make_catalogue: " << dosName << ": entry " << i + 1 << " not added\n";
+        return false;
+      }
+    }
+    fs.CloseFile(f);
+    ++databases;
+    for (const auto& e : list) {
+      text << e.name.View() << '\t' << e.description.View() << '\t' << e.file.View() << '\t'
+           << e.Type() << '\n';
+    }
+    entries += list.size();
+    return true;
+  }
+
+  // The entries of one topic database at depth (1..3) in directory dosDir
+  // ("T03\T07\"), written together with the databases below it.
+  bool Topic(const std::string& dosDir, int depth) {
+    std::vector<LorLib::Entry> list;
+    int topics = depth == 1 ? 9 : depth == 2 ? 10 : 0;
+    for (int t = 0; t < topics; ++t) {
+      char sub[8];
+      std::snprintf(sub, sizeof sub, "T%02d", t);
+      list.push_back(Make(Word() + "-" + sub, "Topic of " + Word() + " and " + Word(),
+                          std::string(sub) + "\\TOPIC.LOR", LorLib::kTopic));
+      ::mkdir((root + "/" + Slashed(dosDir) + sub).c_str(), 0777);
+      if (!Topic(dosDir + sub + "\\", depth + 1)) return false;
+    }
+    for (int p = 0; p < 99; ++p) {
+      unsigned n = Next();
+      std::string serial = std::to_string(entries + list.size());  // unique in the tree
+      std::string name = (n % 100 == 7 ? std::string("zebra") : Word()) + serial;
+      std::string description = "About " + Word() + " " + Word() + " " + Word();
+      if (n % 100 == 42) description += " quartz";
+      list.push_back(Make(name, description, "PAGES\\" + name + ".TXT", LorLib::kLorPage));
+    }
+    return Write("C:\\" + dosDir + "TOPIC.LOR", Sorted(list));
+  }
+
+  static std::string Slashed(std::string s) {
+    std::replace(s.begin(), s.end(), '\\', '/');
+    return s;
+  }
+
+  static LorLib::Entry Make(const std::string& name, const std::string& description,
+                            const std::string& file, std::uint16_t type) {
+    LorLib::Entry e{};
+    e.name.Assign(name);
+    e.description.Assign(description);
+    e.file.Assign(file);
+    e.SetType(type);
+    return e;
+  }
+
+  // In order of the title-case Name, one entry per Name.
+  static std::vector<LorLib::Entry> Sorted(std::vector<LorLib::Entry> list) {
+    std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
+      return LorLib::CompareNames(a.name.View(), b.name.View()) < 0;
+    });
+    list.erase(std::unique(list.begin(), list.end(),
+                           [](const auto& a, const auto& b) {
+                             return LorLib::CompareNames(a.name.View(), b.name.View()) == 0;
+                           }),
+               list.end());
+    return list;
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::cerr << "usage: make_catalogue DIR\n";
+    return 2;
+  }
+  std::string dir = argv[1];
+  ::mkdir(dir.c_str(), 0777);
+  Generator g(dir);
+  std::vector<LorLib::Entry> root;
+  for (int t = 0; t < 10; ++t) {
+    char sub[8];
+    std::snprintf(sub, sizeof sub, "T%02d", t);
+    root.push_back(Generator::Make(g.Word() + "-" + sub, "Books on " + g.Word(),
+                                   std::string(sub) + "\\TOPIC.LOR", LorLib::kTopic));
+    ::mkdir((dir + "/" + sub).c_str(), 0777);
+    if (!g.Topic(std::string(sub) + "\\", 1)) return 1;
+  }
+  if (!g.Write("C:\\lor.ini", Generator::Sorted(root))) return 1;
+  g.text.close();
+  std::cout << g.entries << " entries in " << g.databases - 1 << " topic databases and lor.ini\n";
+  return g.text ? 0 : 1;
+}

@@ -1,0 +1,181 @@
+#!/usr/bin/env bash
+# The benchmarks of `make bench`: search, database, screen, memory, and the
+# same screen figures for Debian's dialog. Each section prints its figures and
+# ratios last; a summary of all of them ends the run.
+#
+#   LOR_BIN=build/bench bench/run.sh
+#
+# LOR_BIN is a Release build configured with -DLOR_BENCH=ON (lor19 and the
+# tools of bench/). Runs in well under five minutes.
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+: "${LOR_SRC:=$(cd "$here/.." && pwd)}"
+: "${LOR_BIN:?set LOR_BIN to a Release build made with -DLOR_BENCH=ON}"
+LOR_BIN=$(cd "$LOR_BIN" && pwd)
+export LOR_BIN LOR_SRC
+B=$LOR_BIN/bench
+for tool in make_catalogue database_bench ptyrun runstat; do
+  [ -x "$B/$tool" ] || { echo "missing $B/$tool: build with -DLOR_BENCH=ON"; exit 1; }
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/lor-bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+summary=()
+note() { summary+=("$1"); }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.1f", a / b; else print "n/a" }'; }
+field() { sed -n "s/.*$1=\([0-9.-]*\).*/\1/p" | head -n 1; }
+# The smallest value of a field over the lines of a step.
+min_of() { grep "^$1 " | sed -n "s/.*$2=\([0-9.-]*\).*/\1/p" | sort -n | head -n 1; }
+
+export TERM_UNDER_TEST=xterm-256color
+term_env=(env -u LC_ALL -u LC_CTYPE LANG=C.UTF-8 TERM=xterm-256color PATH=/usr/bin:/bin)
+
+echo "== machine"
+cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
+echo "$(nproc) CPUs, ${cpu:-unknown CPU}, $(uname -sr)"
+note "machine: $(nproc) CPUs, ${cpu:-unknown CPU}, $(uname -sr)"
+
+# ---------------------------------------------------------------- search
+echo
+echo "== search: 100,000 entries in 1,000 topic databases, four levels"
+cat_dir=$work/catalogue
+"$B/make_catalogue" "$cat_dir" || exit 1
+cp "$LOR_BIN/lor19" "$cat_dir/"
+(cd "$cat_dir" && find . -name '*.LOR' -o -name lor.ini) >"$work/databases"
+echo "$(wc -l <"$work/databases") database files, $(du -sk "$cat_dir" | cut -f1) KiB;" \
+  "catalogue.txt $(wc -c <"$cat_dir/catalogue.txt") bytes"
+runs=7
+cd "$cat_dir" || exit 1
+cat ./lor.ini $(cat "$work/databases") >/dev/null  # into the page cache
+f=$("$B/runstat" $runs ./lor19 -f zebra)
+k=$("$B/runstat" $runs ./lor19 -k quartz)
+g=$("$B/runstat" $runs grep -F -c zebra catalogue.txt)
+c=$("$B/runstat" $runs xargs -a "$work/databases" cat)
+cd - >/dev/null || exit 1
+echo "lor19 -f zebra       $f"
+echo "lor19 -k quartz      $k"
+echo "grep -F -c zebra     $g"
+echo "cat of the databases $c"
+fm=$(echo "$f" | field median_ms)
+km=$(echo "$k" | field median_ms)
+gm=$(echo "$g" | field median_ms)
+cm=$(echo "$c" | field median_ms)
+matches_f=$(cd "$cat_dir" && ./lor19 -f zebra | wc -l)
+matches_k=$(cd "$cat_dir" && ./lor19 -k quartz | wc -l)
+echo "listed: -f $matches_f lines, -k $matches_k lines; grep counts $(grep -F -c zebra "$cat_dir/catalogue.txt")"
+per_record="n/a"
+if command -v strace >/dev/null; then
+  calls=$(cd "$cat_dir" && strace -f -c -o "$work/strace" ./lor19 -f zebra >/dev/null && cat "$work/strace")
+  preads=$(echo "$calls" | awk '$NF == "pread64" { print $4 }')
+  total=$(echo "$calls" | awk '$NF == "total" { print $3 }')
+  per_record=$(awk -v p="${preads:-0}" 'BEGIN { printf "%.3f", p / 100000 }')
+  echo "system calls of lor19 -f: $total in all, ${preads:-0} pread64 = $per_record per record" \
+    "(one read per record, plus the count of each database opened)"
+else
+  echo "strace not installed: system calls per record not counted"
+fi
+echo "search figures: -f ${fm} ms = $(ratio "$fm" "$gm") x grep, $(ratio "$fm" "$cm") x cat;" \
+  "-k ${km} ms = $(ratio "$km" "$gm") x grep, $(ratio "$km" "$cm") x cat (goal: within 4 x grep)"
+note "search -f: ${fm} ms, $(ratio "$fm" "$gm") x grep (${gm} ms), $(ratio "$fm" "$cm") x cat (${cm} ms); goal within 4 x grep"
+note "search -k: ${km} ms, $(ratio "$km" "$gm") x grep, $(ratio "$km" "$cm") x cat; preads per record $per_record"
+
+# ---------------------------------------------------------------- database
+echo
+echo "== database: 65,000 entries (Google Benchmark)"
+"$B/database_bench" --benchmark_min_time=0.3 2>&1 | grep -v 'WARNING.*DEBUG' | tee "$work/db"
+find_ns=$(grep '^BM_FindEntry' "$work/db" | awk '{ print $2, $3 }')
+find_calls=$(field 'calls\/lookup' <"$work/db")
+add_ms=$(grep '^BM_AddEntryAtFront' "$work/db" | awk '{ print $2, $3 }')
+add_moved=$(field 'calls\/moved' <"$work/db")
+echo "database figures: FindEntry $find_ns and $find_calls calls per look-up (log2 65000 + 1 = 17);" \
+  "AddEntry at the front $add_ms, $add_moved calls per moved entry (design: 2)"
+note "FindEntry in 65,000: $find_ns per look-up, $find_calls calls (at most 17)"
+note "AddEntry at the front of 65,000: $add_ms, $add_moved system calls per moved entry (design: 2)"
+
+# ---------------------------------------------------------------- screen
+echo
+echo "== screen: lor19 on a pseudo-terminal of 80 x 25 (TERM=xterm-256color)"
+# Keys as the terminal description sends them (application cursor mode).
+down='\eOB'
+pgdn='\e[6~'
+steps=(frame key:enter:'\r' key:move:$down key:move:$down key:move:$down key:move:$down
+  key:pgdn:$pgdn key:pgdn:$pgdn resize:100x30 resize:80x25 rss)
+(cd "$cat_dir" && "${term_env[@]}" "$B/ptyrun" -q 40 "${steps[@]}" quit:'\ex' -- ./lor19) >"$work/lor.screen"
+sed 's/^/  /' "$work/lor.screen"
+l_frame_ms=$(min_of frame ms <"$work/lor.screen")
+l_frame_b=$(min_of frame bytes <"$work/lor.screen")
+l_move=$(min_of move bytes <"$work/lor.screen")
+l_pgdn=$(min_of pgdn bytes <"$work/lor.screen")
+l_redraw=$(min_of resize bytes <"$work/lor.screen")
+l_rss=$(min_of rss kib <"$work/lor.screen")
+
+tmux_move="n/a"
+if command -v tmux >/dev/null && [ -x "$here/bar_move_bytes.sh" ]; then
+  echo "under tmux (bench/bar_move_bytes.sh):"
+  out=$(bash "$here/bar_move_bytes.sh" 6 2>&1)
+  echo "  $out"
+  tmux_move=$(echo "$out" | sed -n 's/.*: min \([0-9]*\),.*/\1/p' | head -n 1)
+  [ -n "$tmux_move" ] || tmux_move="n/a"
+fi
+
+idle="n/a"
+if command -v tmux >/dev/null; then
+  echo "idle CPU over 10 s (bench/idle_cpu.sh):"
+  out=$(cd "$cat_dir" && bash "$here/idle_cpu.sh" "$cat_dir/lor19" 2>&1)
+  echo "  $out"
+  idle=$(echo "$out" | sed -n 's/.*= \([0-9.]*\)% of a core.*/\1/p')
+  [ -n "$idle" ] || idle="n/a"
+else
+  echo "tmux not installed: idle CPU not measured"
+fi
+echo "screen figures: move $l_move bytes (tmux: $tmux_move; goal < 400), page down $l_pgdn," \
+  "full redraw $l_redraw, first frame $l_frame_b bytes in $l_frame_ms ms (goal < 50 ms)," \
+  "idle ${idle}% of a core (goal < 1%)"
+note "screen: move $l_move bytes (under tmux $tmux_move), page down $l_pgdn, redraw $l_redraw, first frame $l_frame_ms ms ($l_frame_b bytes), idle ${idle}% of a core"
+
+# ---------------------------------------------------------------- memory
+echo
+echo "== memory: peak resident size"
+s_rss=$(echo "$f" | field maxrss_kib)
+echo "memory figures: browser run $l_rss KiB (VmHWM), 100,000-entry search $s_rss KiB (ru_maxrss);" \
+  "goal < 8192 KiB"
+note "memory: browser $l_rss KiB, 100,000-entry search $s_rss KiB (goal < 8192 KiB)"
+
+# ---------------------------------------------------------------- peer
+echo
+echo "== peer: dialog --menu on the same pseudo-terminal"
+if ! command -v dialog >/dev/null; then
+  if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
+    echo "installing dialog from Debian"
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq dialog >/dev/null 2>&1 ||
+      { DEBIAN_FRONTEND=noninteractive apt-get update -qq >/dev/null 2>&1 &&
+        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq dialog >/dev/null 2>&1; }
+  fi
+fi
+if command -v dialog >/dev/null; then
+  items=()
+  for i in $(seq 1 108); do items+=("entry$i" "Description of entry $i"); done
+  "${term_env[@]}" "$B/ptyrun" -q 40 frame key:move:$down key:move:$down key:move:$down \
+    key:move:$down key:pgdn:$pgdn key:pgdn:$pgdn resize:100x30 rss quit:'\e\e' -- \
+    dialog --menu "Topics List" 22 70 16 "${items[@]}" >"$work/dialog.screen"
+  sed 's/^/  /' "$work/dialog.screen"
+  d_frame_ms=$(min_of frame ms <"$work/dialog.screen")
+  d_frame_b=$(min_of frame bytes <"$work/dialog.screen")
+  d_move=$(min_of move bytes <"$work/dialog.screen")
+  d_pgdn=$(min_of pgdn bytes <"$work/dialog.screen")
+  d_rss=$(min_of rss kib <"$work/dialog.screen")
+  d_redraw=$(min_of resize bytes <"$work/dialog.screen")
+  [ "${d_redraw:-0}" -gt 0 ] || d_redraw="none (no repaint within 5 s of the resize)"
+  echo "peer figures: dialog move $d_move bytes, page down $d_pgdn, redraw $d_redraw, first frame $d_frame_b bytes in" \
+    "$d_frame_ms ms, $d_rss KiB; lor19 / dialog: move $(ratio "$l_move" "$d_move")," \
+    "page down $(ratio "$l_pgdn" "$d_pgdn"), first frame time $(ratio "$l_frame_ms" "$d_frame_ms")," \
+    "bytes $(ratio "$l_frame_b" "$d_frame_b")"
+  note "dialog --menu: move $d_move bytes, page down $d_pgdn, first frame $d_frame_ms ms ($d_frame_b bytes), $d_rss KiB; lor19/dialog move $(ratio "$l_move" "$d_move"), page down $(ratio "$l_pgdn" "$d_pgdn"), first frame $(ratio "$l_frame_ms" "$d_frame_ms")"
+else
+  echo "dialog not installed and not installable here (needs root and apt-get): peer skipped"
+  note "dialog: skipped (not installed)"
+fi
+
+echo
+echo "== summary"
+printf '%s\n' "${summary[@]}"
