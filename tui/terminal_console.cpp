@@ -430,6 +430,11 @@ void TerminalBackend::Impl::Probe() {
     set_curterm(before);
     return;
   }
+  char* cup = tigetstr(const_cast<char*>("cup"));
+  if (cup == nullptr || cup == reinterpret_cast<char*>(-1) || *cup == '\0' ||
+      tigetflag(const_cast<char*>("hc")) > 0) {
+    probeFailure = "the terminal type \"" + termName + "\" cannot place the cursor (TERM)";
+  }
   termColours = tigetnum(const_cast<char*>("colors"));
   int pairs = tigetnum(const_cast<char*>("pairs"));
   if (pairs <= 0) termColours = 0;
@@ -843,6 +848,7 @@ void TerminalBackend::Impl::Pump(int timeoutMs) {
 // The PC code of a typed character (a code page 437 byte); 0 if it has none.
 int TerminalBackend::Impl::CharCode(int ch) const {
   if (ch == 127) return Keys::kBackspace;
+  if (ch == 0) return Keys::kExtended + 3;  // Ctrl+@ (Ctrl+Space)
   if (ch > 0 && ch < 128) return ch;
   if (!utf8) {
     if (AltCharCode(ch & 0x7F) != 0 && std::isalpha(ch & 0x7F)) return AltCharCode(ch & 0x7F);
@@ -1087,7 +1093,7 @@ void TerminalBackend::Impl::MouseReport(int code, int col1, int row1, bool relea
   int row = std::clamp(row1 - 1, 0, kScreenRows - 1);
   mouse.x = static_cast<std::uint16_t>(col * 8);
   mouse.y = static_cast<std::uint16_t>(row * 8);
-  if (code & 64) return;  // the wheel: position only
+  if (code & (64 | 128)) return;  // the wheel and extra buttons: position only
   int b = code & 3;
   std::uint16_t bit = b == 0 ? 1 : b == 1 ? 4 : b == 2 ? 2 : 0;
   if (code & 32) {  // motion, with the button that is held (3: none)

@@ -222,13 +222,22 @@ echo "--- no usable terminal"
 out=$("$PROBE" 2>&1 >/dev/null)
 check "stdout not a terminal: exit 1" "$?" 1
 check "stdout not a terminal: message" "$out" "termprobe: standard output is not a terminal"
-tm_start noterm no-such-terminal-xyz -- bash -c "$(printf '%q' "$PROBE"); echo \"rc=\$?\"; sleep 30"
-if tm_wait noterm "rc="; then
-  text=$(tm_text noterm)
-  check_has "unknown TERM: message" "$text" 'termprobe: the terminal type "no-such-terminal-xyz" is not known (TERM)'
-  check_has "unknown TERM: exit 1" "$text" "rc=1"
-  check "unknown TERM: one line of message" "$(grep -c termprobe <<<"$text")" 1
-fi
-tm_stop noterm
+while IFS='|' read -r termenv message; do
+  tm_start noterm xterm-256color -- bash -c \
+    "$termenv $(printf '%q' "$PROBE"); echo \"rc=\$?\"; sleep 30"
+  if tm_wait noterm "rc="; then
+    text=$(tm_text noterm)
+    check_has "$termenv: message" "$text" "termprobe: $message"
+    check_has "$termenv: exit 1" "$text" "rc=1"
+    check "$termenv: one line of message" "$(grep -c termprobe <<<"$text")" 1
+  else
+    TM_FAILURES=$((TM_FAILURES + 1))
+  fi
+  tm_stop noterm
+done <<'EOF'
+TERM=no-such-terminal-xyz|the terminal type "no-such-terminal-xyz" is not known (TERM)
+TERM=dumb|the terminal type "dumb" cannot place the cursor (TERM)
+unset TERM;|TERM is not set, so the terminal type is unknown
+EOF
 
 tm_finish
