@@ -12,6 +12,7 @@ void MemoryBackend::PushKey(int code, int pauseHundredths) {
   e.key = code;
   e.dueAfter = pauseHundredths + pendingPause_;
   pendingPause_ = 0;
+  idlePolls_ = 0;  // a script given more input starts its idle count afresh
   events_.push_back(e);
 }
 
@@ -31,6 +32,7 @@ void MemoryBackend::PushMouse(int buttons, int col, int row, int pauseHundredths
   e.mouse.y = static_cast<std::uint16_t>(row * 8);
   e.dueAfter = pauseHundredths + pendingPause_;
   pendingPause_ = 0;
+  idlePolls_ = 0;  // a script given more input starts its idle count afresh
   events_.push_back(e);
 }
 
