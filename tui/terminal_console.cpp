@@ -857,6 +857,9 @@ int TerminalBackend::Impl::CharCode(int ch) const {
   for (int i = 0x80; i < 256; ++i) {
     if (static_cast<int>(kCp437ToUnicode[i]) == ch) return i;
   }
+  // A meta byte (0x80 + letter) that the terminal sent as a Latin-1 character;
+  // only characters that code page 437 lacks are read this way.
+  if (ch >= 0xC0 && ch <= 0xFF && std::isalpha(ch & 0x7F)) return AltCharCode(ch & 0x7F);
   return 0;
 }
 

@@ -18,7 +18,8 @@
 #   tm_wait_exit NAME [SECONDS]      waits for the program to end; prints its status
 #   tm_stop NAME                     kills the session
 #
-# Colours in tm_cell are ANSI numbers 0-255, "d" for the terminal's default.
+# Colours in tm_cell are ANSI numbers 0-255, "d" for the terminal's default;
+# a blank at the end of a row (which capture-pane leaves out) reads as "?".
 
 : "${LOR_BIN:?LOR_BIN must name the build directory}"
 : "${LOR_SRC:=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}"
@@ -191,8 +192,9 @@ _tm_sgr_cell() {
     col=$((col + 1))
     i=$((i + 1))
   done
-  # Past the end of the captured line: a blank in the last state.
-  echo "ch=  fg=$fg bg=$bg bold=$bold dim=$dim ul=$ul blink=$blink rev=$rev"
+  # Past the end of the captured line: tmux leaves trailing blanks out, so
+  # their colours cannot be read back.
+  echo "ch=  fg=? bg=? bold=? dim=? ul=? blink=? rev=?"
 }
 
 # Test bookkeeping: check NAME GOT WANT records a failure without stopping.

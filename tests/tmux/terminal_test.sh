@@ -61,7 +61,7 @@ for row in \
   done
   # Raw sequences that not every entry names: xterm's modified keys and ESC + letter.
   for k in '\e[5;5~ 388' '\e[6;5~ 374' '\e[1;5A 397' '\e[1;3D 411' '\eOP 315' '\e[24~ 390' \
-    '\ee 274' '\eH 291' '\x7f 8' '\x08 8' '\r 13' '\xc3\xa9 130' '\xc2\xa3 156' '\xe2\x96\x91 176'; do
+    '\ee 274' '\eH 291' '\x7f 8' '\x08 8' '\r 13' '\xc3\xa9 130' '\xc2\xa3 156' '\xc3\xb8 301' '\xe2\x96\x91 176'; do
     set -- $k
     n=$((n + 1))
     check "$term raw $1" "$(key_code $s $n tm_raw $s "$1")" "$2"
@@ -95,6 +95,9 @@ click-between-two-polls-shows-pressed 1,240,80 tm_raw probe \e[<0;31;11M\e[<0;31
 EOF
   m=$((m + 1))
   check "$term ... then released" "$(mouse_state $s $m true)" "0,240,80"
+  # The pointer: the cell under the mouse with its colours inverted (0x07 -> 0x70).
+  check_has "$term pointer drawn at (30,10)" "$(tm_cell $s 30 10)" "fg=0 bg=7"
+  check_has "$term no pointer left on the clock at (79,24)" "$(tm_cell $s 79 24)" "fg=7 bg=0"
 
   tm_keys $s Q
   if tm_wait $s "rc=" >/dev/null; then
