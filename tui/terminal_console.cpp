@@ -118,66 +118,48 @@ int AltCharCode(int ch) {
   return 0;
 }
 
+// ncurses key codes with a fixed meaning: the navigation key and its modifiers.
+struct NavBinding {
+  int curses, nav, mods;
+};
+constexpr NavBinding kNavBindings[] = {
+    {KEY_UP, kNavUp, 0},
+    {KEY_DOWN, kNavDown, 0},
+    {KEY_LEFT, kNavLeft, 0},
+    {KEY_RIGHT, kNavRight, 0},
+    {KEY_HOME, kNavHome, 0},
+    {KEY_A1, kNavHome, 0},
+    {KEY_FIND, kNavHome, 0},
+    {KEY_END, kNavEnd, 0},
+    {KEY_C1, kNavEnd, 0},
+    {KEY_SELECT, kNavEnd, 0},
+    {KEY_PPAGE, kNavPgUp, 0},
+    {KEY_A3, kNavPgUp, 0},
+    {KEY_NPAGE, kNavPgDn, 0},
+    {KEY_C3, kNavPgDn, 0},
+    {KEY_IC, kNavIns, 0},
+    {KEY_DC, kNavDel, 0},
+    {KEY_SR, kNavUp, kShift},
+    {KEY_SF, kNavDown, kShift},
+    {KEY_SLEFT, kNavLeft, kShift},
+    {KEY_SRIGHT, kNavRight, kShift},
+    {KEY_SHOME, kNavHome, kShift},
+    {KEY_SEND, kNavEnd, kShift},
+    {KEY_SPREVIOUS, kNavPgUp, kShift},
+    {KEY_SNEXT, kNavPgDn, kShift},
+    {KEY_SIC, kNavIns, kShift},
+    {KEY_SDC, kNavDel, kShift},
+};
+
 // The PC code of an ncurses key code that has a fixed meaning; 0 if none.
 int StandardKeyCode(int k) {
-  switch (k) {
-    case KEY_UP:
-      return NavKeyCode(kNavUp, 0);
-    case KEY_DOWN:
-      return NavKeyCode(kNavDown, 0);
-    case KEY_LEFT:
-      return NavKeyCode(kNavLeft, 0);
-    case KEY_RIGHT:
-      return NavKeyCode(kNavRight, 0);
-    case KEY_HOME:
-    case KEY_A1:
-    case KEY_FIND:
-      return NavKeyCode(kNavHome, 0);
-    case KEY_END:
-    case KEY_C1:
-    case KEY_SELECT:
-      return NavKeyCode(kNavEnd, 0);
-    case KEY_PPAGE:
-    case KEY_A3:
-      return NavKeyCode(kNavPgUp, 0);
-    case KEY_NPAGE:
-    case KEY_C3:
-      return NavKeyCode(kNavPgDn, 0);
-    case KEY_IC:
-      return NavKeyCode(kNavIns, 0);
-    case KEY_DC:
-      return NavKeyCode(kNavDel, 0);
-    case KEY_SR:
-      return NavKeyCode(kNavUp, kShift);
-    case KEY_SF:
-      return NavKeyCode(kNavDown, kShift);
-    case KEY_SLEFT:
-      return NavKeyCode(kNavLeft, kShift);
-    case KEY_SRIGHT:
-      return NavKeyCode(kNavRight, kShift);
-    case KEY_SHOME:
-      return NavKeyCode(kNavHome, kShift);
-    case KEY_SEND:
-      return NavKeyCode(kNavEnd, kShift);
-    case KEY_SPREVIOUS:
-      return NavKeyCode(kNavPgUp, kShift);
-    case KEY_SNEXT:
-      return NavKeyCode(kNavPgDn, kShift);
-    case KEY_SIC:
-      return NavKeyCode(kNavIns, kShift);
-    case KEY_SDC:
-      return NavKeyCode(kNavDel, kShift);
-    case KEY_B2:
-      return Keys::kExtended + 76;
-    case KEY_BACKSPACE:
-      return Keys::kBackspace;
-    case KEY_ENTER:
-      return Keys::kEnter;
-    case KEY_BTAB:
-      return Keys::kExtended + 15;
-    default:
-      break;
+  for (const NavBinding& b : kNavBindings) {
+    if (b.curses == k) return NavKeyCode(b.nav, b.mods);
   }
+  if (k == KEY_B2) return Keys::kExtended + 76;  // the keypad's centre
+  if (k == KEY_BACKSPACE) return Keys::kBackspace;
+  if (k == KEY_ENTER) return Keys::kEnter;
+  if (k == KEY_BTAB) return Keys::kExtended + 15;
   if (k >= KEY_F(1) && k <= KEY_F(63)) {
     // xterm's numbering: F13-F24 shifted, F25-F48 with Ctrl, F49-F63 with Alt.
     int n = k - KEY_F(0);
@@ -188,6 +170,29 @@ int StandardKeyCode(int k) {
     if (n <= 60) return FunctionKeyCode(n - 48, kAlt);
     return FunctionKeyCode(n - 60, kAlt);
   }
+  return 0;
+}
+
+// "ESC [ n ; m ~": the key numbered n (Home, Ins, Del, End, PgUp, PgDn, F1-F12).
+int TildeKeyCode(int n, int mods) {
+  static constexpr int kNav[] = {-1,       kNavHome, kNavIns,  kNavDel, kNavEnd,
+                                 kNavPgUp, kNavPgDn, kNavHome, kNavEnd};
+  if (n >= 1 && n <= 8) return NavKeyCode(kNav[n], mods);
+  static constexpr int kFunction[] = {11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 23, 24};
+  for (int i = 0; i < 12; ++i) {
+    if (kFunction[i] == n) return FunctionKeyCode(i + 1, mods);
+  }
+  return 0;
+}
+
+// "ESC [ 1 ; m X" and "ESC O X": the key named by the final letter X.
+int LetterKeyCode(int letter, int mods) {
+  static constexpr std::string_view kNavLetters = "ABCDHF";
+  static constexpr int kNav[] = {kNavUp, kNavDown, kNavRight, kNavLeft, kNavHome, kNavEnd};
+  std::size_t i = kNavLetters.find(static_cast<char>(letter));
+  if (i != std::string_view::npos) return NavKeyCode(kNav[i], mods);
+  if (letter >= 'P' && letter <= 'S') return FunctionKeyCode(letter - 'P' + 1, mods);
+  if (letter == 'Z') return Keys::kExtended + 15;  // Shift+Tab
   return 0;
 }
 
@@ -367,7 +372,6 @@ struct TerminalBackend::Impl {
   bool utf8 = false;
   int colourMode = 0;  // 0 monochrome, 8 or 16 colours
   bool fixedPairs = false;
-  bool mouseOn = false;
   std::array<bool, 256> wideOk{};            // the glyph is one column wide here
   std::unordered_map<int, int> runtimeKeys;  // ncurses code -> PC code
 
@@ -459,9 +463,10 @@ bool TerminalBackend::Impl::Begin() {
   failure.clear();
   if (screen != nullptr) {
     // Back from a clear screen for another program: the same session resumes.
+    // The shell's modes may have changed meanwhile; keep the ones to go back to.
+    if (gHaveModes) tcgetattr(gInFd, &gSavedModes);
     set_term(screen);
     reset_prog_mode();
-    if (gHaveModes) tcgetattr(gInFd, &gSavedModes);
     clearok(curscr, TRUE);
     lastValid = false;
     cursorVisibility = -1;
@@ -637,104 +642,43 @@ void TerminalBackend::Impl::Style(std::uint8_t a, bool bright, attr_t& attrs, in
 }
 
 // Stand-ins for a terminal without UTF-8: line drawing where the terminal has
-// it, plain ASCII elsewhere.
+// it (double lines drawn single), plain ASCII elsewhere.
 const cchar_t* AcsFor(std::uint8_t ch) {
-  switch (ch) {
-    case 0x04:
-      return WACS_DIAMOND;
-    case 0x07:
-    case 0xF9:
-    case 0xFA:
-    case 0xFE:
-      return WACS_BULLET;
-    case 0x10:
-    case 0x1A:
-      return WACS_RARROW;
-    case 0x11:
-    case 0x1B:
-      return WACS_LARROW;
-    case 0x18:
-    case 0x1E:
-      return WACS_UARROW;
-    case 0x19:
-    case 0x1F:
-      return WACS_DARROW;
-    case 0x9C:
-      return WACS_STERLING;
-    case 0xB0:
-    case 0xB1:
-    case 0xB2:
-      return WACS_CKBOARD;
-    case 0xB3:
-    case 0xBA:
-      return WACS_VLINE;
-    case 0xB4:
-    case 0xB5:
-    case 0xB6:
-    case 0xB9:
-      return WACS_RTEE;
-    case 0xB7:
-    case 0xB8:
-    case 0xBB:
-    case 0xBF:
-      return WACS_URCORNER;
-    case 0xBC:
-    case 0xBD:
-    case 0xBE:
-    case 0xD9:
-      return WACS_LRCORNER;
-    case 0xC0:
-    case 0xC8:
-    case 0xD3:
-    case 0xD4:
-      return WACS_LLCORNER;
-    case 0xC1:
-    case 0xCA:
-    case 0xCF:
-    case 0xD0:
-      return WACS_BTEE;
-    case 0xC2:
-    case 0xCB:
-    case 0xD1:
-    case 0xD2:
-      return WACS_TTEE;
-    case 0xC3:
-    case 0xC6:
-    case 0xC7:
-    case 0xCC:
-      return WACS_LTEE;
-    case 0xC4:
-    case 0xCD:
-      return WACS_HLINE;
-    case 0xC5:
-    case 0xCE:
-    case 0xD7:
-    case 0xD8:
-      return WACS_PLUS;
-    case 0xC9:
-    case 0xD5:
-    case 0xD6:
-    case 0xDA:
-      return WACS_ULCORNER;
-    case 0xDB:
-    case 0xDC:
-    case 0xDD:
-    case 0xDE:
-    case 0xDF:
-      return WACS_BLOCK;
-    case 0xE3:
-      return WACS_PI;
-    case 0xF1:
-      return WACS_PLMINUS;
-    case 0xF2:
-      return WACS_GEQUAL;
-    case 0xF3:
-      return WACS_LEQUAL;
-    case 0xF8:
-      return WACS_DEGREE;
-    default:
-      return nullptr;
+  struct Group {
+    std::string_view bytes;
+    const cchar_t* glyph;
+  };
+  const Group groups[] = {
+      {"\x04", WACS_DIAMOND},
+      {"\x07\xF9\xFA\xFE", WACS_BULLET},
+      {"\x10\x1A", WACS_RARROW},
+      {"\x11\x1B", WACS_LARROW},
+      {"\x18\x1E", WACS_UARROW},
+      {"\x19\x1F", WACS_DARROW},
+      {"\x9C", WACS_STERLING},
+      {"\xB0\xB1\xB2", WACS_CKBOARD},
+      {"\xB3\xBA", WACS_VLINE},
+      {"\xB4\xB5\xB6\xB9", WACS_RTEE},
+      {"\xB7\xB8\xBB\xBF", WACS_URCORNER},
+      {"\xBC\xBD\xBE\xD9", WACS_LRCORNER},
+      {"\xC0\xC8\xD3\xD4", WACS_LLCORNER},
+      {"\xC1\xCA\xCF\xD0", WACS_BTEE},
+      {"\xC2\xCB\xD1\xD2", WACS_TTEE},
+      {"\xC3\xC6\xC7\xCC", WACS_LTEE},
+      {"\xC4\xCD", WACS_HLINE},
+      {"\xC5\xCE\xD7\xD8", WACS_PLUS},
+      {"\xC9\xD5\xD6\xDA", WACS_ULCORNER},
+      {"\xDB\xDC\xDD\xDE\xDF", WACS_BLOCK},
+      {"\xE3", WACS_PI},
+      {"\xF1", WACS_PLMINUS},
+      {"\xF2", WACS_GEQUAL},
+      {"\xF3", WACS_LEQUAL},
+      {"\xF8", WACS_DEGREE},
+  };
+  for (const Group& g : groups) {
+    if (g.bytes.find(static_cast<char>(ch)) != std::string_view::npos) return g.glyph;
   }
+  return nullptr;
 }
 
 char AsciiFor(std::uint8_t ch) {
@@ -920,37 +864,7 @@ void TerminalBackend::Impl::Ss3() {
     if (next.kind != Input::kNone) Process(next);
     return;
   }
-  switch (next.value) {
-    case 'P':
-    case 'Q':
-    case 'R':
-    case 'S':
-      Push(FunctionKeyCode(next.value - 'P' + 1, 0));
-      break;
-    case 'A':
-      Push(NavKeyCode(kNavUp, 0));
-      break;
-    case 'B':
-      Push(NavKeyCode(kNavDown, 0));
-      break;
-    case 'C':
-      Push(NavKeyCode(kNavRight, 0));
-      break;
-    case 'D':
-      Push(NavKeyCode(kNavLeft, 0));
-      break;
-    case 'H':
-      Push(NavKeyCode(kNavHome, 0));
-      break;
-    case 'F':
-      Push(NavKeyCode(kNavEnd, 0));
-      break;
-    case 'M':
-      Push(Keys::kEnter);
-      break;
-    default:
-      break;
-  }
+  Push(next.value == 'M' ? Keys::kEnter : LetterKeyCode(next.value, 0));
 }
 
 // "ESC [ params final": xterm's modified keys ("ESC [ 5 ; 5 ~" is Ctrl+PgUp)
@@ -1012,82 +926,7 @@ void TerminalBackend::Impl::ControlSequence() {
     return;
   }
   int mods = nums.size() > 1 ? std::max(0, nums[1] - 1) : 0;
-  if (final == '~') {
-    switch (nums[0]) {
-      case 1:
-      case 7:
-        Push(NavKeyCode(kNavHome, mods));
-        break;
-      case 2:
-        Push(NavKeyCode(kNavIns, mods));
-        break;
-      case 3:
-        Push(NavKeyCode(kNavDel, mods));
-        break;
-      case 4:
-      case 8:
-        Push(NavKeyCode(kNavEnd, mods));
-        break;
-      case 5:
-        Push(NavKeyCode(kNavPgUp, mods));
-        break;
-      case 6:
-        Push(NavKeyCode(kNavPgDn, mods));
-        break;
-      case 11:
-      case 12:
-      case 13:
-      case 14:
-      case 15:
-        Push(FunctionKeyCode(nums[0] - 10, mods));
-        break;
-      case 17:
-      case 18:
-      case 19:
-      case 20:
-      case 21:
-        Push(FunctionKeyCode(nums[0] - 11, mods));
-        break;
-      case 23:
-      case 24:
-        Push(FunctionKeyCode(nums[0] - 12, mods));
-        break;
-      default:
-        break;
-    }
-    return;
-  }
-  switch (final) {
-    case 'A':
-      Push(NavKeyCode(kNavUp, mods));
-      break;
-    case 'B':
-      Push(NavKeyCode(kNavDown, mods));
-      break;
-    case 'C':
-      Push(NavKeyCode(kNavRight, mods));
-      break;
-    case 'D':
-      Push(NavKeyCode(kNavLeft, mods));
-      break;
-    case 'H':
-      Push(NavKeyCode(kNavHome, mods));
-      break;
-    case 'F':
-      Push(NavKeyCode(kNavEnd, mods));
-      break;
-    case 'P':
-    case 'Q':
-    case 'R':
-    case 'S':
-      Push(FunctionKeyCode(final - 'P' + 1, mods));
-      break;
-    case 'Z':
-      Push(Keys::kExtended + 15);
-      break;  // Shift+Tab
-    default:
-      break;
-  }
+  Push(final == '~' ? TildeKeyCode(nums[0], mods) : LetterKeyCode(final, mods));
 }
 
 // One mouse report, in either encoding. Coordinates are 1-based cells.
