@@ -6,11 +6,15 @@
 #   bench/idle_cpu.sh [PROGRAM [ARGS...]]
 #
 # With no program, the terminal probe of the tests is measured. LOR_BIN names
-# the build directory (default: build/release, then build/test); TERM_UNDER_TEST
+# the build directory (default: the program's directory, else build/release or
+# build/test, whichever has the probe); TERM_UNDER_TEST
 # the TERM inside the pane (default xterm-256color); SECONDS_IDLE the length.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 : "${LOR_SRC:=$(cd "$here/.." && pwd)}"
+if [ -z "${LOR_BIN:-}" ] && [ $# -gt 0 ]; then
+  LOR_BIN=$(cd "$(dirname "$1")" && pwd)
+fi
 if [ -z "${LOR_BIN:-}" ]; then
   for d in "$LOR_SRC/build/release" "$LOR_SRC/build/test"; do
     if [ -x "$d/tests/termprobe" ]; then LOR_BIN=$d; break; fi
