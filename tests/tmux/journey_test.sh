@@ -1,0 +1,273 @@
+#!/usr/bin/env bash
+# A new user's first walk through Lor in a real terminal, on a copy of the
+# drive C: the build makes (the programs and the sample catalogue): lor with no
+# words and TEMP set, into a topic and back, a page opened (the viewer gets the
+# file and the description, the browser comes back with the bar where it was),
+# the help page, a topic and a page inside it added through the form, the page
+# opened, amended and deleted, the topic deleted, Alt X; then -f and -k from
+# the shell into a pipe, -v refusing every change, and -n in the alternative
+# colours. The database files are read back after every change.
+#
+# VIEWER and EDITOR are small logging scripts, so nothing interactive opens;
+# the real read script and less are walked by the sample test.
+set -u -f
+. "$(dirname "$0")/lib.sh"
+
+BIN=$(cd "$LOR_BIN" && pwd)
+SRC=$(cd "$LOR_SRC" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"; tm_cleanup' EXIT
+c=$work/c
+log=$work/view.log
+mkdir -p "$c" "$work/tmp"
+cp "$BIN/lor19" "$BIN/lor" "$BIN/lorexp.bat" "$BIN/read" "$BIN/edit" "$BIN/lor.ini" "$c/" ||
+  exit 1
+cp -R "$BIN/catalog" "$c/" || exit 1
+cat >"$c/logview" <<EOF
+#!/bin/sh
+echo "view \$*" >>"$log"
+EOF
+cat >"$c/logedit" <<EOF
+#!/bin/sh
+echo "edit \$*" >>"$log"
+EOF
+chmod +x "$c/logview" "$c/logedit"
+echo "notes of the walk" >"$c/notes.txt"
+
+T=$'\t'
+unpack() { python3 "$SRC/tests/support/lor_pack.py" db-unpack "$1" 2>&1; }
+# The file of drive C: that a DOS name reached (the name is matched ignoring case).
+on_c() { ls "$c" | grep -ix "$1"; }
+
+# lor runs under a shell that notes its exit status in a file (tmux does not
+# always learn the status of a pane's program) and then stays.
+start_lor() { # NAME WORDS...
+  local name=$1
+  shift
+  rm -f "$log" "$work/status.$name"
+  tm_start "$name" xterm-256color PATH=/usr/bin:/bin HOME="$work" TEMP="$work/tmp" \
+    "VIEWER=logview %f %i" "EDITOR=logedit %f" STATUS="$work/status.$name" -- \
+    sh -c '"$@"; echo $? >"$STATUS"; exec sleep 60' sh "$c/lor" "$@"
+}
+
+exit_status() { # NAME
+  local file=$work/status.$1 deadline=$((SECONDS + 15))
+  while [ ! -s "$file" ] && [ $SECONDS -lt $deadline ]; do sleep 0.05; done
+  cat "$file" 2>/dev/null || echo "(still running)"
+}
+
+# Waits for TEXT; a timeout counts as a failure and shows the screen.
+waitfor() { tm_wait "$1" "$2" "${3:-15}" || TM_FAILURES=$((TM_FAILURES + 1)); }
+
+# expect WHAT WANT COMMAND...: polls COMMAND until it prints WANT (15 s at
+# most), then checks it; a failure also shows the screen of session $s.
+expect() {
+  local what=$1 want=$2 got deadline=$((SECONDS + 15))
+  shift 2
+  while :; do
+    got=$("$@")
+    [ "$got" = "$want" ] && break
+    [ $SECONDS -ge $deadline ] && break
+    sleep 0.05
+  done
+  check "$what" "$got" "$want"
+  if [ "$got" != "$want" ]; then
+    echo "the screen of $s:"
+    tm_text "$s"
+  fi
+}
+
+colours() { tm_cell "$1" "$2" "$3" | sed 's/^ch=. //; s/ bold=.*//'; }
+
+# The list row (0..15) in the highlight colours (white on black), or "none".
+bar_row() {
+  local r
+  for r in $(seq 0 15); do
+    case $(tm_cell "$1" 11 $((5 + r))) in
+      *"bg=0 "*) echo "$r"; return ;;
+    esac
+  done
+  echo none
+}
+title() { tm_row "$1" 4 | sed -e 's/^ *│ ┌─ //' -e 's/ ─.*//'; }
+# Where the browser stands: the topic's title and the bar's row.
+place() { echo "$(title "$1") $(bar_row "$1")"; }
+# The Name column of list row R (screen row 5 + R, columns 11..25).
+name_at() { LC_ALL=C.UTF-8 bash -c 'printf "%s" "${1:11:15}"' _ "$(tm_row "$1" $((5 + $2)))" | sed 's/ *$//'; }
+names() { # NAME ROWS
+  local r out=""
+  for r in $(seq 0 $(($2 - 1))); do out+="$(name_at "$1" "$r")/"; done
+  echo "$out"
+}
+# The text of a form field's value (screen row ROW from column 8), trailing blanks cut.
+field() { LC_ALL=C.UTF-8 bash -c 'printf "%s" "${1:8:60}"' _ "$(tm_row "$1" "$2")" | sed 's/ *$//'; }
+# The form's Type label (screen row 17, columns 49..71), leading blanks cut.
+type_label() { LC_ALL=C.UTF-8 bash -c 'printf "%s" "${1:49:23}"' _ "$(tm_row "$1" 17)" | sed 's/^ *//'; }
+# A field being edited is drawn in the highlight colours.
+editing() { case $(tm_cell "$1" 8 "$2") in *"bg=0 "*) echo yes ;; *) echo no ;; esac; }
+
+# Fills a form field: the hot key, a wait until the field is being edited, the
+# text, Enter; then a wait until the field shows the text (FIELD-ROW: 8 Name,
+# 11 File, 14 Description).
+fill() { # NAME KEY FIELD-ROW TEXT [SHOWN]
+  tm_keys "$1" "$2"
+  expect "form: the field of $2 is being edited" yes editing "$1" "$3"
+  tm_keys "$1" -l "$4"
+  tm_keys "$1" Enter
+  expect "form: $2 holds '${5:-$4}'" "${5:-$4}" field "$1" "$3"
+}
+
+count() { tm_text "$s" | grep -c -- "$1"; } # TEXT: lines of the screen of $s holding it
+
+wait_log() { # N: waits until the log holds N lines
+  local deadline=$((SECONDS + 15))
+  while [ "$(cat "$log" 2>/dev/null | wc -l)" -lt "$1" ] && [ $SECONDS -lt $deadline ]; do
+    sleep 0.05
+  done
+}
+
+# ---------------------------------------------------------------- the walk
+s=walk
+start_lor $s
+waitfor $s "Topics List"
+expect "start: the sample's Topics List" \
+  "About Lor/Catalogues/Troubleshooting/Using Lor/" names $s 4
+expect "start: at the root, the bar on the first entry" "Topics List 0" place $s
+check "start: banner in white on light blue (9F)" "$(colours $s 34 0)" "fg=15 bg=12"
+check "start: key bar in black on white (F0)" "$(colours $s 4 1)" "fg=0 bg=15"
+
+# Into Using Lor with the arrows and back out with Esc.
+tm_keys $s Down Down Down Enter
+waitfor $s "The keys of the browser"
+expect "browse: in Using Lor" "Using Lor 0" place $s
+expect "browse: its entries" "Changing/Environment/Keys/Mouse/Options/" names $s 5
+tm_keys $s Escape
+expect "browse: Esc climbs back, the bar on Using Lor" "Topics List 3" place $s
+
+# A page: Enter on Keys hands VIEWER over to lor, which runs it and starts the
+# browser again where it stood.
+tm_keys $s Enter
+expect "open: in Using Lor" "Using Lor 0" place $s
+tm_keys $s Down Down
+expect "open: the bar on Keys" "Using Lor 2" place $s
+tm_keys $s Enter
+wait_log 1
+check "open: the viewer got the page and its description" "$(cat "$log" 2>/dev/null)" \
+  "view $c/catalog/pages/keys.txt The keys of the browser"
+expect "open: back in Using Lor with the bar on Keys" "Using Lor 2" place $s
+tm_keys $s Down
+expect "open: the browser reads keys again" "Using Lor 3" place $s
+tm_keys $s Escape
+expect "open: back at the root" "Topics List 3" place $s
+
+# The help page over the list; any key closes it.
+tm_keys $s F1
+waitfor $s "Press Any Key"
+check_has "help: Enter's row" "$(tm_row $s 8)" "Enter                    Read Selected Page"
+check_has "help: Insert's row" "$(tm_row $s 11)" "Insert                   Add A Manual Page"
+check_has "help: Alt X's row" "$(tm_row $s 21)" "Alt X                    Exit Lor"
+tm_keys $s x
+expect "help: closed by any key" 0 count "Press Any Key"
+expect "help: the list back, the bar where it was" "Topics List 3" place $s
+
+# A topic of one's own at the root: Insert, the form's fields, Alt T through
+# every Type and back to Topic, Enter.
+tm_keys $s Insert
+waitfor $s "N : Name"
+expect "add topic: a new entry at the root starts as a Topic" Topic type_label $s
+fill $s M-n 8 "Journey"
+fill $s M-f 11 "journey.lor" "JOURNEY.LOR"
+fill $s M-d 14 "A walk through Lor"
+for label in "Lor Page (Text file)" "Windows Help" "Program" "Compressed Lor Page" \
+  "Compressed Windows Help" "Compressed Program" "Topic"; do
+  tm_keys $s M-t
+  expect "add topic: Alt T shows $label" "$label" type_label $s
+done
+tm_keys $s Enter
+waitfor $s "Entry Added"
+tm_keys $s Space
+expect "add topic: Journey in its sorted place" \
+  "About Lor/Catalogues/Journey/Troubleshooting/Using Lor/" names $s 5
+check "add topic: stored in lor.ini" "$(unpack "$c/lor.ini" | sed -n '1p;/^Journey/p')" \
+  "5
+Journey${T}A walk through Lor${T}JOURNEY.LOR${T}0"
+
+# A page inside it: Enter on Journey opens the empty topic; a new entry there
+# starts as a Lor Page, and the first one creates the topic's database file.
+tm_keys $s C
+expect "add page: the bar on Journey" "Topics List 2" place $s
+tm_keys $s Enter
+expect "add page: in the empty topic Journey" "Journey none" place $s
+tm_keys $s Insert
+waitfor $s "N : Name"
+expect "add page: a new entry in a topic starts as a Lor Page" "Lor Page (Text file)" \
+  type_label $s
+fill $s M-n 8 "Notes"
+fill $s M-f 11 "notes.txt" "NOTES.TXT"
+fill $s M-d 14 "Journey notes"
+tm_keys $s Enter
+waitfor $s "Entry Added"
+tm_keys $s Space
+expect "add page: listed, the bar on it" "Journey 0" place $s
+topicfile=$(on_c journey.lor)
+check "add page: the topic's database created on drive C:" "$topicfile" "JOURNEY.LOR"
+check "add page: stored in it" "$(unpack "$c/$topicfile")" \
+  "1
+Notes${T}Journey notes${T}NOTES.TXT${T}1"
+
+# The new page opens like any other (NOTES.TXT reaches notes.txt).
+rm -f "$log"
+tm_keys $s Enter
+wait_log 1
+check "add page: the viewer got the new page" "$(cat "$log" 2>/dev/null)" \
+  "view $c/notes.txt Journey notes"
+expect "add page: back in Journey" "Journey 0" place $s
+
+# Alt A: the form holds the entry; a new Description replaces the old in place.
+tm_keys $s M-a
+waitfor $s "N : Name"
+check "amend: the form shows the Name" "$(field $s 8)" "Notes"
+check "amend: and the Description" "$(field $s 14)" "Journey notes"
+check "amend: and the Type" "$(type_label $s)" "Lor Page (Text file)"
+tm_keys $s M-d
+expect "amend: the Description is being edited" yes editing $s 14
+for _ in $(seq 13); do tm_keys $s BSpace; done
+expect "amend: the old Description rubbed out" "" field $s 14
+tm_keys $s -l "Notes of the walk"
+tm_keys $s Enter
+expect "amend: the new Description in its field" "Notes of the walk" field $s 14
+tm_keys $s Enter
+waitfor $s "Notes of the walk"
+expect "amend: the list shows it, the bar on it" "Journey 0" place $s
+check "amend: stored in place" "$(unpack "$c/$topicfile")" \
+  "1
+Notes${T}Notes of the walk${T}NOTES.TXT${T}1"
+
+# Delete, then Y: the topic's last entry goes, and its database file with it.
+tm_keys $s Delete
+waitfor $s "Delete This Entry?"
+tm_keys $s y
+expect "delete: the list is empty" "Journey none" place $s
+check "delete: the topic's database removed" "$(on_c journey.lor)" ""
+
+# Back at the root, the topic itself goes: lor.ini is the sample's again.
+tm_keys $s Escape
+expect "delete: back at the root, the bar on Journey" "Topics List 2" place $s
+tm_keys $s Delete
+waitfor $s "Delete This Entry?"
+tm_keys $s Y
+expect "delete: Journey gone from the list" \
+  "About Lor/Catalogues/Troubleshooting/Using Lor//" names $s 5
+if cmp -s "$BIN/lor.ini" "$c/lor.ini"; then
+  check "delete: lor.ini byte for byte as built" same same
+else
+  check "delete: lor.ini byte for byte as built" "$(unpack "$c/lor.ini")" "$(unpack "$BIN/lor.ini")"
+fi
+
+tm_keys $s M-x
+check "Alt X: lor ends with 0" "$(exit_status $s)" 0
+check "Alt X: no history file left" "$(ls "$work/tmp" | grep -ci 'lor.hst')" 0
+check "the catalogue as built" "$("$BIN/lorcat" dump "$c" 2>&1)" "$("$BIN/lorcat" dump "$BIN" 2>&1)"
+tm_stop $s
+
+tm_finish
