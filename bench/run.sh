@@ -27,6 +27,13 @@ field() { sed -n "s/.*$1=\([0-9.-]*\).*/\1/p" | head -n 1; }
 # The smallest value of a field over the lines of a step.
 min_of() { grep "^$1 " | sed -n "s/.*$2=\([0-9.-]*\).*/\1/p" | sort -n | head -n 1; }
 
+# The median time to the first complete frame over five starts: ptyrun ARGS...
+first_frame_ms() {
+  local i
+  for i in 1 2 3 4 5; do "${term_env[@]}" "$B/ptyrun" -q 40 frame "$@" | min_of frame ms; done |
+    sort -n | sed -n 3p
+}
+
 export TERM_UNDER_TEST=xterm-256color
 term_env=(env -u LC_ALL -u LC_CTYPE LANG=C.UTF-8 TERM=xterm-256color PATH=/usr/bin:/bin)
 
@@ -67,7 +74,7 @@ per_record="n/a"
 if command -v strace >/dev/null; then
   calls=$(cd "$cat_dir" && strace -f -c -o "$work/strace" ./lor19 -f zebra >/dev/null && cat "$work/strace")
   preads=$(echo "$calls" | awk '$NF == "pread64" { print $4 }')
-  total=$(echo "$calls" | awk '$NF == "total" { print $3 }')
+  total=$(echo "$calls" | awk '$NF == "total" { print $4 }')
   per_record=$(awk -v p="${preads:-0}" 'BEGIN { printf "%.3f", p / 100000 }')
   echo "system calls of lor19 -f: $total in all, ${preads:-0} pread64 = $per_record per record" \
     "(one read per record, plus the count of each database opened)"
@@ -102,7 +109,7 @@ steps=(frame key:enter:'\r' key:move:$down key:move:$down key:move:$down key:mov
   key:pgdn:$pgdn key:pgdn:$pgdn resize:100x30 resize:80x25 rss)
 (cd "$cat_dir" && "${term_env[@]}" "$B/ptyrun" -q 40 "${steps[@]}" quit:'\ex' -- ./lor19) >"$work/lor.screen"
 sed 's/^/  /' "$work/lor.screen"
-l_frame_ms=$(min_of frame ms <"$work/lor.screen")
+l_frame_ms=$(cd "$cat_dir" && first_frame_ms quit:'\ex' -- ./lor19)
 l_frame_b=$(min_of frame bytes <"$work/lor.screen")
 l_move=$(min_of move bytes <"$work/lor.screen")
 l_pgdn=$(min_of pgdn bytes <"$work/lor.screen")
@@ -129,7 +136,7 @@ else
   echo "tmux not installed: idle CPU not measured"
 fi
 echo "screen figures: move $l_move bytes (tmux: $tmux_move; goal < 400), page down $l_pgdn," \
-  "full redraw $l_redraw, first frame $l_frame_b bytes in $l_frame_ms ms (goal < 50 ms)," \
+  "full redraw $l_redraw, first frame $l_frame_b bytes in $l_frame_ms ms (median of 5; goal < 50 ms)," \
   "idle ${idle}% of a core (goal < 1%)"
 note "screen: move $l_move bytes (under tmux $tmux_move), page down $l_pgdn, redraw $l_redraw, first frame $l_frame_ms ms ($l_frame_b bytes), idle ${idle}% of a core"
 
@@ -159,7 +166,7 @@ if command -v dialog >/dev/null; then
     key:move:$down key:pgdn:$pgdn key:pgdn:$pgdn resize:100x30 rss quit:'\e\e' -- \
     dialog --menu "Topics List" 22 70 16 "${items[@]}" >"$work/dialog.screen"
   sed 's/^/  /' "$work/dialog.screen"
-  d_frame_ms=$(min_of frame ms <"$work/dialog.screen")
+  d_frame_ms=$(first_frame_ms quit:'\e\e' -- dialog --menu "Topics List" 22 70 16 "${items[@]}")
   d_frame_b=$(min_of frame bytes <"$work/dialog.screen")
   d_move=$(min_of move bytes <"$work/dialog.screen")
   d_pgdn=$(min_of pgdn bytes <"$work/dialog.screen")
