@@ -54,6 +54,9 @@ constexpr short kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 // How long KeyWaiting may block, and how long the rest of an escape sequence
 // may take to arrive once its first bytes are in.
 constexpr int kKeyWaitMs = 20;
+// A loop that polls only the mouse (the menu, the wait for the buttons to be
+// released) waits this long per poll, so it costs no CPU either.
+constexpr int kMouseOnlyWaitMs = 10;
 constexpr int kSequenceMs = 30;
 constexpr int kEscDelayMs = 25;
 
@@ -384,8 +387,9 @@ struct TerminalBackend::Impl {
 
   std::deque<int> keys;
   MouseState mouse;
-  std::uint16_t held = 0;          // buttons down now
-  std::uint16_t pressedSince = 0;  // buttons pressed since the last MouseStatus
+  std::uint16_t held = 0;            // buttons down now
+  std::uint16_t pressedSince = 0;    // buttons pressed since the last MouseStatus
+  bool keysPolledSinceMouse = true;  // a KeyWaiting came between two MouseStatus calls
 
   void Probe();
   bool Begin();
@@ -996,6 +1000,7 @@ bool TerminalBackend::IsColour() {
 
 bool TerminalBackend::KeyWaiting() {
   if (!impl_->active) return false;
+  impl_->keysPolledSinceMouse = true;
   if (!impl_->keys.empty()) return true;
   impl_->Pump(kKeyWaitMs);
   return !impl_->keys.empty();
@@ -1024,7 +1029,8 @@ bool TerminalBackend::MouseReset() {
 // The buttons held now and any pressed since the last call, so a click that
 // came and went between two polls is still seen once.
 MouseState TerminalBackend::MouseStatus() {
-  if (impl_->active) impl_->Pump(0);
+  if (impl_->active) impl_->Pump(impl_->keysPolledSinceMouse ? 0 : kMouseOnlyWaitMs);
+  impl_->keysPolledSinceMouse = false;
   MouseState m = impl_->mouse;
   m.buttons = impl_->held | impl_->pressedSince;
   impl_->pressedSince = 0;
