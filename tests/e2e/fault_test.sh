@@ -28,6 +28,7 @@ log=$work/log
 handoff_catalogue "$c" "$log"
 databases() { (cd "$c" && find . -name '*.lor' -o -name lor.ini | sort | xargs sha256sum); }
 before=$(databases)
+mkdir -p "$work/cwd"
 
 base_env=(env -i PATH=/usr/bin:/bin HOME="$work" "VIEWER=logview %f %i" "EDITOR=logedit %f")
 # run ENV... -- WORDS...: lor19 with the environment added; stdout, stderr and
@@ -40,7 +41,9 @@ run() {
   done
   shift
   : >"$log"
-  "${base_env[@]}" "${envs[@]}" "$c/lor19" "$@" >"$work/out" 2>"$work/err" </dev/null
+  # From a directory of the test's own: an editor handed a cut command line
+  # may take any word for its file.
+  (cd "$work/cwd" && "${base_env[@]}" "${envs[@]}" "$c/lor19" "$@" >"$work/out" 2>"$work/err" </dev/null)
   code=$?
 }
 lines() { wc -l <"$1" | tr -d ' '; }
