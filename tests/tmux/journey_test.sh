@@ -106,15 +106,20 @@ type_label() { LC_ALL=C.UTF-8 bash -c 'printf "%s" "${1:49:23}"' _ "$(tm_row "$1
 # A field being edited is drawn in the highlight colours.
 editing() { case $(tm_cell "$1" 8 "$2") in *"bg=0 "*) echo yes ;; *) echo no ;; esac; }
 
-# Fills a form field: the hot key, a wait until the field is being edited, the
-# text, Enter; then a wait until the field shows the text (FIELD-ROW: 8 Name,
-# 11 File, 14 Description).
-fill() { # NAME KEY FIELD-ROW TEXT [SHOWN]
-  tm_keys "$1" "$2"
-  expect "form: the field of $2 is being edited" yes editing "$1" "$3"
-  tm_keys "$1" -l "$4"
+# Fills a form field: its hot key, a wait until the field is being edited,
+# the text, Enter; then a wait until the field shows the text (or SHOWN).
+fill() { # NAME FIELD TEXT [SHOWN]
+  local key row
+  case $2 in
+    Name) key=M-n row=8 ;;
+    File) key=M-f row=11 ;;
+    Description) key=M-d row=14 ;;
+  esac
+  tm_keys "$1" $key
+  expect "form: $2 being edited" yes editing "$1" $row
+  tm_keys "$1" -l "$3"
   tm_keys "$1" Enter
-  expect "form: $2 holds '${5:-$4}'" "${5:-$4}" field "$1" "$3"
+  expect "form: $2 holds '${4:-$3}'" "${4:-$3}" field "$1" $row
 }
 
 count() { tm_text "$s" | grep -c -- "$1"; } # TEXT: lines of the screen of $s holding it
@@ -175,9 +180,9 @@ expect "help: the list back, the bar where it was" "Topics List 3" place $s
 tm_keys $s Insert
 waitfor $s "N : Name"
 expect "add topic: a new entry at the root starts as a Topic" Topic type_label $s
-fill $s M-n 8 "Journey"
-fill $s M-f 11 "journey.lor" "JOURNEY.LOR"
-fill $s M-d 14 "A walk through Lor"
+fill $s Name "Journey"
+fill $s File "journey.lor" "JOURNEY.LOR"
+fill $s Description "A walk through Lor"
 for label in "Lor Page (Text file)" "Windows Help" "Program" "Compressed Lor Page" \
   "Compressed Windows Help" "Compressed Program" "Topic"; do
   tm_keys $s M-t
@@ -202,9 +207,9 @@ tm_keys $s Insert
 waitfor $s "N : Name"
 expect "add page: a new entry in a topic starts as a Lor Page" "Lor Page (Text file)" \
   type_label $s
-fill $s M-n 8 "Notes"
-fill $s M-f 11 "notes.txt" "NOTES.TXT"
-fill $s M-d 14 "Journey notes"
+fill $s Name "Notes"
+fill $s File "notes.txt" "NOTES.TXT"
+fill $s Description "Journey notes"
 tm_keys $s Enter
 waitfor $s "Entry Added"
 tm_keys $s Space
@@ -258,16 +263,75 @@ waitfor $s "Delete This Entry?"
 tm_keys $s Y
 expect "delete: Journey gone from the list" \
   "About Lor/Catalogues/Troubleshooting/Using Lor//" names $s 5
-if cmp -s "$BIN/lor.ini" "$c/lor.ini"; then
-  check "delete: lor.ini byte for byte as built" same same
-else
-  check "delete: lor.ini byte for byte as built" "$(unpack "$c/lor.ini")" "$(unpack "$BIN/lor.ini")"
-fi
+# (A delete keeps the file's length: the entries are compared, not the bytes.)
+check "delete: lor.ini holds the sample's entries again" "$(unpack "$c/lor.ini")" \
+  "$(unpack "$BIN/lor.ini")"
 
 tm_keys $s M-x
 check "Alt X: lor ends with 0" "$(exit_status $s)" 0
 check "Alt X: no history file left" "$(ls "$work/tmp" | grep -ci 'lor.hst')" 0
 check "the catalogue as built" "$("$BIN/lorcat" dump "$c" 2>&1)" "$("$BIN/lorcat" dump "$BIN" 2>&1)"
+tm_stop $s
+
+# ------------------------------------------- searches from the shell, into a pipe
+# The shell in the terminal runs lor with its standard output piped to cat:
+# the listing comes out as plain lines, and lor ends with 0.
+s=search
+tm_start $s xterm-256color PATH=/usr/bin:/bin HOME="$work" TEMP="$work/tmp" W="$work" -- \
+  sh -c '
+    { "$0" -f ing; echo $? >"$W/f.status"; } | cat >"$W/f.out"
+    { "$0" -k zip; echo $? >"$W/k.status"; } | cat >"$W/k.out"
+    "$0" -f xyzzy | cat >"$W/miss.out"
+    echo "searches done"; exec sleep 60' "$c/lor"
+waitfor $s "searches done" 30
+check "-f: the Names holding ING in the order of the tree" "$(cat "$work/f.out")" \
+  "(Lor Page)     : Nesting        -- How deep topics go, and finding them
+(Topic)        : Troubleshooting-- When an entry does not open
+(Lor Page)     : Missing Page   -- Enter shows File Not Found: no such file
+(Topic)        : Using Lor      -- Keys, mouse, options and settings
+(Topic)        : Changing       -- Adding, amending and deleting entries
+(Lor Page)     : Adding         -- Insert: a new entry through the form
+(Lor Page)     : Amending       -- Alt A: change the highlighted entry
+(Lor Page)     : Deleting       -- Delete: remove the highlighted entry
+(Lor Page)     : Editing Pages  -- Alt E: edit a text page in your editor"
+check "-k: the Description holding ZIP" "$(cat "$work/k.out")" \
+  "(Unknown)      : Compressed Page-- A page kept in a zip archive"
+check "-f: nothing found" "$(cat "$work/miss.out")" "No suitable entries found"
+check "-f and -k: exit status 0" "$(cat "$work/f.status" "$work/k.status" | tr '\n' ' ')" "0 0 "
+check "-f and -k: no escape sequence, no CR in the pipe" \
+  "$(cat "$work/f.out" "$work/k.out" "$work/miss.out" | tr -d '\n' | LC_ALL=C tr -d ' -~' | wc -c)" 0
+check "-f and -k: the listings end in LF" \
+  "$(tail -c 1 "$work/f.out" | od -An -c | tr -d ' ')$(tail -c 1 "$work/k.out" | od -An -c | tr -d ' ')" \
+  '\n\n'
+tm_stop $s
+
+# ----------------------------------------------------- -v: no changes at all
+s=readonly
+cp "$c/lor.ini" "$work/lor.ini.before"
+start_lor $s -v
+waitfor $s "Topics List"
+for key in Insert Delete M-a; do
+  tm_keys $s $key
+  waitfor $s "I Can't Let You Do That"
+  tm_keys $s Space
+  expect "-v: $key refused, and the box closes" 0 count "I Can't Let You Do That"
+done
+expect "-v: still at the root, the bar on the first entry" "Topics List 0" place $s
+tm_keys $s M-x
+check "-v: lor ends with 0" "$(exit_status $s)" 0
+cmp -s "$work/lor.ini.before" "$c/lor.ini" && same=same || same=changed
+check "-v: lor.ini not touched" "$same" same
+tm_stop $s
+
+# -------------------------------------------------- -n: the alternative colours
+s=colours
+start_lor $s -n
+waitfor $s "Topics List"
+check "-n: banner in white on blue (1F)" "$(colours $s 34 0)" "fg=15 bg=4"
+check "-n: key bar in yellow on red (4E)" "$(colours $s 4 1)" "fg=11 bg=1"
+check "-n: the list as before (71)" "$(colours $s 30 6)" "fg=4 bg=7"
+tm_keys $s M-x
+check "-n: lor ends with 0" "$(exit_status $s)" 0
 tm_stop $s
 
 tm_finish
