@@ -79,6 +79,8 @@ void SetUpScreen(Lor19::App& app) {
   app.con.SetAttr(s.header, 1, 0, 79, s.attr.keyBar);
   app.tk.SetClock(IOLib::ClockSettings{
       71, 0, s.attr.panel, static_cast<std::uint16_t>(IOLib::ClockMode::k12Hour), s.header});
+  // The clock shows from the first frame on, not only after the first key wait.
+  app.tk.UpdateClock();
   app.con.HideCursor();
 }
 

@@ -132,7 +132,6 @@ struct Rig {
     Browser::OpenDialog(app, 60, 16, "Topics List");
     Browser::DrawKeyBar(app);
     Browser::ShowTypeLabel(app, type);
-    app.tk.UpdateClock();
   }
   const Tui::Frame& screen() const { return con.Screen(); }
 };
