@@ -36,6 +36,7 @@
 #include "db/filesys2.h"
 #include "db/lorlib.h"
 #include "db/pasfun.h"
+#include "entries/open_entry.h"
 
 namespace fs = std::filesystem;
 
@@ -151,33 +152,12 @@ std::string EntryLine(const LorLib::Entry& e, std::size_t depth) {
 // ------------------------------------------------------------- the tree rules
 
 // The database file a topic names: its File resolved against the database that
-// holds it, by the rule the browser applies when it descends. A two-word value
-// keeps its first word in front; a relative name (no drive, no leading
-// separator) is rebuilt from directory, name cut at 8 and extension cut at 4
-// (dot included), and put into the directory of the holding database.
+// holds it, by the rule the browser and the search apply when they descend,
+// cut at the 128 characters of a database name.
 std::string ResolveTopicFile(std::string_view file, std::string_view base) {
-  PasFun::Str<64> value(file);
-  PasFun::Str<64> prefix;
-  if (PasFun::CountWords(value.View()) == 2) PasFun::TakeFirstWord(value, prefix);
-
-  Dos::FileNameParts parts;
-  Dos::SplitFileName(value.View(), parts);
-  bool relative =
-      parts.drive.Empty() && (parts.directory.Empty() || !Dos::IsSeparator(parts.directory[0]));
-  // Built as a whole and cut once at the 128 characters of a database name,
-  // which is what cutting at every step gives.
-  std::string path;
-  if (relative) {
-    Dos::FileNameParts baseParts;
-    Dos::SplitFileName(base, baseParts);
-    path = std::string(baseParts.drive.View()) + std::string(baseParts.directory.View()) +
-           std::string(parts.directory.View()) + std::string(parts.name.View()) +
-           std::string(parts.extension.View());
-  } else {
-    path = std::string(value.View());
-  }
-  if (!prefix.Empty()) path = std::string(prefix.View()) + " " + path;
-  return path.substr(0, 128);
+  PasFun::Str<128> database;
+  Entries::ResolveEntryFile(file, base, database);
+  return database.ToString();
 }
 
 // The components of a DOS path after its drive, split at either separator,
