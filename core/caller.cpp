@@ -9,9 +9,6 @@
 // "lor --run WORDS..." runs one command line through the runner and returns
 // its exit code; the expansion script uses it to start the viewer or editor
 // exactly as lor19 would.
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,6 +21,8 @@
 
 #include "db/dos.h"
 
+extern char** environ;
+
 namespace {
 
 constexpr int kHandOff = 255;
@@ -35,44 +34,15 @@ void Complain(const std::string& text) {
 }
 
 // Starts lor19 with the words as they came (no splitting, no mapping) and
-// waits. The terminal is inherited; Ctrl+C and Ctrl+\ are lor19's business
-// while it runs.
+// waits, through the runner's start. The terminal and the environment are
+// inherited; Ctrl+C and Ctrl+\ are lor19's business while it runs.
 int RunLor19(const std::string& program, int argc, char** argv) {
-  std::vector<char*> args;
-  args.push_back(const_cast<char*>(program.c_str()));
-  for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
-  args.push_back(nullptr);
-
-  struct sigaction ignore {
-  }, oldInt{}, oldQuit{};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  ::sigaction(SIGINT, &ignore, &oldInt);
-  ::sigaction(SIGQUIT, &ignore, &oldQuit);
-  std::fflush(nullptr);
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::sigaction(SIGINT, &oldInt, nullptr);
-    ::sigaction(SIGQUIT, &oldQuit, nullptr);
-    ::execv(program.c_str(), args.data());
-    std::string line = "lor: cannot start " + program + ": " + std::strerror(errno) + "\n";
-    ssize_t ignored = ::write(2, line.data(), line.size());
-    (void)ignored;
-    ::_exit(127);
-  }
-  int code = 1;
-  if (pid < 0) {
-    Complain("cannot start " + program + ": " + std::strerror(errno));
-  } else {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    code = WIFEXITED(status) ? WEXITSTATUS(status)
-                             : (WIFSIGNALED(status) ? 128 + WTERMSIG(status) : 1);
-  }
-  ::sigaction(SIGINT, &oldInt, nullptr);
-  ::sigaction(SIGQUIT, &oldQuit, nullptr);
-  return code;
+  std::vector<std::string> args{program};
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  int code = 0;
+  if (Dos::StartAndWait(std::move(args), environ, code)) return code;
+  Complain("cannot start " + program + ": " + std::strerror(code));
+  return 127;
 }
 
 // Line 2 of the hand-off batch file, without its line end.

@@ -103,6 +103,13 @@ class Host {
   std::string* capture_ = nullptr;
 };
 
+// Starts the program at the host path args[0] with those arguments and the
+// environment envp, with the terminal, and waits; Ctrl+C and Ctrl+\ are the
+// child's business meanwhile. TRUE when it started, exitCode then its exit
+// code (128 + the signal that killed it); FALSE with exitCode the error of the
+// failed fork or exec. Says nothing itself.
+bool StartAndWait(std::vector<std::string> args, char* const* envp, int& exitCode);
+
 // Looks up one component in a host directory: exact, then ignoring ASCII case,
 // then by 8.3 form; several candidates at one step give the first in byte order.
 std::optional<std::string> MatchComponent(const std::string& hostDir, std::string_view name);

@@ -51,6 +51,66 @@ void Complain(const std::string& exeName, const std::string& what) {
 
 }  // namespace
 
+bool StartAndWait(std::vector<std::string> args, char* const* envp, int& exitCode) {
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  // The child reports a failed exec through this pipe; a successful exec closes it.
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) {
+    exitCode = errno;
+    return false;
+  }
+  // While the child has the terminal, Ctrl+C and Ctrl+\ are its business.
+  struct sigaction ignore {
+  }, oldInt{}, oldQuit{};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGINT, &ignore, &oldInt);
+  ::sigaction(SIGQUIT, &ignore, &oldQuit);
+  std::fflush(nullptr);
+
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::sigaction(SIGINT, &oldInt, nullptr);
+    ::sigaction(SIGQUIT, &oldQuit, nullptr);
+    ::close(report[0]);
+    ::execve(argv[0], argv.data(), envp);
+    int err = errno;
+    ssize_t ignored = ::write(report[1], &err, sizeof err);
+    (void)ignored;
+    ::_exit(127);
+  }
+  int forkError = errno;
+  ::close(report[1]);
+  bool started = false;
+  if (pid < 0) {
+    exitCode = forkError;
+  } else {
+    int err = 0;
+    ssize_t n;
+    do {
+      n = ::read(report[0], &err, sizeof err);
+    } while (n < 0 && errno == EINTR);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (n == static_cast<ssize_t>(sizeof err)) {
+      exitCode = err;
+    } else {
+      started = true;
+      // A child killed by a signal reports as a shell would: 128 + the signal.
+      exitCode = WIFEXITED(status) ? WEXITSTATUS(status)
+                                   : (WIFSIGNALED(status) ? 128 + WTERMSIG(status) : 1);
+    }
+  }
+  ::close(report[0]);
+  ::sigaction(SIGINT, &oldInt, nullptr);
+  ::sigaction(SIGQUIT, &oldQuit, nullptr);
+  return started;
+}
+
 std::optional<std::string> Host::FindProgram(std::string_view word) const {
   if (word.empty()) return std::nullopt;
   if (IsPathWord(word)) {
@@ -99,68 +159,13 @@ bool Host::RunWords(std::string_view commandLine, int& exitCode) const {
     if (IsPathWord(words[i])) mapped = MapPath(words[i]);
     args.push_back(mapped ? *mapped : words[i]);
   }
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
   std::vector<std::string> envText;
   for (const auto& [name, value] : env_) envText.push_back(name + "=" + value);
   std::vector<char*> envp;
   for (auto& e : envText) envp.push_back(e.data());
   envp.push_back(nullptr);
 
-  // The child reports a failed exec through this pipe; a successful exec closes it.
-  int report[2];
-  if (::pipe2(report, O_CLOEXEC) != 0) {
-    exitCode = errno;
-    Complain(exeName_, "cannot start " + words[0] + ": " + std::strerror(exitCode));
-    return false;
-  }
-  // While the child has the terminal, Ctrl+C and Ctrl+\ are its business.
-  struct sigaction ignore {
-  }, oldInt{}, oldQuit{};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  ::sigaction(SIGINT, &ignore, &oldInt);
-  ::sigaction(SIGQUIT, &ignore, &oldQuit);
-  std::fflush(nullptr);
-
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::sigaction(SIGINT, &oldInt, nullptr);
-    ::sigaction(SIGQUIT, &oldQuit, nullptr);
-    ::close(report[0]);
-    ::execve(argv[0], argv.data(), envp.data());
-    int err = errno;
-    ssize_t ignored = ::write(report[1], &err, sizeof err);
-    (void)ignored;
-    ::_exit(127);
-  }
-  int forkError = errno;
-  ::close(report[1]);
-  bool started = false;
-  if (pid < 0) {
-    exitCode = forkError;
-  } else {
-    int err = 0;
-    ssize_t n;
-    do {
-      n = ::read(report[0], &err, sizeof err);
-    } while (n < 0 && errno == EINTR);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (n == static_cast<ssize_t>(sizeof err)) {
-      exitCode = err;
-    } else {
-      started = true;
-      // A child killed by a signal reports as a shell would: 128 + the signal.
-      exitCode = WIFEXITED(status) ? WEXITSTATUS(status)
-                                   : (WIFSIGNALED(status) ? 128 + WTERMSIG(status) : 1);
-    }
-  }
-  ::close(report[0]);
-  ::sigaction(SIGINT, &oldInt, nullptr);
-  ::sigaction(SIGQUIT, &oldQuit, nullptr);
+  bool started = StartAndWait(std::move(args), envp.data(), exitCode);
   if (!started) Complain(exeName_, "cannot start " + words[0] + ": " + std::strerror(exitCode));
   return started;
 }
