@@ -52,6 +52,9 @@ class Loop {
   // when the command ran here (with TEMP set the program ends in the run).
   void RunWithScreenDown(std::string_view path, std::string_view description,
                          std::string_view commandTemplate, bool* compressedFlag);
+  // Under -v every change is refused with a message.
+  bool Refused();
+  void ReadHighlighted();
   void Add();
   void Amend();
   void Delete();
@@ -185,8 +188,7 @@ void Loop::Act(int key) {
 
 void Loop::Open() {
   if (Count() == 0) return;
-  app_.db.ReadEntry(session_.file, Level().current.Get(), session_.entry);
-  session_.entryHeld = true;
+  ReadHighlighted();
   const LorLib::Entry& entry = session_.entry;
   const std::uint16_t type = entry.Type();
   if (type == LorLib::kTopic) {
@@ -255,11 +257,19 @@ void Loop::RunWithScreenDown(std::string_view path, std::string_view description
   MoveHighlight(app_, session_, 0);
 }
 
+bool Loop::Refused() {
+  if (st_.changesAllowed) return false;
+  Entries::MessageBox(app_, kRefused);
+  return true;
+}
+
+void Loop::ReadHighlighted() {
+  app_.db.ReadEntry(session_.file, Level().current.Get(), session_.entry);
+  session_.entryHeld = true;
+}
+
 void Loop::Add() {
-  if (!st_.changesAllowed) {
-    Entries::MessageBox(app_, kRefused);
-    return;
-  }
+  if (Refused()) return;
   if (Count() >= kMaxEntries) {
     Entries::MessageBox(app_, "Max Number Of Entries Reached");
     return;
@@ -287,13 +297,9 @@ void Loop::Add() {
 }
 
 void Loop::Amend() {
-  if (!st_.changesAllowed) {
-    Entries::MessageBox(app_, kRefused);
-    return;
-  }
+  if (Refused()) return;
   if (Count() == 0) return;
-  app_.db.ReadEntry(session_.file, Level().current.Get(), session_.entry);
-  session_.entryHeld = true;
+  ReadHighlighted();
   before_ = session_.entry;
   if (Entries::EntryForm(app_, session_.entry)) {
     Entries::AmendInTopic(app_, session_.file, before_, session_.entry);
@@ -305,10 +311,7 @@ void Loop::Amend() {
 }
 
 void Loop::Delete() {
-  if (!st_.changesAllowed) {
-    Entries::MessageBox(app_, kRefused);
-    return;
-  }
+  if (Refused()) return;
   if (Count() == 0) return;
   if (Entries::ConfirmDelete(app_)) {
     Entries::DeleteHighlighted(app_, session_.file);
@@ -329,13 +332,9 @@ void Loop::Delete() {
 }
 
 void Loop::Edit() {
-  if (!st_.changesAllowed) {
-    Entries::MessageBox(app_, kRefused);
-    return;
-  }
+  if (Refused()) return;
   if (Count() == 0) return;
-  app_.db.ReadEntry(session_.file, Level().current.Get(), session_.entry);
-  session_.entryHeld = true;
+  ReadHighlighted();
   const std::uint16_t type = session_.entry.Type();
   // Only text pages are edited, and without an existence test: the editor
   // may create the page.
