@@ -46,17 +46,9 @@ struct MenuScreen : testing::Test {
   const Tui::Frame* LastMenuFrame() const {
     const Tui::Frame* found = nullptr;
     for (const Tui::Frame& f : backend.frames) {
-      if (FrameHas(f, "Add Item")) found = &f;
+      if (LorTest::FrameHolds(f, "Add Item")) found = &f;
     }
     return found;
-  }
-  static bool FrameHas(const Tui::Frame& f, const std::string& text) {
-    for (int r = 0; r < Tui::kScreenRows; ++r) {
-      std::string line;
-      for (int c = 0; c < Tui::kScreenCols; ++c) line += static_cast<char>(f.cells[r][c].ch);
-      if (line.find(text) != std::string::npos) return true;
-    }
-    return false;
   }
   // Equal cells everywhere but on the key bar row, whose characters only are
   // compared: the browser's key bar redraw leaves the dimming on the blanks

@@ -4,8 +4,6 @@
 
 namespace LorTest {
 
-namespace {
-
 bool FrameHolds(const Tui::Frame& frame, std::string_view text) {
   for (int row = 0; row < Tui::kScreenRows; ++row) {
     std::string line;
@@ -16,8 +14,6 @@ bool FrameHolds(const Tui::Frame& frame, std::string_view text) {
   }
   return false;
 }
-
-}  // namespace
 
 void RecordingBackend::Present(const Tui::Frame& frame, int col, int row, Tui::CursorShape shape,
                                bool bright) {

@@ -11,6 +11,9 @@
 
 namespace LorTest {
 
+// TRUE when some row of the frame holds text (code page 437 bytes).
+bool FrameHolds(const Tui::Frame& frame, std::string_view text);
+
 class RecordingBackend : public Tui::MemoryBackend {
  public:
   void Present(const Tui::Frame& frame, int col, int row, Tui::CursorShape shape,
