@@ -43,6 +43,21 @@ struct Scheme {
   Attributes want;
 };
 
+// The monochrome column, whatever the scheme.
+constexpr Attributes kMonochrome{.list = 0x07,
+                                 .frameDark = 0x07,
+                                 .frameBright = 0x07,
+                                 .highlight = 0x70,
+                                 .panel = 0x70,
+                                 .panelBright = 0x70,
+                                 .panelDark = 0x70,
+                                 .keyBar = 0x07,
+                                 .keyBarHot = 0x09,
+                                 .background = 0x07,
+                                 .dimmedKeyBar = 0x07,
+                                 .disabledItem = 0x07,
+                                 .keyPress = 0x70};
+
 // The attribute table, column by column.
 const Scheme kSchemes[] = {
     {"default",
@@ -77,39 +92,9 @@ const Scheme kSchemes[] = {
       .dimmedKeyBar = 0x47,
       .disabledItem = 0x17,
       .keyPress = 0x7E}},
-    {"monochrome",
-     false,
-     Lor19::ColourScheme::kDefault,
-     {.list = 0x07,
-      .frameDark = 0x07,
-      .frameBright = 0x07,
-      .highlight = 0x70,
-      .panel = 0x70,
-      .panelBright = 0x70,
-      .panelDark = 0x70,
-      .keyBar = 0x07,
-      .keyBarHot = 0x09,
-      .background = 0x07,
-      .dimmedKeyBar = 0x07,
-      .disabledItem = 0x07,
-      .keyPress = 0x70}},
+    {"monochrome", false, Lor19::ColourScheme::kDefault, kMonochrome},
     // A monochrome adapter ignores the scheme.
-    {"monochrome, -N",
-     false,
-     Lor19::ColourScheme::kAlternative,
-     {.list = 0x07,
-      .frameDark = 0x07,
-      .frameBright = 0x07,
-      .highlight = 0x70,
-      .panel = 0x70,
-      .panelBright = 0x70,
-      .panelDark = 0x70,
-      .keyBar = 0x07,
-      .keyBarHot = 0x09,
-      .background = 0x07,
-      .dimmedKeyBar = 0x07,
-      .disabledItem = 0x07,
-      .keyPress = 0x70}},
+    {"monochrome, -N", false, Lor19::ColourScheme::kAlternative, kMonochrome},
 };
 
 // One program's console and state over a temporary drive C:.
