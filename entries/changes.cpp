@@ -9,6 +9,7 @@
 #include "browser/mouse.h"
 #include "db/pasfun.h"
 #include "entries/message_box.h"
+#include "entries/search.h"
 #include "tui/keys.h"
 
 namespace Entries {
@@ -51,14 +52,6 @@ std::string_view LevelDatabase(Lor19::App& app) {
 void ReopenForReading(Lor19::App& app, FileSys2::FileRec& file) {
   app.fs.CloseFile(file);
   app.db.OpenDatabase(file, LevelDatabase(app), false, false);
-}
-
-bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (PasFun::UpperChar(a[i]) != PasFun::UpperChar(b[i])) return false;
-  }
-  return true;
 }
 
 // The first entry of a topic without entries: its database file is created
@@ -118,7 +111,7 @@ void AmendInTopic(Lor19::App& app, FileSys2::FileRec& file, const LorLib::Entry&
   app.db.OpenDatabase(file, LevelDatabase(app), true, false);
   if (file.result != fileOk) {
     MessageBox(app, kPermissionDenied);
-  } else if (SameNameIgnoringCase(after.name.View(), before.name.View())) {
+  } else if (SameName(after.name.View(), before.name.View())) {
     // In place, taking the new spelling of the Name as well. No entry of that
     // Name (someone else changed the file) stores nothing and says nothing.
     if (!app.db.ReplaceEntry(file, after) && app.db.lastChangeFailed) {
