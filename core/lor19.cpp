@@ -11,21 +11,12 @@ namespace Lor19 {
 
 namespace {
 
-// The options that take the next word as their search string, with their mode.
-struct SearchOption {
-  std::string_view word;
-  int mode;
-};
-constexpr SearchOption kSearchOptions[] = {
-    {"-F", Entries::kByKeyword},     {"-S", Entries::kView},  {"-E", Entries::kEdit},
-    {"-K", Entries::kByDescription}, {"-T", Entries::kTopic},
-};
-
-const SearchOption* FindSearchOption(std::string_view word) {
-  for (const auto& option : kSearchOptions) {
-    if (option.word == word) return &option;
+// The mode of an option that takes the next word as its search string, or -1.
+int SearchOptionMode(std::string_view word) {
+  for (int mode = Entries::kByKeyword; mode <= Entries::kTopic; ++mode) {
+    if (Entries::SearchOptionWord(mode) == word) return mode;
   }
-  return nullptr;
+  return -1;
 }
 
 bool IsUsageWord(std::string_view word) {
@@ -67,8 +58,8 @@ int OptionLoop(App& app) {
     const std::string_view word = st.currentWord.View();
 
     // Options are matched whole and in this order; "-FX" is a bare name.
-    if (const SearchOption* option = FindSearchOption(word)) {
-      RunSearchOption(app, option->mode);
+    if (const int mode = SearchOptionMode(word); mode >= 0) {
+      RunSearchOption(app, mode);
     } else if (word == "-I") {
       st.colourScheme = ColourScheme::kDefault;
       BrowserRun(app);

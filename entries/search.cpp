@@ -18,22 +18,6 @@ std::string UpperCased(std::string_view s) {
   return u;
 }
 
-// The option word that runs a search in this mode.
-std::string_view OptionWord(int mode) {
-  switch (mode) {
-    case kByKeyword:
-      return "-F";
-    case kByDescription:
-      return "-K";
-    case kView:
-      return "-S";
-    case kEdit:
-      return "-E";
-    default:
-      return "-T";
-  }
-}
-
 // What one search carries from entry to entry.
 struct Walk {
   Walk(int m, const Lor19::Text128& s) : mode(m), string(s) {}
@@ -111,6 +95,21 @@ bool SameName(std::string_view a, std::string_view b) {
   return UpperCased(a) == UpperCased(b);
 }
 
+std::string_view SearchOptionWord(int mode) {
+  switch (mode) {
+    case kByKeyword:
+      return "-F";
+    case kByDescription:
+      return "-K";
+    case kView:
+      return "-S";
+    case kEdit:
+      return "-E";
+    default:
+      return "-T";
+  }
+}
+
 void AskSearchString(Lor19::App& app, int mode, Lor19::Text128& string) {
   if (PasFun::CountWords(string.View()) > 0) return;
   Lor19::ProgramState& st = app.st;
@@ -124,7 +123,7 @@ void AskSearchString(Lor19::App& app, int mode, Lor19::Text128& string) {
   // later ones searched as names of their own: such a search saves no words,
   // and a hand-off from it resumes in a browser run at the entry's level.
   if (PasFun::CountWords(string.View()) == 1) {
-    st.savedArgumentLine.Assign(std::string(OptionWord(mode)) + " " + string.ToString());
+    st.savedArgumentLine.Assign(std::string(SearchOptionWord(mode)) + " " + string.ToString());
   } else {
     PasFun::ClearString(st.savedArgumentLine);
   }

@@ -15,6 +15,9 @@ enum SearchMode : int {
   kTopic = 4,          // -T: topic Name equals, browse there
 };
 
+// The option word that runs a search in this mode ("-F" for kByKeyword ...).
+std::string_view SearchOptionWord(int mode);
+
 // Shows the search dialog when the string holds no word; returns only with a
 // string that holds one, else ends the program ("No Search String Given", 1).
 void AskSearchString(Lor19::App& app, int mode, Lor19::Text128& string);
