@@ -751,17 +751,10 @@ int Build(const std::string& manifestName, const std::string& dirArg, bool force
   return 0;
 }
 
-// The directory that holds the running program (symbolic links resolved).
-std::string ProgramDir() {
+// programDir: drive C: of lorcat, where its default root database lies.
+int Dump(std::string root, const std::string& programDir) {
   std::error_code ec;
-  fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return ".";
-  return self.parent_path().string();
-}
-
-int Dump(std::string root) {
-  std::error_code ec;
-  if (root.empty()) root = ProgramDir() + "/lor.ini";
+  if (root.empty()) root = programDir + "/lor.ini";
   if (fs::is_directory(root, ec)) root += "/lor.ini";
   if (!fs::is_regular_file(root, ec)) {
     std::cerr << "lorcat: " << root << ": no such database file\n";
@@ -792,7 +785,9 @@ int main(int argc, char** argv) {
     std::cout << kUsage << "\n" << kHelp;
     return 0;
   }
-  if (args[0] == "dump" && args.size() <= 2) return Dump(args.size() == 2 ? args[1] : "");
+  if (args[0] == "dump" && args.size() <= 2) {
+    return Dump(args.size() == 2 ? args[1] : "", Dos::Host::FromProcess(argc, argv).DriveC());
+  }
   if (args[0] == "build") {
     bool force = false;
     std::vector<std::string> rest;

@@ -26,6 +26,12 @@ fi
 "$LORCAT" build "$work/s1.txt" "$work/s2" || fail "sample: build from the dump"
 "$LORCAT" dump "$work/s2/lor.ini" >"$work/s2.txt" || fail "sample: second dump"
 cmp -s "$work/s1.txt" "$work/s2.txt" || fail "sample: dump, build, dump changed the text"
+# With no ROOT, dump reads the lor.ini beside lorcat, also when lorcat is
+# started through a link from elsewhere.
+cp "$LORCAT" "$work/s1/lorcat" && ln -s "$work/s1/lorcat" "$work/lorcat-link"
+"$work/lorcat-link" dump >"$work/s1.default.txt" || fail "sample: dump without ROOT"
+cmp -s "$work/s1.txt" "$work/s1.default.txt" || fail "sample: dump without ROOT read another tree"
+rm -f "$work/s1/lorcat" "$work/lorcat-link"
 (cd "$work/s1" && find . -type f | sort) >"$work/s1.files"
 (cd "$work/s2" && find . -type f | sort) >"$work/s2.files"
 cmp -s "$work/s1.files" "$work/s2.files" || fail "sample: the two builds wrote different files"
