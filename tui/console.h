@@ -154,6 +154,8 @@ class Console {
 
 // Code page 437 as Unicode: the glyph of every byte, 0x00..0xFF.
 extern const char32_t kCp437ToUnicode[256];
+// Appends one character of the Basic Multilingual Plane as UTF-8.
+void AppendUtf8(std::string& out, char32_t u);
 
 // Writes a frame as 25 lines of UTF-8 text (code page 437 glyphs), and as 25
 // lines of attribute bytes in hexadecimal ("1F1F70..."), for readable failures.

@@ -19,16 +19,7 @@ std::string Glyphs(std::string_view bytes) {
   for (unsigned char b : bytes) {
     char32_t u = Tui::kCp437ToUnicode[b];
     if (b < 0x20) u = U'\u00B7';  // control bytes show as a middle dot
-    if (u < 0x80) {
-      out += static_cast<char>(u);
-    } else if (u < 0x800) {
-      out += static_cast<char>(0xC0 | (u >> 6));
-      out += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (u >> 12));
-      out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (u & 0x3F));
-    }
+    Tui::AppendUtf8(out, u);
   }
   return out;
 }
