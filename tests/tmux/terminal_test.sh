@@ -23,8 +23,21 @@ mouse_state() {
   local name=$1 n=$2
   shift 2
   "$@"
-  tm_wait "$name" "mouse: #$n " 5 >/dev/null || { echo "(no mouse state #$n)"; return; }
-  tm_row "$name" 11 | awk '{print $3}'
+  # State n from the numbered log on row 12: under load the probe may have
+  # shown state n + 1 on row 11 before the screen is read.
+  local deadline=$((SECONDS + 5)) item
+  while :; do
+    item=$(tm_row "$name" 12 | tr ' ' '\n' | grep "^$n:" | head -n 1)
+    if [ -n "$item" ]; then
+      echo "${item#*:}"
+      return
+    fi
+    if [ $SECONDS -ge $deadline ]; then
+      echo "(no mouse state #$n)"
+      return
+    fi
+    sleep 0.05
+  done
 }
 
 #        TERM            0x9F (bright on)                       0x1E

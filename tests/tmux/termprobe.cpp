@@ -114,7 +114,8 @@ int main(int argc, char** argv) {
       ++mouseCount;
       std::string s =
           std::to_string(m.buttons) + "," + std::to_string(m.x) + "," + std::to_string(m.y);
-      Append(mouseLog, s);
+      // Numbered, so a test can read state n even when the next one came already.
+      Append(mouseLog, std::to_string(mouseCount) + ":" + s);
       Put(con, w, 0, 11, "mouse: #" + std::to_string(mouseCount) + " " + s + "        ", 0x07);
       Put(con, w, 0, 12, "mlog: " + mouseLog + std::string(74 - mouseLog.size(), ' '), 0x07);
     }
