@@ -14,7 +14,7 @@ namespace {
 // The mode of an option that takes the next word as its search string, or -1.
 int SearchOptionMode(std::string_view word) {
   for (int mode = Entries::kByKeyword; mode <= Entries::kTopic; ++mode) {
-    if (Entries::SearchOptionWord(mode) == word) return mode;
+    if (Entries::kSearchModeTexts[mode].optionWord == word) return mode;
   }
   return -1;
 }

@@ -95,21 +95,6 @@ bool SameName(std::string_view a, std::string_view b) {
   return UpperCased(a) == UpperCased(b);
 }
 
-std::string_view SearchOptionWord(int mode) {
-  switch (mode) {
-    case kByKeyword:
-      return "-F";
-    case kByDescription:
-      return "-K";
-    case kView:
-      return "-S";
-    case kEdit:
-      return "-E";
-    default:
-      return "-T";
-  }
-}
-
 void AskSearchString(Lor19::App& app, int mode, Lor19::Text128& string) {
   if (PasFun::CountWords(string.View()) > 0) return;
   Lor19::ProgramState& st = app.st;
@@ -123,7 +108,8 @@ void AskSearchString(Lor19::App& app, int mode, Lor19::Text128& string) {
   // later ones searched as names of their own: such a search saves no words,
   // and a hand-off from it resumes in a browser run at the entry's level.
   if (PasFun::CountWords(string.View()) == 1) {
-    st.savedArgumentLine.Assign(std::string(SearchOptionWord(mode)) + " " + string.ToString());
+    st.savedArgumentLine.Assign(std::string(kSearchModeTexts[mode].optionWord) + " " +
+                                string.ToString());
   } else {
     PasFun::ClearString(st.savedArgumentLine);
   }

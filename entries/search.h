@@ -1,6 +1,7 @@
 // Search and lookup: the command-line searches over the whole topic tree.
 #pragma once
 
+#include <iterator>
 #include <string_view>
 
 #include "core/app.h"
@@ -15,8 +16,18 @@ enum SearchMode : int {
   kTopic = 4,          // -T: topic Name equals, browse there
 };
 
-// The option word that runs a search in this mode ("-F" for kByKeyword ...).
-std::string_view SearchOptionWord(int mode);
+// Per search mode, in mode order: the option word that runs it and the title
+// its dialog shows.
+struct SearchModeTexts {
+  std::string_view optionWord;
+  std::string_view dialogTitle;
+};
+inline constexpr SearchModeTexts kSearchModeTexts[] = {
+    {"-F", "Search By Keyword"},        {"-K", "Search By Description"},
+    {"-S", "Search For Entry To View"}, {"-E", "Search For Entry To Edit"},
+    {"-T", "Search For Topic"},
+};
+static_assert(std::size(kSearchModeTexts) == kTopic + 1);
 
 // Shows the search dialog when the string holds no word; returns only with a
 // string that holds one, else ends the program ("No Search String Given", 1).

@@ -10,24 +10,6 @@ namespace Entries {
 
 namespace {
 
-// The dialog's title on the key-bar row, by search mode.
-std::string_view ModeTitle(int mode) {
-  switch (mode) {
-    case kByKeyword:
-      return "Search By Keyword";
-    case kByDescription:
-      return "Search By Description";
-    case kView:
-      return "Search For Entry To View";
-    case kEdit:
-      return "Search For Entry To Edit";
-    case kTopic:
-      return "Search For Topic";
-    default:
-      return "";
-  }
-}
-
 constexpr int kFieldWidth = 40;
 
 }  // namespace
@@ -36,7 +18,7 @@ void SearchDialog(Lor19::App& app, int mode, Lor19::Text128& string) {
   Browser::SetUpScreen(app);
   const Browser::ScreenState& screen = app.screen;
   app.con.GotoXY(screen.header, 1, 1);
-  app.tk.WriteText(screen.header, ModeTitle(mode), screen.attr.keyBar);
+  app.tk.WriteText(screen.header, kSearchModeTexts[mode].dialogTitle, screen.attr.keyBar);
 
   Browser::OpenDialog(app, kFieldWidth, 1, "Search For");
   app.con.GotoXY(screen.list, 0, 0);
