@@ -86,6 +86,18 @@ void Host::GetArguments(PasFun::Str<128>& line) const {
   line.Assign(std::string_view(tail).substr(pos));
 }
 
+std::string Host::TemporaryDirectory() const {
+  auto dir = Env("TMPDIR");
+  if (dir && !dir->empty()) return *dir;
+  return "/tmp";
+}
+
+void Host::WriteError(std::string_view text) const {
+  std::string line = exeName_ + ": " + std::string(text) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+}
+
 void Host::WriteOut(std::string_view text) const {
   if (capture_) {
     capture_->append(text);

@@ -87,8 +87,15 @@ class Host {
   // The program a bare or path word names, or nothing.
   std::optional<std::string> FindProgram(std::string_view word) const;
 
+  // The host's own directory for temporary files (TMPDIR when set and not
+  // empty, else "/tmp"): where an expanded file goes without TEMP. A DOS
+  // machine used the root of the current drive, which a user cannot write here.
+  std::string TemporaryDirectory() const;
+
   // --- standard output: listing lines, not-found messages, the usage text.
   void WriteOut(std::string_view text) const;
+  // One line on standard error, after the executable's name: "lor19: text".
+  void WriteError(std::string_view text) const;
   // A test collects standard output here instead of the real stream.
   void CaptureOutput(std::string* sink) { capture_ = sink; }
 

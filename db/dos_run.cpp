@@ -43,12 +43,6 @@ bool IsRunnableFile(const std::string& hostPath) {
          ::access(hostPath.c_str(), X_OK) == 0;
 }
 
-void Complain(const std::string& exeName, const std::string& what) {
-  std::string line = exeName + ": " + what + "\n";
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  std::fflush(stderr);
-}
-
 }  // namespace
 
 bool StartAndWait(std::vector<std::string> args, char* const* envp, int& exitCode) {
@@ -141,13 +135,13 @@ std::optional<std::string> Host::FindProgram(std::string_view word) const {
 bool Host::RunWords(std::string_view commandLine, int& exitCode) const {
   std::vector<std::string> words = SplitWords(commandLine);
   if (words.empty()) {
-    Complain(exeName_, "no program to run");
+    WriteError("no program to run");
     exitCode = ENOENT;
     return false;
   }
   auto program = FindProgram(words[0]);
   if (!program) {
-    Complain(exeName_, "program not found: " + words[0]);
+    WriteError("program not found: " + words[0]);
     exitCode = ENOENT;
     return false;
   }
@@ -166,7 +160,7 @@ bool Host::RunWords(std::string_view commandLine, int& exitCode) const {
   envp.push_back(nullptr);
 
   bool started = StartAndWait(std::move(args), envp.data(), exitCode);
-  if (!started) Complain(exeName_, "cannot start " + words[0] + ": " + std::strerror(exitCode));
+  if (!started) WriteError("cannot start " + words[0] + ": " + std::strerror(exitCode));
   return started;
 }
 

@@ -1,8 +1,5 @@
 #include "entries/open_entry.h"
 
-#include <cstdio>
-#include <cstring>
-
 #include "db/dos.h"
 #include "db/filelib2.h"
 #include "db/filesys2.h"
@@ -12,15 +9,6 @@ namespace Entries {
 namespace {
 
 using Text128 = PasFun::Str<128>;
-
-// Where an expanded file goes when TEMP is not set. A DOS machine used the
-// root of the current drive; a user cannot write there on this host, so the
-// host's own temporary directory stands in for it.
-std::string HostTemporaryDirectory(const Dos::Host& host) {
-  auto dir = host.Env("TMPDIR");
-  if (dir && !dir->empty()) return *dir;
-  return "/tmp";
-}
 
 // Writes the whole history file; FALSE when any step failed.
 bool WriteHistoryFile(Lor19::App& app, std::string_view name) {
@@ -139,8 +127,7 @@ void RunEntryCommand(Lor19::App& app, std::string_view fileArgument, std::string
   command.Append(member.View());
   command.Append(" ");
 
-  Text128 expanded(st.tempSet ? st.temporaryDirectory.ToString()
-                              : HostTemporaryDirectory(app.host));
+  Text128 expanded(st.tempSet ? st.temporaryDirectory.ToString() : app.host.TemporaryDirectory());
   expanded.Append("\\");
   expanded.Append(member.View());
 
@@ -173,8 +160,8 @@ void HandOffCommand(Lor19::App& app, std::string_view command) {
     // here instead, as without TEMP.
     if (FileLib2::FileExists(app.fs, history)) app.fs.DeleteFile(history);
     if (FileLib2::FileExists(app.fs, batch)) app.fs.DeleteFile(batch);
-    std::fprintf(stderr, "lor19: cannot write the hand-off files in %s, running the command here\n",
-                 st.temporaryDirectory.ToString().c_str());
+    app.host.WriteError("cannot write the hand-off files in " + st.temporaryDirectory.ToString() +
+                        ", running the command here");
   }
   int exitCode = 0;
   app.host.RunCommandLine(command, exitCode);  // the command's own exit code is not looked at
