@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <optional>
@@ -27,21 +26,15 @@ namespace {
 
 constexpr int kHandOff = 255;
 
-void Complain(const std::string& text) {
-  std::string line = "lor: " + text + "\n";
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  std::fflush(stderr);
-}
-
 // Starts lor19 with the words as they came (no splitting, no mapping) and
 // waits, through the runner's start. The terminal and the environment are
 // inherited; Ctrl+C and Ctrl+\ are lor19's business while it runs.
-int RunLor19(const std::string& program, int argc, char** argv) {
+int RunLor19(const Dos::Host& host, const std::string& program, int argc, char** argv) {
   std::vector<std::string> args{program};
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
   int code = 0;
   if (Dos::StartAndWait(std::move(args), environ, code)) return code;
-  Complain("cannot start " + program + ": " + std::strerror(code));
+  host.WriteError("cannot start " + program + ": " + std::strerror(code));
   return 127;
 }
 
@@ -77,7 +70,7 @@ int main(int argc, char** argv) {
 
   std::string lor19 = host.DriveC() + "/lor19";
   std::optional<std::string> temp = host.Env("TEMP");
-  if (!temp) return RunLor19(lor19, argc, argv);
+  if (!temp) return RunLor19(host, lor19, argc, argv);
 
   std::optional<std::string> history = host.MapPath(*temp + "\\lor.hst");
   std::optional<std::string> batch = host.MapPath(*temp + "\\lor.bat");
@@ -88,18 +81,18 @@ int main(int argc, char** argv) {
   removeHistory();
   int code = 0;
   for (;;) {
-    code = RunLor19(lor19, argc, argv);
+    code = RunLor19(host, lor19, argc, argv);
     if (code != kHandOff) break;
     // Without the history file the next start would begin afresh and hand the
     // same command over again, for ever.
     if (!history || !Exists(*history)) {
-      Complain("no history file in " + *temp + " after a hand-off");
+      host.WriteError("no history file in " + *temp + " after a hand-off");
       code = 1;
       break;
     }
     std::optional<std::string> command = batch ? HandedOverCommand(*batch) : std::nullopt;
     if (!command) {
-      Complain("no command in " + *temp + "\\lor.bat after a hand-off");
+      host.WriteError("no command in " + *temp + "\\lor.bat after a hand-off");
       code = 1;
       break;
     }

@@ -12,12 +12,6 @@
 
 namespace {
 
-void WriteError(const std::string& text) {
-  std::string line = "lor19: " + text + "\n";
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  std::fflush(stderr);
-}
-
 // Gives the terminal back as a plain text stream, however main is left.
 class FullScreenGuard {
  public:
@@ -40,9 +34,9 @@ int main(int argc, char** argv) {
   Dos::Host host = Dos::Host::FromProcess(argc, argv);
   Tui::TerminalBackend backend;
   Tui::Console console(backend);
-  console.onNoTerminal = [&backend] {
+  console.onNoTerminal = [&backend, &host] {
     std::string reason = backend.FailureMessage();
-    WriteError(reason.empty() ? "standard output is not a terminal" : reason);
+    host.WriteError(reason.empty() ? "standard output is not a terminal" : reason);
     Dos::EndProgram(1);
   };
 
@@ -55,7 +49,7 @@ int main(int argc, char** argv) {
     code = end.code;
   } catch (const std::exception& e) {
     // Only a broken invariant gets here; the terminal is already given back.
-    WriteError(e.what());
+    host.WriteError(e.what());
     code = 1;
   }
   std::fflush(stdout);
