@@ -50,6 +50,25 @@ void WaitForButtonRelease(Lor19::App& app) {
   } while (ButtonsDown(m));
 }
 
+PointerPass PollKeyAndPointer(Lor19::App& app) {
+  PointerPass pass;
+  pass.key = app.tk.PollKey();
+  if (pass.key != Keys::kNone) {
+    HidePointer(app);
+    app.st.pointerHiddenByTyping = true;
+  }
+  if (!app.st.mousePresent) return pass;
+  const Tui::MouseState m = app.con.MouseStatus();
+  MouseCell(m.x, m.y, pass.column, pass.row);
+  pass.left = (m.buttons & 1) != 0;
+  if (pass.column != app.lastMouse.column || pass.row != app.lastMouse.row || pass.left) {
+    app.st.pointerHiddenByTyping = false;
+    ShowPointer(app);
+    app.lastMouse = {pass.column, pass.row};
+  }
+  return pass;
+}
+
 void PopUpMenu(Lor19::App& app, int column, int row, std::uint16_t bufferType, int& key) {
   Tui::Console& con = app.con;
   const Attributes& attr = app.screen.attr;

@@ -155,24 +155,11 @@ bool ConfirmDelete(Lor19::App& app) {
   int lit = 0;
   int key = Keys::kNone;
   do {
-    key = app.tk.PollKey();
-    if (key != Keys::kNone) {
-      Browser::HidePointer(app);
-      app.st.pointerHiddenByTyping = true;
-    }
+    const Browser::PointerPass pass = Browser::PollKeyAndPointer(app);
+    key = pass.key;
     if (!mouse) continue;
 
-    Tui::MouseState m = con.MouseStatus();
-    int col = 0;
-    int row = 0;
-    Browser::MouseCell(m.x, m.y, col, row);
-    const bool left = (m.buttons & 1) != 0;
-    if (col != app.lastMouse.column || row != app.lastMouse.row || left) {
-      app.st.pointerHiddenByTyping = false;
-      Browser::ShowPointer(app);
-      app.lastMouse = {col, row};
-    }
-    const int zone = YesNoZoneAt(col, row);
+    const int zone = YesNoZoneAt(pass.column, pass.row);
     if (zone != lit) {
       showYesNoKeyBar();
       if (zone != 0) {
@@ -181,7 +168,7 @@ bool ConfirmDelete(Lor19::App& app) {
       }
       lit = zone;
     }
-    if (left && zone != 0) key = kYesNoZones[zone - 1].key;
+    if (pass.left && zone != 0) key = kYesNoZones[zone - 1].key;
   } while (key == Keys::kNone);
   if (mouse) Browser::WaitForButtonRelease(app);
 

@@ -174,23 +174,13 @@ bool EntryForm(Lor19::App& app, LorLib::Entry& entry) {
 
     int key = Keys::kNone;
     do {
-      key = app.tk.PollKey();
-      if (key != Keys::kNone) {
-        Browser::HidePointer(app);
-        app.st.pointerHiddenByTyping = true;
-      }
+      const Browser::PointerPass pass = Browser::PollKeyAndPointer(app);
+      key = pass.key;
       if (!mouse) continue;
 
-      Tui::MouseState m = con.MouseStatus();
-      int col = 0;
-      int row = 0;
-      Browser::MouseCell(m.x, m.y, col, row);
-      const bool left = (m.buttons & 1) != 0;
-      if (col != app.lastMouse.column || row != app.lastMouse.row || left) {
-        app.st.pointerHiddenByTyping = false;
-        Browser::ShowPointer(app);
-        app.lastMouse = {col, row};
-      }
+      const int col = pass.column;
+      const int row = pass.row;
+      const bool left = pass.left;
       if (row == kFormTop && col >= 7 && !app.st.pointerHiddenByTyping) {
         const int zone = ZoneAt(col - 7);
         if (zone != hover) {
