@@ -23,6 +23,7 @@
 
 #include <fcntl.h>
 #include <langinfo.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -406,6 +407,7 @@ struct TerminalBackend::Impl {
   };
   Input Get(int timeoutMs);
   void Pump(int timeoutMs);
+  void CheckSize();
   void Process(Input in);
   void Escape();
   void ControlSequence();
@@ -779,12 +781,23 @@ TerminalBackend::Impl::Input TerminalBackend::Impl::Get(int timeoutMs) {
   return r;
 }
 
+// A resize that came before curses watched for it (while the screen was being
+// set up) is never reported; the real size is compared on every pump, one ioctl.
+void TerminalBackend::Impl::CheckSize() {
+  struct winsize ws {};
+  if (ioctl(gOutFd, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return;
+  if (ws.ws_row == LINES && ws.ws_col == COLS) return;
+  resize_term(ws.ws_row, ws.ws_col);
+  Repaint();
+}
+
 // Waits up to timeoutMs for input, then takes everything already there.
 void TerminalBackend::Impl::Pump(int timeoutMs) {
   if (gResumed) {
     gResumed = 0;
     Repaint();
   }
+  CheckSize();
   Input in = Get(timeoutMs);
   for (int n = 0; in.kind != Input::kNone && n < 512; ++n) {
     Process(in);
