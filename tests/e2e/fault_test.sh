@@ -19,11 +19,7 @@ BIN=$(cd "${LOR_BIN:?}" && pwd)
 SRC=$(cd "${LOR_SRC:?}" && pwd)
 export LOR_BIN LOR_SRC
 . "$SRC/tests/tmux/lib.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"; tm_cleanup' EXIT
-
-c=$work/c
-log=$work/log
+tm_workspace
 . "$SRC/tests/support/handoff_catalogue.sh"
 handoff_catalogue "$c" "$log"
 databases() { (cd "$c" && find . -name '*.lor' -o -name lor.ini | sort | xargs sha256sum); }

@@ -7,12 +7,7 @@
 set -u -f
 . "$(dirname "$0")/lib.sh"
 
-BIN=$(cd "$LOR_BIN" && pwd)
-SRC=$(cd "$LOR_SRC" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"; tm_cleanup' EXIT
-c=$work/c
-log=$work/log
+tm_workspace
 mkdir -p "$c"
 cp "$BIN/lor19" "$c/"
 

@@ -13,11 +13,7 @@
 set -u -f
 . "$(dirname "$0")/lib.sh"
 
-BIN=$(cd "$LOR_BIN" && pwd)
-SRC=$(cd "$LOR_SRC" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"; tm_cleanup' EXIT
-c=$work/c
+tm_workspace
 log=$work/view.log
 mkdir -p "$c" "$work/tmp"
 cp "$BIN/lor19" "$BIN/lor" "$BIN/lorexp.bat" "$BIN/read" "$BIN/edit" "$BIN/lor.ini" "$c/" ||

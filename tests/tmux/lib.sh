@@ -37,6 +37,17 @@ tm_cleanup() {
 }
 trap tm_cleanup EXIT
 
+# A test's own scratch space: BIN and SRC as absolute paths, work (removed at
+# exit together with the tmux server), c for its drive C: and log beneath it.
+tm_workspace() {
+  BIN=$(cd "$LOR_BIN" && pwd)
+  SRC=$(cd "$LOR_SRC" && pwd)
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"; tm_cleanup' EXIT
+  c=$work/c
+  log=$work/log
+}
+
 tm_start() {
   local name=$1 term=$2
   shift 2
