@@ -42,6 +42,14 @@ FileResult MapError(int error) {
   }
 }
 
+// The DOS read-only attribute, as the host shows it: a regular file that no
+// one may write. DOS refuses to open such a file for writing or to delete it
+// whatever the caller's rights, so root, whom the host would let through, is
+// refused too.
+bool ReadOnlyAttribute(const struct stat& st) {
+  return S_ISREG(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
 }  // namespace
 
 FileRec::~FileRec() {
@@ -73,11 +81,12 @@ void FileSystem::OpenFile(FileRec& f, std::string_view name, bool create) {
   int flags = (readOnlyOpen ? O_RDONLY : O_RDWR) | O_CLOEXEC;
   ++systemCalls;
   int fd = ::open(path.c_str(), flags);
-  if (fd >= 0 && readOnlyOpen) {
-    // A directory opens for reading on this host; under DOS it is access denied.
+  if (fd >= 0) {
+    // A directory opens for reading on this host, and a read-only file for
+    // writing when the caller is root; under DOS both are access denied.
     struct stat st {};
     ++systemCalls;
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) == 0 && (readOnlyOpen ? S_ISDIR(st.st_mode) : ReadOnlyAttribute(st))) {
       ++systemCalls;
       ::close(fd);
       f.result = fileAccessDenied;
@@ -184,6 +193,9 @@ void FileSystem::CloseFile(FileRec& f) {
 bool FileSystem::DeleteFile(std::string_view name) {
   auto mapped = host_.MapPath(CutName(name));
   if (!mapped) return false;
+  struct stat st {};
+  ++systemCalls;
+  if (::lstat(mapped->c_str(), &st) == 0 && ReadOnlyAttribute(st)) return false;
   ++systemCalls;
   if (::unlink(mapped->c_str()) != 0) return false;
   if (onFileChanged) onFileChanged();

@@ -50,7 +50,12 @@ TEST_F(FileLayer, OpenFileResults) {
   tmp.Write("data.db", "12345");
   tmp.Write("sub/file.txt", "abc");
   std::filesystem::create_directories(tmp / "adir");
+  // No write bit for anyone: the DOS read-only attribute, refused even to root.
+  tmp.Write("locked.db", "abc");
+  ::chmod((tmp / "locked.db").c_str(), 0444);
   const OpenCase cases[] = {
+      {"read-only file for writing", "C:\\locked.db", false, true, fileAccessDenied, false, false},
+      {"read-only file for reading", "C:\\locked.db", true, false, fileOk, false, false},
       {"existing file, read and write", "C:\\data.db", false, false, fileOk, false, false},
       {"existing file, read only", "C:\\data.db", true, false, fileOk, false, false},
       {"name in another case", "C:\\SUB\\FILE.TXT", true, false, fileOk, false, false},
@@ -82,6 +87,8 @@ TEST_F(FileLayer, OpenFileResults) {
   }
   EXPECT_EQ(tmp.Read("new2.db"), "");
   EXPECT_FALSE(tmp.Exists("nodir"));
+  EXPECT_FALSE(fs.DeleteFile("C:\\locked.db")) << "DOS deletes no read-only file";
+  EXPECT_EQ(tmp.Read("locked.db"), "abc");
 }
 
 TEST_F(FileLayer, OpenNeverShortensAnExistingFile) {
