@@ -385,6 +385,7 @@ struct TerminalBackend::Impl {
   int lastCursorCol = 0, lastCursorRow = kScreenRows;
   CursorShape lastShape = CursorShape::kUnderline;
   int cursorVisibility = -1;
+  int cursorStyle = -1;  // the DECSCUSR style last sent with Ss, -1 for the terminal's own
 
   std::deque<int> keys;
   MouseState mouse;
@@ -396,6 +397,8 @@ struct TerminalBackend::Impl {
   bool Begin();
   void End();
   void Present(const Frame& frame, int col, int row, CursorShape shape, bool bright);
+  void SetCursorStyle(bool visible, CursorShape shape);
+  void ResetCursorStyle();
   void Repaint();
   void DrawCell(int row, int col, Cell cell, bool bright);
   void Style(std::uint8_t a, bool bright, attr_t& attrs, int& pair, bool& hidden);
@@ -568,6 +571,7 @@ bool TerminalBackend::Impl::Begin() {
   std::string reset = kMouseOff;
   AppendCap(reset, "sgr0");
   AppendCap(reset, "cnorm");
+  AppendCap(reset, "Se");
   AppendCap(reset, "rmkx");
   AppendCap(reset, "rmcup");
   gResetLen = std::min(reset.size(), sizeof gReset);
@@ -595,6 +599,7 @@ bool TerminalBackend::Impl::Begin() {
 void TerminalBackend::Impl::End() {
   if (!active) return;
   if (termMouse) WriteRaw(kMouseOff);
+  ResetCursorStyle();
   curs_set(1);
   endwin();
   active = false;
@@ -749,6 +754,28 @@ void TerminalBackend::Impl::Present(const Frame& frame, int col, int row, Cursor
   }
   wnoutrefresh(stdscr);
   doupdate();
+  SetCursorStyle(visible, shape);
+}
+
+// curs_set only picks "normal" or "very visible" (a blinking cursor on xterm);
+// where the terminal offers the cursor-style control (Ss), the line editor's
+// underline and block are sent as such: 3 blinking underline, 1 blinking block.
+void TerminalBackend::Impl::SetCursorStyle(bool visible, CursorShape shape) {
+  if (!visible) return;
+  char* ss = tigetstr(const_cast<char*>("Ss"));
+  if (ss == nullptr || ss == reinterpret_cast<char*>(-1)) return;
+  int style = shape == CursorShape::kUnderline ? 3 : 1;
+  if (style == cursorStyle) return;
+  WriteRaw(tiparm(ss, style));
+  cursorStyle = style;
+}
+
+// Gives the terminal its own cursor style back (Se) when one was set.
+void TerminalBackend::Impl::ResetCursorStyle() {
+  if (cursorStyle < 0) return;
+  char* se = tigetstr(const_cast<char*>("Se"));
+  if (se != nullptr && se != reinterpret_cast<char*>(-1)) WriteRaw(se);
+  cursorStyle = -1;
 }
 
 // After a resize (or coming back to the screen), draw everything again; the
