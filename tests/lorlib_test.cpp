@@ -2,6 +2,7 @@
 // reader of its own (tests/support/database.h) and an independent packer.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,6 +53,7 @@ class Database : public ::testing::Test {
   LorTest::DatabaseFile Stored() { return LorTest::ReadDatabase(tmp / "t.db"); }
   Names StoredNames() { return LorTest::NamesOf(Stored().entries); }
 
+ public:
   LorTest::TempDir tmp;
   std::string output;
   Dos::Host host{tmp.path(), "lor19", {}, {}};
@@ -372,23 +374,39 @@ class ReadOnlyDatabase : public Database {
   LorTest::ReadOnlyDir ro{tmp / "ro"};
 };
 
-TEST_F(ReadOnlyDatabase, RefusesEveryWrite) {
-  db.OpenDatabase(f, "C:\\ro\\two.db", true, false);
+// two.db and one.db in dir cannot be written: no open for writing, no delete.
+void ExpectEveryWriteRefused(Database& t, const std::string& dir) {
+  auto& db = t.db;
+  auto& f = t.f;
+  db.OpenDatabase(f, "C:\\" + dir + "\\two.db", true, false);
   EXPECT_EQ(f.result, FileSys2::fileAccessDenied);
   EXPECT_EQ(db.entryCount, 0u);
   EXPECT_FALSE(f.IsOpen());
 
-  for (const char* name : {"C:\\ro\\two.db", "C:\\ro\\one.db"}) {
-    SCOPED_TRACE(name);
-    db.OpenDatabase(f, name, false, false);
+  for (const char* file : {"two.db", "one.db"}) {
+    SCOPED_TRACE(dir + "/" + file);
+    db.OpenDatabase(f, "C:\\" + dir + "\\" + file, false, false);
     ASSERT_EQ(f.result, fileOk);
     std::uint32_t count = db.entryCount;
     EXPECT_FALSE(db.DeleteEntry(f, 1));
     EXPECT_EQ(db.entryCount, count);
     EXPECT_TRUE(f.IsOpen());  // open for reading again
-    EXPECT_EQ(LorTest::ReadDatabase(tmp / (std::string("ro/") + (name + 6))).count, count);
-    fs.CloseFile(f);
+    EXPECT_EQ(LorTest::ReadDatabase(t.tmp / (dir + "/" + file)).count, count);
+    t.fs.CloseFile(f);
   }
+}
+
+TEST_F(ReadOnlyDatabase, RefusesEveryWrite) {
+  ExpectEveryWriteRefused(*this, "ro");
+}
+
+// Files with no write bit carry the DOS read-only attribute, whoever runs the
+// program (root included) and however writable their directory is.
+TEST_F(Database, ReadOnlyFilesRefuseEveryWrite) {
+  LorTest::WriteDatabase(tmp / "lk/two.db", EntriesNamed({"a", "b"}));
+  LorTest::WriteDatabase(tmp / "lk/one.db", EntriesNamed({"a"}));
+  for (const char* file : {"lk/two.db", "lk/one.db"}) ::chmod((tmp / file).c_str(), 0444);
+  ExpectEveryWriteRefused(*this, "lk");
 }
 
 // --- a medium that fills up during an add
