@@ -23,6 +23,14 @@ bool IsUsageWord(std::string_view word) {
   return word == "-?" || word.starts_with('/');
 }
 
+// A browser run of its own (-I, -N, -V as the last word). The found flag that a
+// command run from it, or the restore of a hand-off made in it, has set belongs
+// to no search: cleared, so a later search still says when nothing matched.
+void OptionBrowserRun(App& app) {
+  BrowserRun(app);
+  app.st.found = false;
+}
+
 // An option that takes a search string: the next word (empty when none is left,
 // even when it is itself an option word), the dialog when it holds no word, then
 // the search. The string's word is counted off here; the option's own word is
@@ -62,17 +70,17 @@ int OptionLoop(App& app) {
       RunSearchOption(app, mode);
     } else if (word == "-I") {
       st.colourScheme = ColourScheme::kDefault;
-      BrowserRun(app);
+      OptionBrowserRun(app);
     } else if (IsUsageWord(word)) {
       WriteUsage(app);
       return 1;
     } else if (word == "-N") {
       st.colourScheme = ColourScheme::kAlternative;
-      BrowserRun(app);
+      OptionBrowserRun(app);
     } else if (word == "-V") {
       st.changesAllowed = false;
       // As the last word it browses; otherwise the words after it run read-only.
-      if (st.argumentCount == 1) BrowserRun(app);
+      if (st.argumentCount == 1) OptionBrowserRun(app);
     } else {
       // A bare name: viewed, with no dialog and no extra word counted off.
       Entries::SearchEntries(app, Entries::kView, st.currentWord);

@@ -8,6 +8,7 @@
 #include "core/app.h"
 #include "core/lor19.h"
 #include "db/dos.h"
+#include "tests/support/database.h"
 #include "tests/support/temp_dir.h"
 #include "tui/console.h"
 #include "tui/memory_console.h"
@@ -127,6 +128,26 @@ TEST(OptionLoop, CountsOffTheOptionAndItsStringAndSavesTheRestOfTheLine) {
   EXPECT_EQ(out, NotFound("ONE"));
   EXPECT_EQ(app.st.argumentCount, 0);
   EXPECT_EQ(app.st.savedArgumentLine.View(), "TWO");
+}
+
+// A page viewed in a browser run of -I sets the found flag (the command ran
+// directly); the search after the run still reports that nothing matched.
+TEST(OptionLoop, ASearchAfterABrowserRunThatOpenedAPageStillSaysNothingMatched) {
+  LorTest::TempDir drive;
+  drive.Write("page.txt", "text\n");
+  LorTest::WriteDatabase(drive / "lor.ini", {LorTest::MakeEntry("page", "A page", "page.txt")});
+  Tui::MemoryBackend backend;
+  backend.PushKeys({13, 27});  // Enter opens the page, Esc leaves the browser
+  Tui::Console con(backend);
+  Dos::Host host(drive.path(), "lor19", {"-i", "nosuch"},
+                 {{"PATH", "/usr/bin:/bin"}, {"VIEWER", "true %f"}});
+  std::string out;
+  host.CaptureOutput(&out);
+  Lor19::App app(con, host);
+  EXPECT_EQ(Lor19::Start(app), 0);
+  EXPECT_TRUE(backend.ScriptDone());
+  EXPECT_EQ(backend.fullScreenBegins, 2);  // the browser was rebuilt after the page
+  EXPECT_EQ(out, NotFound("NOSUCH"));
 }
 
 }  // namespace
