@@ -314,7 +314,13 @@ void Loop::Delete() {
   if (Refused()) return;
   if (Count() == 0) return;
   if (Entries::ConfirmDelete(app_)) {
+    const bool scrolled = Count() > kListRows;
     Entries::DeleteHighlighted(app_, session_.file);
+    // A list that no longer scrolls loses its scroll bar: the box edge under
+    // it is drawn again, or the arrows and thumb would stay on screen.
+    if (scrolled && Count() <= kListRows) {
+      DrawTitleBox(app_, kListColumns, kListRows, Level().topic.name.View());
+    }
     // Deleting the last entry moves the bar up; when that leaves it above the
     // window's first row (a scrolled list deleted from its end), the window
     // follows, so no row past the end of the list is drawn.

@@ -318,7 +318,14 @@ TEST(BrowserChanges, DeletingUpFromTheEndOfAScrolledList) {
   f.LoadSettings();
   f.SetUpBrowserScreen();
   f.backend.PushKey(Keys::kCtrlPgDn);  // first 2, current 17
-  for (int i = 0; i < 16; ++i) f.backend.PushKeys({Keys::kDel, 'Y'});
+  f.backend.PushKeys({Keys::kDel, 'Y'});
+  ASSERT_FALSE(f.RunLoop());
+  // Sixteen entries no longer scroll: column 70 is the box edge again.
+  for (int r = 7; r <= 18; ++r) {
+    EXPECT_EQ(f.Char(70, r), 0xB3) << "row " << r;
+    EXPECT_EQ(f.Attr(70, r), 0x7F) << "row " << r;
+  }
+  for (int i = 0; i < 15; ++i) f.backend.PushKeys({Keys::kDel, 'Y'});
   ASSERT_FALSE(f.RunLoop());
   ASSERT_EQ(LorTest::ReadDatabase(f.dir / "lor.ini").count, 1u);
   EXPECT_EQ(f.Current(), 1u);
