@@ -63,19 +63,7 @@ exit_status() {
   cat "$file" 2>/dev/null
 }
 
-# The list row (0..15) whose first cell of text is in the highlight colours
-# (white on black); the list itself is blue on light grey.
-bar_row() {
-  local r
-  for r in $(seq 0 15); do
-    case $(tm_cell "$1" 11 $((5 + r))) in
-      *"bg=0 "*) echo "$r"; return ;;
-    esac
-  done
-  echo none
-}
 
-title() { tm_row "$1" 4 | sed -e 's/^ *│ ┌─ //' -e 's/ ─.*//'; }
 
 waitfor() { tm_wait "$@" || TM_FAILURES=$((TM_FAILURES + 1)); }
 

@@ -46,17 +46,6 @@ click() { # NAME BUTTON COL ROW
   sleep 0.2
 }
 
-# The list row (0..15) in the highlight colours (white on black), or "none".
-bar_row() {
-  local r
-  for r in $(seq 0 15); do
-    case $(tm_cell "$1" 11 $((5 + r))) in
-      *"bg=0 "*) echo "$r"; return ;;
-    esac
-  done
-  echo none
-}
-
 # Polls until the command prints WANT (5 seconds at most), then prints what it printed last.
 eventually() { # WANT COMMAND...
   local want=$1 got deadline=$((SECONDS + 5))

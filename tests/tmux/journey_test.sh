@@ -75,17 +75,6 @@ expect() {
 
 colours() { tm_cell "$1" "$2" "$3" | sed 's/^ch=. //; s/ bold=.*//'; }
 
-# The list row (0..15) in the highlight colours (white on black), or "none".
-bar_row() {
-  local r
-  for r in $(seq 0 15); do
-    case $(tm_cell "$1" 11 $((5 + r))) in
-      *"bg=0 "*) echo "$r"; return ;;
-    esac
-  done
-  echo none
-}
-title() { tm_row "$1" 4 | sed -e 's/^ *│ ┌─ //' -e 's/ ─.*//'; }
 # Where the browser stands: the topic's title and the bar's row.
 place() { echo "$(title "$1") $(bar_row "$1")"; }
 # The Name column of list row R (screen row 5 + R, columns 11..25).

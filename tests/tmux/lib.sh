@@ -109,6 +109,21 @@ tm_wait() {
   done
 }
 
+# The browser's list row (0..15) in the highlight colours (white on black; the
+# list itself is blue on light grey), or "none".
+bar_row() {
+  local r
+  for r in $(seq 0 15); do
+    case $(tm_cell "$1" 11 $((5 + r))) in
+      *"bg=0 "*) echo "$r"; return ;;
+    esac
+  done
+  echo none
+}
+
+# The title of the browser's list box.
+title() { tm_row "$1" 4 | sed -e 's/^ *│ ┌─ //' -e 's/ ─.*//'; }
+
 tm_pid() { tm display-message -p -t "=$1:" '#{pane_pid}'; }
 
 tm_wait_exit() {
