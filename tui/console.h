@@ -34,6 +34,10 @@ struct MouseState {
   std::uint16_t buttons = 0;  // bit 0 left, bit 1 right, bit 2 middle
   std::uint16_t x = 0;        // driver units: 8 per column
   std::uint16_t y = 0;        // driver units: 8 per row
+  // Wheel notches turned since the previous MouseStatus: negative away from
+  // the user (up the list), positive towards the user (down). A backend
+  // reports each notch once.
+  std::int16_t wheel = 0;
 };
 
 struct TimeOfDay {

@@ -41,7 +41,14 @@ void MemoryBackend::PushClick(int col, int row, int buttons) {
   PushMouse(0, col, row);
 }
 
-void MemoryBackend::PushPause(int hundredths) { pendingPause_ += hundredths; }
+void MemoryBackend::PushWheel(int notches, int col, int row, int pauseHundredths) {
+  PushMouse(0, col, row, pauseHundredths);
+  events_.back().mouse.wheel = static_cast<std::int16_t>(notches);
+}
+
+void MemoryBackend::PushPause(int hundredths) {
+  pendingPause_ += hundredths;
+}
 
 void MemoryBackend::SetTime(int h, int m, int s, int hundredths) {
   clock_ = ((h * 60L + m) * 60L + s) * 100L + hundredths;
@@ -69,7 +76,9 @@ void MemoryBackend::Present(const Frame& frame, int col, int row, CursorShape sh
   brightBackgrounds = bright;
 }
 
-void MemoryBackend::Advance() { clock_ = (clock_ + autoAdvance) % kDay; }
+void MemoryBackend::Advance() {
+  clock_ = (clock_ + autoAdvance) % kDay;
+}
 
 bool MemoryBackend::FrontDue() const {
   if (events_.empty()) return false;
@@ -120,7 +129,9 @@ MouseState MemoryBackend::MouseStatus() {
     mouse = events_.front().mouse;
     Take();
   }
-  return mouse;
+  MouseState now = mouse;
+  mouse.wheel = 0;  // each notch is reported once
+  return now;
 }
 
 TimeOfDay MemoryBackend::Now() {

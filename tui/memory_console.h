@@ -24,7 +24,8 @@
 namespace Tui {
 
 struct ScriptExhausted : std::runtime_error {
-  ScriptExhausted() : std::runtime_error("the test's input script ran out while the program waited") {}
+  ScriptExhausted()
+      : std::runtime_error("the test's input script ran out while the program waited") {}
 };
 
 class MemoryBackend : public Backend {
@@ -37,6 +38,9 @@ class MemoryBackend : public Backend {
   void PushMouse(int buttons, int col, int row, int pauseHundredths = 0);
   // A left (or right) click on a cell: press, then release.
   void PushClick(int col, int row, int buttons = 1);
+  // The wheel turned by notches (negative up, positive down) with the pointer
+  // on a cell and no button down; MouseStatus reports it once.
+  void PushWheel(int notches, int col, int row, int pauseHundredths = 0);
   // Nothing happens for a while (the next event comes later).
   void PushPause(int hundredths);
   bool ScriptDone() const { return events_.empty(); }
@@ -45,12 +49,12 @@ class MemoryBackend : public Backend {
   bool colour = true;
   bool mousePresent = true;
   bool terminalAvailable = true;
-  int autoAdvance = 1;           // hundredths per poll
-  long idlePollLimit = 200000;   // polls with an empty script before ScriptExhausted
+  int autoAdvance = 1;          // hundredths per poll
+  long idlePollLimit = 200000;  // polls with an empty script before ScriptExhausted
   void SetTime(int h, int m, int s, int hundredths);
 
   // --- what the program did
-  Frame presented;               // the last frame shown (pointer drawn in)
+  Frame presented;  // the last frame shown (pointer drawn in)
   int presentCount = 0;
   int cursorCol = 0, cursorRow = kScreenRows;
   CursorShape cursorShape = CursorShape::kUnderline;
@@ -59,7 +63,7 @@ class MemoryBackend : public Backend {
   int fullScreenBegins = 0;
   int fullScreenEnds = 0;
   int bells = 0;
-  MouseState mouse;              // the state MouseStatus reports now
+  MouseState mouse;  // the state MouseStatus reports now
 
   // --- Backend
   bool BeginFullScreen() override;
