@@ -10,14 +10,19 @@ FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX     ?= /usr/local
 
-# Debian packages the build and the tests need, as "package:probe-file".
-PACKAGES = cmake:/usr/bin/cmake g++:/usr/bin/g++ make:/usr/bin/make \
+# Debian packages, as "package:probe-file": what building, running and
+# installing Lor needs (zip packs the sample's archive; unzip and less are
+# what lorexp.bat and read start), and what only the tests add.
+RUN_PACKAGES = cmake:/usr/bin/cmake g++:/usr/bin/g++ make:/usr/bin/make \
            libncurses-dev:/usr/include/ncursesw/curses.h \
-           libgtest-dev:/usr/include/gtest/gtest.h googletest:/usr/src/googletest \
-           tmux:/usr/bin/tmux zip:/usr/bin/zip unzip:/usr/bin/unzip less:/usr/bin/less \
            ncurses-base:/lib/terminfo/x/xterm-256color \
-           clang:/usr/bin/clang++ libclang-rt-14-dev:/usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a \
-           python3:/usr/bin/python3
+           zip:/usr/bin/zip unzip:/usr/bin/unzip less:/usr/bin/less
+TEST_PACKAGES = libgtest-dev:/usr/include/gtest/gtest.h googletest:/usr/src/googletest \
+           tmux:/usr/bin/tmux python3:/usr/bin/python3 \
+           clang:/usr/bin/clang++ libclang-rt-14-dev:/usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a
+PACKAGES = $(RUN_PACKAGES) $(TEST_PACKAGES)
+# A release build, run or install installs only what the programs need.
+build run install: PACKAGES = $(RUN_PACKAGES)
 
 .PHONY: all deps build run test fuzz-build install bench fuzz clean format
 
@@ -40,8 +45,15 @@ build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DLOR_TESTS=OFF >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
-	cd $(BUILD) && ./lor
+# The build's own chatter goes to a log that is shown only when the build
+# fails: before the browser the terminal shows nothing of it, and after Lor
+# ends the shell's prompt comes back under the "make run" line.
+run: deps
+	@mkdir -p $(BUILD) && \
+	{ cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DLOR_TESTS=OFF && \
+	  cmake --build $(BUILD) -j $(JOBS); } >$(BUILD)/build.log 2>&1 || \
+	{ cat $(BUILD)/build.log; echo "make run: the build failed (the log is $(BUILD)/build.log)"; exit 1; }
+	@cd $(BUILD) && ./lor
 
 test: deps
 	cmake -S . -B $(TESTBUILD) -DCMAKE_BUILD_TYPE=Debug -DLOR_SANITIZE=ON >/dev/null

@@ -80,6 +80,12 @@ void Loop::Run() {
 
     exit_ = {};
     ShowLevel();
+    // How the command handed over before this start ended, once the screen
+    // it was run from stands again.
+    if (!st_.commandOutcome.Empty()) {
+      Entries::MessageBox(app_, st_.commandOutcome.View());
+      PasFun::ClearString(st_.commandOutcome);
+    }
     while (!exit_.Any()) Act(ReadBrowserKey(app_, session_));
 
     app_.fs.CloseFile(session_.file);
@@ -247,7 +253,7 @@ void Loop::RunWithScreenDown(std::string_view path, std::string_view description
   CloseDialog(app_);
   CloseScreen(app_);
   if (compressedFlag) *compressedFlag = true;
-  Entries::RunEntryCommand(app_, path, description, commandTemplate);
+  const std::string outcome = Entries::RunEntryCommand(app_, path, description, commandTemplate);
   if (compressedFlag) *compressedFlag = false;
 
   SetUpScreen(app_);
@@ -255,6 +261,7 @@ void Loop::RunWithScreenDown(std::string_view path, std::string_view description
   DrawRows(app_, session_);
   DrawKeyBar(app_);
   MoveHighlight(app_, session_, 0);
+  if (!outcome.empty()) Entries::MessageBox(app_, outcome);
 }
 
 bool Loop::Refused() {

@@ -71,6 +71,22 @@ std::string RowText(const LorLib::Entry& entry) {
   return row;
 }
 
+// The keys every list in a terminal has, as the browser's own: Home and End
+// are Ctrl+PgUp and Ctrl+PgDn, q and Q go back a level like Esc.
+int ListKey(int key) {
+  switch (key) {
+    case Keys::kHome:
+      return Keys::kCtrlPgUp;
+    case Keys::kEnd:
+      return Keys::kCtrlPgDn;
+    case 'q':
+    case 'Q':
+      return Keys::kEsc;
+    default:
+      return key;
+  }
+}
+
 }  // namespace
 
 ListPosition PageUp(ListPosition p, std::uint32_t count) {
@@ -116,6 +132,15 @@ ListPosition TrackJump(ListPosition p, std::uint32_t count, int screenRow) {
   const std::uint32_t lastFirst = count - (kListRows - 1);
   p.first = p.current < lastFirst ? p.current : lastFirst;
   return p;
+}
+
+std::uint32_t WheelTarget(std::uint32_t current, std::uint32_t count, int notches) {
+  if (count == 0) return current;
+  const std::int64_t target =
+      static_cast<std::int64_t>(current) + static_cast<std::int64_t>(notches) * kWheelStep;
+  if (target < 1) return 1;
+  if (target > count) return count;
+  return static_cast<std::uint32_t>(target);
 }
 
 bool NeedsReset(ListPosition p, std::uint32_t count) {
@@ -205,13 +230,16 @@ int ReadBrowserKey(Lor19::App& app, BrowserSession& session) {
   bool repeat = false;
   int key = 0;
 
+  int wheel = 0;  // notches turned and not yet acted on
+
   if (mouse) {
     const Tui::MouseState m = app.con.MouseStatus();
     MouseCell(m.x, m.y, last.column, last.row);
+    wheel = m.wheel;
     ShowPointer(app);
   }
   do {
-    key = app.tk.PollKey();
+    key = ListKey(app.tk.PollKey());
     if (key != 0) {
       HidePointer(app);
       st.pointerHiddenByTyping = true;
@@ -225,6 +253,7 @@ int ReadBrowserKey(Lor19::App& app, BrowserSession& session) {
     MouseCell(m.x, m.y, column, row);
     const bool left = (m.buttons & 1) != 0;
     const bool right = (m.buttons & 2) != 0;
+    wheel += m.wheel;
     if (column != last.column || row != last.row || left) {
       st.pointerHiddenByTyping = false;
       ShowPointer(app);
@@ -256,6 +285,19 @@ int ReadBrowserKey(Lor19::App& app, BrowserSession& session) {
     const ListPosition p = PositionOf(Level(app));
     const bool onList = row >= kListTop && row < kListTop + static_cast<int>(kListRows) &&
                         column >= kListLeft && column <= kListRight;
+    if (wheel != 0) {
+      // The wheel moves the bar, as the arrow keys would, and stops at the
+      // ends of the list; no key code results.
+      const std::uint32_t target = WheelTarget(p.current, count, wheel);
+      wheel = 0;
+      if (target != p.current) {
+        HidePointer(app);
+        while (Level(app).current.Get() < target) MoveHighlight(app, session, +1);
+        while (Level(app).current.Get() > target) MoveHighlight(app, session, -1);
+        ShowPointer(app);
+      }
+      continue;
+    }
     if (left) {
       if (row == kKeyBarRow && KeyBarZone(column) != 0) {
         key = kKeyBarZones[KeyBarZone(column) - 1].key;
@@ -282,6 +324,18 @@ int ReadBrowserKey(Lor19::App& app, BrowserSession& session) {
       }
     } else if (right) {
       if (onList) {
+        // A right click acts on the entry clicked: the bar goes there first,
+        // as a left click would take it (without opening it), and the menu
+        // offers what that entry allows. Below the last entry it stays.
+        const std::uint32_t clicked = p.first + static_cast<std::uint32_t>(row - kListTop);
+        if (clicked <= count) {
+          HidePointer(app);
+          app.con.SetAttr(app.screen.list, static_cast<int>(p.current - p.first), 0,
+                          kListColumns - 1, app.screen.attr.list);
+          Level(app).current.Set(clicked);
+          MoveHighlight(app, session, 0);
+          ShowPointer(app);
+        }
         PopUpMenu(app, column, row, session.entry.Type(), key);
         DrawKeyBar(app);
       } else if (column == kScrollColumn && row == kScrollUpRow) {

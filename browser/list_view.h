@@ -59,6 +59,10 @@ ListPosition LastPage(std::uint32_t count);
 int ThumbIndex(std::uint32_t current, std::uint32_t count);
 // A left click on track row 8..17 (screen) of a list of more than 16 entries.
 ListPosition TrackJump(ListPosition p, std::uint32_t count, int screenRow);
+// The entry the bar goes to when the wheel turns by notches (negative up):
+// kWheelStep entries a notch, within 1..count.
+inline constexpr int kWheelStep = 3;
+std::uint32_t WheelTarget(std::uint32_t current, std::uint32_t count, int notches);
 // TRUE when the level's remembered position cannot be shown as it stands
 // (current beyond the list, a window past the last full page, or a bar
 // outside the window), so the level starts again at its first entry.

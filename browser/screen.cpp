@@ -1,6 +1,7 @@
 #include "browser/screen.h"
 
 #include <algorithm>
+#include <string>
 
 #include "browser/mouse.h"
 #include "core/app.h"
@@ -74,8 +75,8 @@ void SetUpScreen(Lor19::App& app) {
   }
   s.background = app.con.OpenWindow(0, 0, 80, 25, s.attr.background, false);
   s.header = app.con.OpenWindow(0, 0, 80, 2, s.attr.panel, false);
-  app.tk.WriteCentred(s.header, app.st.windir ? "Lor 1.9.xx (Windows)" : "Lor 1.9.xx", s.attr.panel,
-                      0, 80, 0, false);
+  const std::string banner = std::string(kVersion) + (app.st.windir ? " (Windows)" : "");
+  app.tk.WriteCentred(s.header, banner, s.attr.panel, 0, 80, 0, false);
   app.con.SetAttr(s.header, 1, 0, 79, s.attr.keyBar);
   app.tk.SetClock(IOLib::ClockSettings{
       71, 0, s.attr.panel, static_cast<std::uint16_t>(IOLib::ClockMode::k12Hour), s.header});

@@ -14,6 +14,9 @@ struct App;
 
 namespace Browser {
 
+// The program and its version, as the banner and lor --version show it.
+inline constexpr std::string_view kVersion = "Lor 1.9.xx";
+
 struct Attributes {
   std::uint8_t list = 0x71;
   std::uint8_t frameDark = 0x70;

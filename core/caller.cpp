@@ -9,6 +9,7 @@
 // "lor --run WORDS..." runs one command line through the runner and returns
 // its exit code; the expansion script uses it to start the viewer or editor
 // exactly as lor19 would.
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -52,19 +53,30 @@ bool Exists(const std::string& path) {
   return ::access(path.c_str(), F_OK) == 0;
 }
 
+// The words are the runner's own, in the locale already: run as they are.
 int RunOnce(const Dos::Host& host, int argc, char** argv) {
-  std::string line;
-  for (int i = 2; i < argc; ++i) {
-    if (!line.empty()) line += ' ';
-    line += argv[i];
+  Dos::RunResult run = host.RunHostWords(std::vector<std::string>(argv + 2, argv + argc));
+  if (run.started) return run.exitCode;
+  host.WriteError(run.reason);
+  return 127;
+}
+
+// The next start of lor19 tells the user how the handed-over command ended
+// (in the message box over the rebuilt browser, or on standard error in a
+// search), as it does for a command it runs itself.
+void PassOutcome(const Dos::Host& host, const Dos::RunResult& run) {
+  const std::string outcome = run.Outcome();
+  if (outcome.empty()) {
+    ::unsetenv(Dos::kOutcomeVariable);
+  } else {
+    ::setenv(Dos::kOutcomeVariable, host.HostText(outcome).c_str(), 1);
   }
-  int code = 0;
-  return host.RunWords(line, code) ? code : 127;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  Dos::GuardStandardStreams();
   Dos::Host host = Dos::Host::FromProcess(argc, argv);
   if (argc >= 2 && std::strcmp(argv[1], "--run") == 0) return RunOnce(host, argc, argv);
 
@@ -79,6 +91,7 @@ int main(int argc, char** argv) {
   };
 
   removeHistory();
+  ::unsetenv(Dos::kOutcomeVariable);
   int code = 0;
   for (;;) {
     code = RunLor19(host, lor19, argc, argv);
@@ -96,8 +109,7 @@ int main(int argc, char** argv) {
       code = 1;
       break;
     }
-    int ignored = 0;
-    host.RunWords(*command, ignored);  // the command's exit code is not looked at
+    PassOutcome(host, host.RunWords(*command));
   }
   removeHistory();
   return code;

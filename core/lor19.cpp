@@ -1,10 +1,13 @@
 #include "core/lor19.h"
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "browser/browser_loop.h"
 #include "browser/screen.h"
 #include "core/settings.h"
+#include "db/dos.h"
 #include "entries/search.h"
 
 namespace Lor19 {
@@ -23,6 +26,25 @@ bool IsUsageWord(std::string_view word) {
   return word == "-?" || word.starts_with('/');
 }
 
+// The words a Linux user tries first; the line is upper-cased already.
+bool IsHelpWord(std::string_view word) {
+  return word == "-H" || word == "--HELP";
+}
+
+// A search's string as the user gave it: the blanks of a shell argument back
+// in place.
+Text128 SearchString(std::string_view word) {
+  return Text128(Dos::WordText(word));
+}
+
+// How the command of the hand-off this start resumed from ended, for a
+// search: on standard error, as a search tells of the commands it runs.
+void TellCommandOutcome(App& app) {
+  if (app.st.commandOutcome.Empty()) return;
+  app.host.WriteError(app.st.commandOutcome.View());
+  PasFun::ClearString(app.st.commandOutcome);
+}
+
 // A browser run of its own (-I, -N, -V as the last word). The found flag that a
 // command run from it, or the restore of a hand-off made in it, has set belongs
 // to no search: cleared, so a later search still says when nothing matched.
@@ -37,8 +59,10 @@ void OptionBrowserRun(App& app) {
 // counted off by the loop.
 void RunSearchOption(App& app, int mode) {
   ProgramState& st = app.st;
-  Text128 string;
-  PasFun::TakeFirstWord(st.argumentLine, string);
+  Text128 word;
+  PasFun::TakeFirstWord(st.argumentLine, word);
+  Text128 string = SearchString(word.View());
+  TellCommandOutcome(app);
   Entries::AskSearchString(app, mode, string);
   if (st.argumentCount > 0) --st.argumentCount;
   Entries::SearchEntries(app, mode, string);
@@ -74,6 +98,12 @@ int OptionLoop(App& app) {
     } else if (IsUsageWord(word)) {
       WriteUsage(app);
       return 1;
+    } else if (IsHelpWord(word)) {
+      WriteHelp(app);
+      return 0;
+    } else if (word == "--VERSION") {
+      app.host.WriteLine(Browser::kVersion);
+      return 0;
     } else if (word == "-N") {
       st.colourScheme = ColourScheme::kAlternative;
       OptionBrowserRun(app);
@@ -83,7 +113,8 @@ int OptionLoop(App& app) {
       if (st.argumentCount == 1) OptionBrowserRun(app);
     } else {
       // A bare name: viewed, with no dialog and no extra word counted off.
-      Entries::SearchEntries(app, Entries::kView, st.currentWord);
+      TellCommandOutcome(app);
+      Entries::SearchEntries(app, Entries::kView, SearchString(word));
     }
 
     // A -T search that reached its browser run has already set the count to 0.
@@ -113,6 +144,17 @@ void WriteUsage(App& app) {
       "       lor -n          ...\n"
       "       lor -v          ...\n";
   app.host.WriteOut(kUsage);
+}
+
+void WriteHelp(App& app) {
+  WriteUsage(app);
+  // Where drive C: is: the root database as the host names it.
+  const std::optional<std::string> root = app.host.MapPath(app.st.rootDatabasePath.View());
+  app.host.WriteOut("\nThe catalogue: ");
+  app.host.WriteHostOut(root ? *root : std::string(app.st.rootDatabasePath.View()));
+  app.host.WriteOut(
+      "\n  the lor.ini in the directory LOR_HOME names; else the one beside lor19,\n"
+      "  when you may write it; else the one in ${XDG_DATA_HOME:-~/.local/share}/lor\n");
 }
 
 }  // namespace Lor19

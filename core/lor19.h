@@ -19,6 +19,9 @@ int OptionLoop(App& app);
 // and takes the whole screen down again.
 void BrowserRun(App& app);
 
+// The nine usage lines (-?, a word beginning with "/").
 void WriteUsage(App& app);
+// The usage lines and where the catalogue is (-h, --help).
+void WriteHelp(App& app);
 
 }  // namespace Lor19

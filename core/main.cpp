@@ -31,6 +31,7 @@ class FullScreenGuard {
 }  // namespace
 
 int main(int argc, char** argv) {
+  Dos::GuardStandardStreams();
   Dos::Host host = Dos::Host::FromProcess(argc, argv);
   Tui::TerminalBackend backend;
   Tui::Console console(backend);

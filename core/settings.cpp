@@ -64,8 +64,9 @@ void LoadSettings(App& app) {
 
   Text128 ignored;  // only whether windir is set matters
   st.windir = app.host.GetEnvValue("windir", ignored);
-  if (!app.host.GetEnvValue("VIEWER", st.viewerTemplate)) st.viewerTemplate.Assign("Read %f %i");
-  if (!app.host.GetEnvValue("EDITOR", st.editorTemplate)) st.editorTemplate.Assign("EDIT %f");
+  // Templates are text, read from the locale like the command line.
+  if (!app.host.GetEnvText("VIEWER", st.viewerTemplate)) st.viewerTemplate.Assign("Read %f %i");
+  if (!app.host.GetEnvText("EDITOR", st.editorTemplate)) st.editorTemplate.Assign("EDIT %f");
   st.tempSet = app.host.GetEnvValue("TEMP", st.temporaryDirectory);
 
   DetectMouse(app);
@@ -74,6 +75,7 @@ void LoadSettings(App& app) {
   st.path.depth = 0;
   st.found = false;
   st.changesAllowed = true;
+  PasFun::ClearString(st.commandOutcome);
 
   bool restored = false;
   if (st.tempSet) {
@@ -95,6 +97,8 @@ void LoadSettings(App& app) {
         st.changesAllowed = h.changesAllowed.Get() == 1;
         st.found = true;
         restored = true;
+        // Only the resumption of a hand-off has a command outcome to tell.
+        app.host.GetEnvText(Dos::kOutcomeVariable, st.commandOutcome);
       }
     }
   }

@@ -19,10 +19,10 @@ inline constexpr int kLevels = 10;
 
 // One topic that has been entered.
 struct TopicLevel {
-  LorLib::Entry topic;           // its Name is the title of the list box
-  Text128 databaseFileName;      // the database file that holds the topic's entries
-  PasFun::LeU32 current;         // 1-based number of the highlighted entry
-  PasFun::LeU32 first;           // 1-based number of the entry on the first row
+  LorLib::Entry topic;       // its Name is the title of the list box
+  Text128 databaseFileName;  // the database file that holds the topic's entries
+  PasFun::LeU32 current;     // 1-based number of the highlighted entry
+  PasFun::LeU32 first;       // 1-based number of the entry on the first row
 };
 static_assert(sizeof(TopicLevel) == 258, "a topic level is 258 bytes in the history file");
 static_assert(offsetof(TopicLevel, databaseFileName) == 122);
@@ -40,7 +40,7 @@ inline constexpr std::uint16_t kNoTypeShown = 7;
 
 struct ProgramState {
   // Command line.
-  Text128 argumentLine;       // words not yet processed
+  Text128 argumentLine;  // words not yet processed
   std::uint16_t argumentCount = 0;
   Text128 savedArgumentLine;  // copy written into the history file
   Text128 currentWord;
@@ -62,6 +62,10 @@ struct ProgramState {
   bool editCompressed = false;
   ColourScheme colourScheme = ColourScheme::kDefault;
   std::uint16_t lastShownType = kNoTypeShown;
+  // After a resumed hand-off: how the command the caller ran for it ended, when
+  // it could not start or failed (told once, by the next browser run or
+  // search); else empty.
+  Text128 commandOutcome;
 
   TopicPath path;
 };

@@ -3,7 +3,6 @@
 #include <limits.h>
 #include <stdlib.h>
 
-#include <cstdio>
 #include <cstring>
 
 extern char** environ;
@@ -75,36 +74,24 @@ std::optional<std::string> Host::Env(std::string_view name) const {
 
 void Host::GetArguments(PasFun::Str<128>& line) const {
   // The host hands over words, not a command tail: joining them with single
-  // blanks gives the tail that DOS would have passed.
+  // blanks gives the tail that DOS would have passed, and a blank the shell
+  // kept inside an argument stays inside its word.
   std::string tail;
   for (const auto& arg : args_) {
+    std::string text = DosText(arg);
+    const std::size_t from = text.find_first_not_of(PasFun::kBlank);
+    if (from == std::string::npos) continue;
+    const std::size_t to = text.find_last_not_of(PasFun::kBlank);
     if (!tail.empty()) tail += ' ';
-    tail += arg;
+    tail += ArgumentWord(std::string_view(text).substr(from, to - from + 1));
   }
-  std::size_t pos = 0;
-  PasFun::SkipBlanks(tail, pos);
-  line.Assign(std::string_view(tail).substr(pos));
+  line.Assign(tail);
 }
 
 std::string Host::TemporaryDirectory() const {
   auto dir = Env("TMPDIR");
   if (dir && !dir->empty()) return *dir;
   return "/tmp";
-}
-
-void Host::WriteError(std::string_view text) const {
-  std::string line = exeName_ + ": " + std::string(text) + "\n";
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  std::fflush(stderr);
-}
-
-void Host::WriteOut(std::string_view text) const {
-  if (capture_) {
-    capture_->append(text);
-    return;
-  }
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
 }
 
 }  // namespace Dos

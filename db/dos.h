@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "db/dos_text.h"
 #include "db/pasfun.h"
 
 namespace Dos {
@@ -38,7 +39,42 @@ struct FileNameParts {
 };
 void SplitFileName(std::string_view name, FileNameParts& parts);
 
-inline bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+inline bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
+
+// One shell argument is one word of the argument line, blanks included: a
+// blank inside an argument is held as this byte, which neither the
+// conversion of command-line words nor the keyboard ever produces, so the
+// line still splits into the shell's words, and a hand-off saves and restores
+// them unchanged. WordText gives a word its blanks back; ArgumentWord is the
+// other way.
+inline constexpr char kWordBlank = '\x7F';
+std::string WordText(std::string_view word);
+std::string ArgumentWord(std::string_view text);
+
+// What one run of a command line came to.
+struct RunResult {
+  bool started = false;
+  // The program's exit code once it started (128 + the signal that ended it).
+  int exitCode = 0;
+  // Why it did not start: one line of DOS text, "Cannot run READ: not found".
+  std::string reason;
+  // The line the user is told: the reason, "Command ended with exit code N"
+  // for a program that failed, or nothing for one that ran and succeeded.
+  std::string Outcome() const;
+};
+
+// The variable through which the caller tells the resumed lor19 how the
+// command it ran for a hand-off ended: RunResult::Outcome in the locale's
+// character set, set only when there is something to tell.
+inline constexpr const char* kOutcomeVariable = "LOR_COMMAND_OUTCOME";
+
+// Makes sure descriptors 0, 1 and 2 are open before anything else is opened:
+// a closed one gets /dev/null, so no database or hand-off file can become the
+// program's standard output. A closed standard output gets it read-only, so
+// every write to it still fails as on a closed descriptor.
+void GuardStandardStreams();
 
 class Host {
  public:
@@ -61,7 +97,19 @@ class Host {
     return true;
   }
   std::optional<std::string> Env(std::string_view name) const;
-  // The words of the command line joined by single blanks, cut at 128.
+  // GetEnvValue of a value that is text rather than a host path (a command
+  // template): converted from the locale's character set to DOS text.
+  template <std::size_t N>
+  bool GetEnvText(std::string_view name, PasFun::Str<N>& value) const {
+    auto v = Env(name);
+    if (!v) return false;
+    value.Assign(DosText(*v));
+    return true;
+  }
+  // The words of the command line, read from the locale's character set,
+  // joined by single blanks and cut at 128. The blanks around an argument
+  // are dropped and the ones inside it kept as kWordBlank; an argument of
+  // blanks only is no word.
   void GetArguments(PasFun::Str<128>& line) const;
   // "C:\" + the executable's file name.
   template <std::size_t N>
@@ -69,8 +117,7 @@ class Host {
     path.Assign("C:\\" + exeName_);
   }
   // Runs a command line without a shell (at most 125 characters of it) and waits.
-  // TRUE when the program could be started, exitCode then being its exit code.
-  bool RunCommandLine(std::string_view command, int& exitCode) const;
+  RunResult RunCommandLine(std::string_view command) const;
   // TRUE when a directory entry of any kind matches the (mapped) name. DOS
   // wildcards "*" and "?" in the last component match as DOS would.
   bool FindFirst(std::string_view pattern) const;
@@ -80,10 +127,14 @@ class Host {
   std::optional<std::string> MapPath(std::string_view dosPath) const;
 
   // --- running words: the runner that RunCommandLine and the caller share.
-  // Splits at blanks, finds the program (drive C:, then PATH, ignoring case),
-  // maps path words, runs it with the terminal and waits. On failure writes a
-  // one-line message to standard error and returns false.
-  bool RunWords(std::string_view commandLine, int& exitCode) const;
+  // Splits the DOS command line at blanks, converts each word to the locale's
+  // character set, finds the program (drive C:, then PATH, ignoring case),
+  // maps path words, runs it with the terminal and waits. Says nothing itself:
+  // a program that cannot start gives its reason in the result.
+  RunResult RunWords(std::string_view commandLine) const;
+  // The same for words that are host text already (lor --run, given the
+  // words the runner handed to the expansion script).
+  RunResult RunHostWords(std::vector<std::string> words) const;
   // The program a bare or path word names, or nothing.
   std::optional<std::string> FindProgram(std::string_view word) const;
 
@@ -92,9 +143,27 @@ class Host {
   // machine used the root of the current drive, which a user cannot write here.
   std::string TemporaryDirectory() const;
 
+  // --- text crossing into the host, in the locale's character set
+  Charset TextCharset() const;
+  std::string HostText(std::string_view dosText) const {
+    return HostTextOf(dosText, TextCharset());
+  }
+  std::string DosText(std::string_view hostText) const {
+    return DosTextOf(hostText, TextCharset());
+  }
+
   // --- standard output: listing lines, not-found messages, the usage text.
+  // A write that fails ends the program: one line on standard error, exit
+  // code 1 (a listing cut short must not look like a complete one).
+  // DOS text whose LFs are line ends; every other byte is shown as its glyph.
   void WriteOut(std::string_view text) const;
-  // One line on standard error, after the executable's name: "lor19: text".
+  // One line of DOS text, every byte as its glyph (an LF in a Name too), then
+  // the host's line end.
+  void WriteLine(std::string_view text) const;
+  // Host text written as it is (a host path).
+  void WriteHostOut(std::string_view text) const;
+  // One line of DOS text on standard error, after the executable's name:
+  // "lor19: text".
   void WriteError(std::string_view text) const;
   // A test collects standard output here instead of the real stream.
   void CaptureOutput(std::string* sink) { capture_ = sink; }
@@ -103,6 +172,8 @@ class Host {
   const std::string& ExeName() const { return exeName_; }
 
  private:
+  RunResult Run(std::vector<std::string> words, std::string_view shown) const;
+
   std::string driveC_;
   std::string exeName_;
   std::vector<std::string> args_;

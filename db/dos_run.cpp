@@ -132,18 +132,25 @@ std::optional<std::string> Host::FindProgram(std::string_view word) const {
   return std::nullopt;
 }
 
-bool Host::RunWords(std::string_view commandLine, int& exitCode) const {
-  std::vector<std::string> words = SplitWords(commandLine);
+std::string RunResult::Outcome() const {
+  if (!started) return reason;
+  if (exitCode == 0) return {};
+  return "Command ended with exit code " + std::to_string(exitCode);
+}
+
+// The runner's work once the words are host text; shown names the program in
+// the reason as the user wrote it.
+RunResult Host::Run(std::vector<std::string> words, std::string_view shown) const {
+  RunResult result;
   if (words.empty()) {
-    WriteError("no program to run");
-    exitCode = ENOENT;
-    return false;
+    result.reason = "Cannot run an empty command";
+    return result;
   }
+  const std::string name = "Cannot run " + std::string(shown);
   auto program = FindProgram(words[0]);
   if (!program) {
-    WriteError("program not found: " + words[0]);
-    exitCode = ENOENT;
-    return false;
+    result.reason = name + ": not found";
+    return result;
   }
   std::vector<std::string> args{*program};
   for (std::size_t i = 1; i < words.size(); ++i) {
@@ -154,22 +161,42 @@ bool Host::RunWords(std::string_view commandLine, int& exitCode) const {
     args.push_back(mapped ? *mapped : words[i]);
   }
   std::vector<std::string> envText;
-  for (const auto& [name, value] : env_) envText.push_back(name + "=" + value);
+  for (const auto& [envName, value] : env_) envText.push_back(envName + "=" + value);
   std::vector<char*> envp;
   for (auto& e : envText) envp.push_back(e.data());
   envp.push_back(nullptr);
 
-  bool started = StartAndWait(std::move(args), envp.data(), exitCode);
-  if (!started) WriteError("cannot start " + words[0] + ": " + std::strerror(exitCode));
-  return started;
+  int code = 0;
+  result.started = StartAndWait(std::move(args), envp.data(), code);
+  if (result.started) {
+    result.exitCode = code;
+  } else {
+    result.reason = name + ": " + std::strerror(code);
+  }
+  return result;
 }
 
-bool Host::RunCommandLine(std::string_view command, int& exitCode) const {
+RunResult Host::RunHostWords(std::vector<std::string> words) const {
+  const std::string shown = words.empty() ? std::string() : DosText(words[0]);
+  return Run(std::move(words), shown);
+}
+
+RunResult Host::RunWords(std::string_view commandLine) const {
+  // The line is DOS text; the program gets its words in the locale's
+  // character set, so a description or a file name reaches it as the screen
+  // showed it and no control code of the catalogue reaches it raw.
+  const std::vector<std::string> dosWords = SplitWords(commandLine);
+  std::vector<std::string> words;
+  for (const auto& word : dosWords) words.push_back(HostText(word));
+  return Run(std::move(words), dosWords.empty() ? std::string_view() : dosWords[0]);
+}
+
+RunResult Host::RunCommandLine(std::string_view command) const {
   // DOS passes "/C " and the command to COMSPEC, so 125 characters of it reach
   // the interpreter. Commands never go through a shell on this host (no
   // character of a name may change what runs), so COMSPEC is not read; the
   // runner splits the line itself.
-  return RunWords(command.substr(0, 125), exitCode);
+  return RunWords(command.substr(0, 125));
 }
 
 }  // namespace Dos

@@ -191,8 +191,9 @@ void Database::WriteEntryLine(const Entry& entry) {
   line.append(entry.name.capacity - name.size(), ' ');
   line += "-- ";
   line += entry.description.View();
-  line += '\n';  // the host's line end, so listings pipe into other tools
-  host_.WriteOut(line);
+  // Every byte of the Name and Description as its glyph, in the locale's
+  // character set, then the host's line end, so listings pipe into other tools.
+  host_.WriteLine(line);
 }
 
 }  // namespace LorLib

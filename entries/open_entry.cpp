@@ -74,19 +74,36 @@ Text128 CheckedPath(std::string_view resolved) {
   return rest;
 }
 
-void SubstitutePlaceholders(Text128& command, std::string_view file, std::string_view description) {
-  PasFun::UpperCase(command);
-  if (command.Length() < 2) return;
-  std::size_t at = command.Position("%F");
-  bool hasFile = at < command.capacity;
-  if (hasFile) {
-    command.Delete(at, 2);
-    command.Insert(file, at);
+namespace {
+
+// The position of the first "%" + letter in either case, or npos.
+std::size_t FindPlaceholder(std::string_view text, char letter) {
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] == '%' && PasFun::UpperChar(text[i + 1]) == letter) return i;
   }
-  at = command.Position("%I");
-  if (at < command.capacity) {
-    command.Delete(at, 2);
-    command.Insert(description, at);
+  return std::string_view::npos;
+}
+
+}  // namespace
+
+void SubstitutePlaceholders(Text128& command, std::string_view file, std::string_view description) {
+  if (command.Length() < 2) return;
+  // Both placeholders are found in the template as the user wrote it, before
+  // anything is inserted: a "%i" inside the file is part of its name.
+  const std::size_t fileAt = FindPlaceholder(command.View(), 'F');
+  std::size_t descriptionAt = FindPlaceholder(command.View(), 'I');
+  const bool hasFile = fileAt != std::string_view::npos;
+  if (hasFile) {
+    command.Delete(fileAt, 2);
+    command.Insert(file, fileAt);
+    if (descriptionAt != std::string_view::npos && descriptionAt > fileAt) {
+      descriptionAt = descriptionAt - 2 + file.size();
+    }
+  }
+  // A "%i" that the file pushed past the capacity was cut off with it.
+  if (descriptionAt != std::string_view::npos && descriptionAt + 2 <= command.Length()) {
+    command.Delete(descriptionAt, 2);
+    command.Insert(description, descriptionAt);
   }
   if (!hasFile) {
     command.Append(" ");
@@ -102,15 +119,14 @@ PasFun::Str<12> BareFileName(std::string_view path) {
   return bare;
 }
 
-void RunEntryCommand(Lor19::App& app, std::string_view fileArgument, std::string_view description,
-                     std::string_view commandTemplate) {
+std::string RunEntryCommand(Lor19::App& app, std::string_view fileArgument,
+                            std::string_view description, std::string_view commandTemplate) {
   const Lor19::ProgramState& st = app.st;
   Text128 command;
   if (!st.viewCompressed && !st.editCompressed) {
     command.Assign(commandTemplate);
     SubstitutePlaceholders(command, fileArgument, description);
-    HandOffCommand(app, command.View());
-    return;
+    return HandOffCommand(app, command.View());
   }
 
   // Two words are the member and the archive; otherwise the archive alone,
@@ -135,7 +151,7 @@ void RunEntryCommand(Lor19::App& app, std::string_view fileArgument, std::string
   SubstitutePlaceholders(tail, expanded.View(), description);
   command.Append(tail.View());
   command.Insert(st.editCompressed ? "lorexp.bat -c " : "lorexp.bat -e ", 0);
-  HandOffCommand(app, command.View());
+  return HandOffCommand(app, command.View());
 }
 
 std::uint16_t HistoryArgumentCount(const Lor19::ProgramState& st) {
@@ -146,7 +162,7 @@ std::uint16_t HistoryArgumentCount(const Lor19::ProgramState& st) {
   return static_cast<std::uint16_t>(PasFun::CountWords(st.savedArgumentLine.View()));
 }
 
-void HandOffCommand(Lor19::App& app, std::string_view command) {
+std::string HandOffCommand(Lor19::App& app, std::string_view command) {
   Lor19::ProgramState& st = app.st;
   if (st.tempSet) {
     std::string history = st.temporaryDirectory.ToString() + "\\lor.hst";
@@ -163,9 +179,11 @@ void HandOffCommand(Lor19::App& app, std::string_view command) {
     app.host.WriteError("cannot write the hand-off files in " + st.temporaryDirectory.ToString() +
                         ", running the command here");
   }
-  int exitCode = 0;
-  app.host.RunCommandLine(command, exitCode);  // the command's own exit code is not looked at
+  // A command that cannot start, or ends with a failure, would otherwise pass
+  // unnoticed: its message is gone when the screen is rebuilt over it.
+  const std::string outcome = app.host.RunCommandLine(command).Outcome();
   st.found = true;
+  return outcome;
 }
 
 bool OpenFoundEntry(Lor19::App& app, const LorLib::Entry& entry, bool forEditing) {
@@ -174,7 +192,7 @@ bool OpenFoundEntry(Lor19::App& app, const LorLib::Entry& entry, bool forEditing
   Text128 resolved;
   ResolveEntryFile(entry.file.View(), level.databaseFileName.View(), resolved);
   if (!FileLib2::FileExists(app.fs, CheckedPath(resolved.View()).View())) {
-    app.host.WriteOut(resolved.ToString() + " not found\n");
+    app.host.WriteLine(resolved.ToString() + " not found");
     return false;
   }
   std::uint16_t type = entry.Type();
@@ -201,7 +219,8 @@ bool OpenFoundEntry(Lor19::App& app, const LorLib::Entry& entry, bool forEditing
   // with the next one.
   level.current.Set(level.current.Get() + 1);
   if (compressed) (forEditing ? st.editCompressed : st.viewCompressed) = true;
-  RunEntryCommand(app, resolved.View(), description, commandTemplate);
+  const std::string outcome = RunEntryCommand(app, resolved.View(), description, commandTemplate);
+  if (!outcome.empty()) app.host.WriteError(outcome);
   st.viewCompressed = false;
   st.editCompressed = false;
   st.found = true;

@@ -40,9 +40,11 @@ void ResolveEntryFile(std::string_view file, std::string_view base, PasFun::Str<
 // or what follows its first word when it holds more than one.
 PasFun::Str<128> CheckedPath(std::string_view resolved);
 
-// Upper-cases the command, replaces its first "%F" by the file and then its
-// first "%I" by the description; without "%F" a blank and the file are
-// appended. A command shorter than two characters gets nothing added.
+// Replaces the first "%f" of the command by the file and its first "%i" by
+// the description, either placeholder found in either case; the template's
+// own text keeps the case the user wrote ("-n" and "-N" are two options of a
+// host program). Without "%f" a blank and the file are appended. A command
+// shorter than two characters gets nothing added.
 void SubstitutePlaceholders(PasFun::Str<128>& command, std::string_view file,
                             std::string_view description);
 
@@ -51,13 +53,15 @@ PasFun::Str<12> BareFileName(std::string_view path);
 
 // Builds the command for one entry from the template, plain or, while
 // app.st.viewCompressed or app.st.editCompressed is set (edit wins), through
-// the expansion script, and hands it over.
-void RunEntryCommand(Lor19::App& app, std::string_view fileArgument, std::string_view description,
-                     std::string_view commandTemplate);
+// the expansion script, and hands it over. Gives HandOffCommand's outcome.
+std::string RunEntryCommand(Lor19::App& app, std::string_view fileArgument,
+                            std::string_view description, std::string_view commandTemplate);
 
 // Runs the command now (TEMP not set) and sets the found flag, or writes the
 // history and batch files into TEMP and ends the program with exit code 255.
-void HandOffCommand(Lor19::App& app, std::string_view command);
+// After a run here: the line to tell the user when the command could not
+// start or failed (Dos::RunResult::Outcome), else "".
+std::string HandOffCommand(Lor19::App& app, std::string_view command);
 
 // The argument count written into the history file: 0 when no word is left
 // (the resume goes straight into a browser run), else the number of words of

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/lor19.h"
+#include "db/dos.h"
 #include "db/filesys2.h"
 #include "db/pasfun.h"
 #include "entries/open_entry.h"
@@ -104,15 +105,10 @@ void AskSearchString(Lor19::App& app, int mode, Lor19::Text128& string) {
   SearchDialog(app, mode, string);
   // A hand-off during this search replays the saved line; with the option
   // alone in it the resumed start would ask again, so it gets the typed
-  // string. A string of several words would come back as several words, the
-  // later ones searched as names of their own: such a search saves no words,
-  // and a hand-off from it resumes in a browser run at the entry's level.
-  if (PasFun::CountWords(string.View()) == 1) {
-    st.savedArgumentLine.Assign(std::string(kSearchModeTexts[mode].optionWord) + " " +
-                                string.ToString());
-  } else {
-    PasFun::ClearString(st.savedArgumentLine);
-  }
+  // string, as one word whatever its blanks (the dialog's field is far
+  // shorter than the line).
+  st.savedArgumentLine.Assign(std::string(kSearchModeTexts[mode].optionWord) + " " +
+                              Dos::ArgumentWord(string.View()));
 }
 
 void SearchEntries(Lor19::App& app, int mode, const Lor19::Text128& string) {
@@ -148,13 +144,13 @@ void SearchEntries(Lor19::App& app, int mode, const Lor19::Text128& string) {
   if (!st.found) {
     switch (mode) {
       case kByKeyword:
-        app.host.WriteOut("No suitable entries found\n");
+        app.host.WriteLine("No suitable entries found");
         break;
       case kTopic:
-        app.host.WriteOut("No such topic\n");
+        app.host.WriteLine("No such topic");
         break;
       default:
-        app.host.WriteOut("No entry matching " + string.ToString() + " found\n");
+        app.host.WriteLine("No entry matching " + string.ToString() + " found");
         break;
     }
   }

@@ -403,8 +403,82 @@ TEST(BrowserOpen, WithTempSetTheBrowserHandsOffAtTheHighlightedEntry) {
   EXPECT_EQ(history[0], 1);              // depth
   EXPECT_EQ(history[2 + 258 + 250], 2);  // level 1: current record
   EXPECT_EQ(history[2 + 258 + 254], 1);  // level 1: first shown record
-  EXPECT_NE(temp.Read("lor.bat").find("LOGVIEW C:\\t2\\page.txt"), std::string::npos);
+  EXPECT_NE(temp.Read("lor.bat").find("logview C:\\t2\\page.txt"), std::string::npos);
   EXPECT_FALSE(f.con.FullScreen());
+}
+
+// A command that cannot start, or ends with a failure, is told in the message
+// box once the screen stands again; one that succeeds says nothing.
+TEST(BrowserOpen, ACommandThatCannotStartOrFailsIsToldInTheMessageBox) {
+  struct Row {
+    std::string viewer;
+    std::string message;
+  };
+  const Row rows[] = {
+      {"nosuch %f", "Cannot run nosuch: not found"},
+      {"Read %f", "Cannot run Read: not found"},  // no read beside lor19
+      {"fails %f", "Command ended with exit code 3"},
+      {"logview %f", ""},
+  };
+  for (const Row& r : rows) {
+    BrowserFixture f(LorTest::WithEnv({{"VIEWER", r.viewer}, {"PATH", "/usr/bin:/bin"}}));
+    f.LoggingScript("logview");
+    const std::string fails = f.dir.Write("fails", "#!/bin/sh\nexit 3\n");
+    ::chmod(fails.c_str(), 0755);
+    f.dir.Write("page.txt", "text");
+    f.Database("lor.ini", {MakeEntry("Page", "A page", "page.txt")});
+    f.LoadSettings();
+    f.SetUpBrowserScreen();
+    f.backend.PushKey(Keys::kEnter);
+    ASSERT_FALSE(f.RunLoop());
+    EXPECT_EQ(f.MessageShown(), r.message) << r.viewer;
+    // the box stands over the rebuilt list, with the bar where it was
+    EXPECT_TRUE(f.con.FullScreen()) << r.viewer;
+    EXPECT_EQ(f.Text(kListTop, 11, 14), "Page") << r.viewer;
+    EXPECT_EQ(BarRow(f), 0) << r.viewer;
+    // any key closes it, and the browser goes on
+    f.backend.PushKey(' ');
+    ASSERT_FALSE(f.RunLoop());
+    EXPECT_EQ(f.MessageShown(), "") << r.viewer;
+  }
+}
+
+// After a hand-off the caller ran the command; the resumed browser tells how
+// it ended, once, over the screen it was run from.
+TEST(BrowserOpen, TheResumedBrowserTellsHowTheHandedOverCommandEnded) {
+  struct Row {
+    bool history;
+    std::string outcome;
+    std::string shown;
+  };
+  const Row rows[] = {
+      {true, "Command ended with exit code 2", "Command ended with exit code 2"},
+      {true, "Cannot run l\u00e9ss: not found", "Cannot run l\x82ss: not found"},
+      {false, "Command ended with exit code 2", ""},  // a fresh start has nothing to tell
+  };
+  for (const Row& r : rows) {
+    LorTest::TempDir temp;
+    BrowserFixture f(LorTest::WithEnv(
+        {{"TEMP", temp.path()}, {"LANG", "C.UTF-8"}, {Dos::kOutcomeVariable, r.outcome}}));
+    f.Database("lor.ini", LorTest::NumberedEntries(3));
+    if (r.history) {
+      std::string history(2714, '\0');
+      history[2 + 250] = 2;  // the root, on its second entry
+      history[2 + 254] = 1;
+      const std::string root = "C:\\lor.ini";
+      history.replace(2 + 122, root.size(), root);
+      history[2712] = 1;
+      temp.Write("lor.hst", history);
+    }
+    f.LoadSettings();
+    f.SetUpBrowserScreen();
+    ASSERT_FALSE(f.RunLoop());
+    EXPECT_EQ(f.MessageShown(), r.shown) << r.outcome;
+    EXPECT_EQ(BarRow(f), r.history ? 1 : 0) << r.outcome;
+    f.backend.PushKey(' ');
+    ASSERT_FALSE(f.RunLoop());
+    EXPECT_EQ(f.MessageShown(), "") << r.outcome;
+  }
 }
 
 // Alt X leaves the browser where it stands; the next browser run of the same

@@ -169,11 +169,12 @@ TEST(HostEnvironment, NamesMatchExactlyAndValuesAreCut) {
   EXPECT_EQ(shortValue.View(), "/tm");
 }
 
-TEST(HostArguments, WordsJoinedBySingleBlanksCutAt128) {
+TEST(HostArguments, OneArgumentIsOneWordInCodePage437CutAt128) {
   TempDir drive;
   struct Row {
     std::vector<std::string> args;
     std::string line;
+    std::string locale = "C.UTF-8";
   };
   const Row rows[] = {
       {{}, ""},
@@ -181,12 +182,25 @@ TEST(HostArguments, WordsJoinedBySingleBlanksCutAt128) {
       {{"  lead", "x"}, "lead x"},
       {{std::string(100, 'a'), std::string(100, 'b')},
        std::string(100, 'a') + " " + std::string(27, 'b')},
+      // the shell's words stay words: inner blanks kept, outer ones dropped
+      {{"Lor Page"}, "Lor\x7FPage"},
+      {{"-t", " Entry  Types "}, "-t Entry\x7F\x7FTypes"},
+      {{"a", "", "   ", "b"}, "a b"},
+      // UTF-8 in, code page 437 out; what code page 437 lacks is "?"
+      {{"-f", "café"}, "-f caf\x82"},
+      {{"½€😀"}, "\xab??"},
+      {{"\xff\xc3", "x\x1by", "\t", "⌂"}, "?? x?y ? ?"},  // bad bytes, controls, 127's glyph
+      {{"☺▼"}, "\x01\x1f"},  // the control codes' glyphs are their bytes
+      // a locale that is not UTF-8 reads plain ASCII
+      {{"café", "x"}, "caf?? x", "C"},
+      {{"café"}, "caf??", ""},
   };
   for (const Row& r : rows) {
-    Dos::Host host = MakeHost(drive, {}, r.args);
+    Dos::Host host = MakeHost(drive, {{"LANG", r.locale}}, r.args);
     PasFun::Str<128> line("junk");
     host.GetArguments(line);
-    EXPECT_EQ(line.View(), r.line) << "arguments: " << ::testing::PrintToString(r.args);
+    EXPECT_EQ(line.View(), r.line)
+        << r.locale << ", arguments: " << ::testing::PrintToString(r.args);
   }
   PasFun::Str<16> path;
   MakeHost(drive).GetProgramPath(path);
@@ -240,9 +254,10 @@ TEST_F(Runner, WordsReachTheProgramAsPlainWords) {
       {"LS", "drive C ls\n"},  // drive C: wins over PATH
   };
   for (const Row& r : rows) {
-    int code = -1;
-    EXPECT_TRUE(host.RunWords(r.command, code)) << r.command;
-    EXPECT_EQ(code, 0) << r.command;
+    const Dos::RunResult run = host.RunWords(r.command);
+    EXPECT_TRUE(run.started) << r.command;
+    EXPECT_EQ(run.exitCode, 0) << r.command;
+    EXPECT_EQ(run.Outcome(), "") << r.command;
     EXPECT_EQ(TakeLog(), r.log) << r.command;
     EXPECT_EQ(drive.Read("victim"), "still here") << r.command;
     EXPECT_FALSE(drive.Exists("rm")) << r.command;
@@ -269,30 +284,88 @@ TEST_F(Runner, ProgramsAreFoundIgnoringCaseInDriveCThenOnPath) {
   for (const Row& r : rows) EXPECT_EQ(host.FindProgram(r.word), r.program) << r.word;
 }
 
-TEST_F(Runner, FailuresGiveOneLineOnStandardErrorAndFalse) {
+// The runner says nothing itself: its caller shows the reason where the user
+// looks (the message box, standard error).
+TEST_F(Runner, AProgramThatCannotStartGivesItsReasonAndSaysNothing) {
   Dos::Host host = Host();
-  const std::string commands[] = {"NOSUCHPROGRAM x", "notrunnable", "badinterp x", ""};
-  for (const auto& command : commands) {
-    int code = 0;
+  struct Row {
+    std::string command;
+    std::string reason;
+  };
+  const Row rows[] = {
+      {"NOSUCHPROGRAM x", "Cannot run NOSUCHPROGRAM: not found"},
+      {"notrunnable", "Cannot run notrunnable: not found"},  // no execute permission
+      {"C:\\NOSUCH\\READ x", "Cannot run C:\\NOSUCH\\READ: not found"},
+      {"badinterp x", "Cannot run badinterp: No such file or directory"},
+      {"", "Cannot run an empty command"},
+      {"   ", "Cannot run an empty command"},
+  };
+  for (const Row& r : rows) {
     ::testing::internal::CaptureStderr();
-    bool ran = host.RunWords(command, code);
-    std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_FALSE(ran) << command;
-    EXPECT_NE(code, 0) << command;
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << command << ": " << err;
-    EXPECT_TRUE(err.starts_with("lor19: ")) << command << ": " << err;
+    const Dos::RunResult run = host.RunWords(r.command);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << r.command;
+    EXPECT_FALSE(run.started) << r.command;
+    EXPECT_EQ(run.reason, r.reason) << r.command;
+    EXPECT_EQ(run.Outcome(), r.reason) << r.command;
   }
 }
 
 TEST_F(Runner, ExitCodesComeBackAndCommandLinesAreCutAt125) {
+  Script("killed", "kill -TERM $$\n");
   Dos::Host host = Host();
-  int code = 0;
-  EXPECT_TRUE(host.RunCommandLine("FAILS", code));
-  EXPECT_EQ(code, 3);
+  struct Row {
+    std::string command;
+    int exitCode;
+    std::string outcome;
+  };
+  const Row rows[] = {
+      {"FAILS", 3, "Command ended with exit code 3"},
+      {"killed", 128 + 15, "Command ended with exit code 143"},  // as a shell reports a signal
+      {"ls", 0, ""},
+  };
+  for (const Row& r : rows) {
+    const Dos::RunResult run = host.RunCommandLine(r.command);
+    EXPECT_TRUE(run.started) << r.command;
+    EXPECT_EQ(run.exitCode, r.exitCode) << r.command;
+    EXPECT_EQ(run.Outcome(), r.outcome) << r.command;
+  }
+  TakeLog();
 
   // "logargs " is 8 characters, so 117 of the long word reach the program.
-  EXPECT_TRUE(host.RunCommandLine("logargs " + std::string(200, 'w'), code));
+  EXPECT_TRUE(host.RunCommandLine("logargs " + std::string(200, 'w')).started);
   EXPECT_EQ(TakeLog(), "[" + std::string(117, 'w') + "]\n");
+}
+
+// The command line is DOS text; the program gets its words in the locale's
+// character set, the control codes of a catalogue text as their glyphs.
+TEST_F(Runner, WordsReachTheProgramInTheLocalesCharacterSet) {
+  struct Row {
+    std::string locale;
+    std::string command;
+    std::string log;
+  };
+  const Row rows[] = {
+      {"C.UTF-8", "logargs Caf\x82 \x1b]0;X\x07", "[Café]\n[←]0;X•]\n"},
+      {"en_GB.UTF-8", "logargs \xc9\xcd\xbb", "[╔═╗]\n"},
+      {"C", "logargs Caf\x82 \x1b]0;X\x07", "[Caf?]\n[?]0;X?]\n"},
+      {"", "logargs plain", "[plain]\n"},
+  };
+  for (const Row& r : rows) {
+    Dos::Host host = MakeHost(drive, {{"PATH", "/usr/bin:/bin"}, {"LANG", r.locale}});
+    EXPECT_TRUE(host.RunWords(r.command).started) << r.locale << ": " << r.command;
+    EXPECT_EQ(TakeLog(), r.log) << r.locale << ": " << r.command;
+  }
+}
+
+// lor --run hands words over as the runner gave them to the expansion script:
+// host text, one word each, blanks included; path words are still mapped.
+TEST_F(Runner, HostWordsAreRunAsTheyAre) {
+  Dos::Host host = MakeHost(drive, {{"PATH", "/usr/bin:/bin"}, {"LANG", "C.UTF-8"}});
+  const Dos::RunResult run = host.RunHostWords({"LOGARGS", "a b", "café", "C:\\PAGES\\INTRO.TXT"});
+  EXPECT_TRUE(run.started);
+  EXPECT_EQ(TakeLog(), "[a b]\n[café]\n[" + drive / "pages/Intro.txt" + "]\n");
+  EXPECT_EQ(host.RunHostWords({"nosuch\u00e9"}).reason, "Cannot run nosuch\x82: not found");
+  EXPECT_EQ(host.RunHostWords({}).reason, "Cannot run an empty command");
 }
 
 }  // namespace

@@ -252,6 +252,7 @@ struct EditCase {
   std::size_t pos;         // the cursor's place in the field at the end
   bool overwrite;          // the block cursor was showing at the end
   std::string shown = {};  // the field's cells, when not the text and blanks
+  int bells = 0;           // a character the field cannot hold rings the bell
 };
 
 TEST_F(Toolkit, ReadLineEdits) {
@@ -293,6 +294,15 @@ TEST_F(Toolkit, ReadLineEdits) {
        false,
        "a       b" + std::string(17, ' ')},
       {"control characters are stored", "", 20, {10, 1}, "\n\x01", 2, false},
+      {"a character code page 437 lacks rings the bell, nothing stored",
+       "ab",
+       20,
+       {kLeft, kNotInCodePage, 'x', kNotInCodePage},
+       "axb",
+       2,
+       false,
+       {},
+       2},
       {"extended keys are ignored",
        "abc",
        20,
@@ -333,6 +343,7 @@ TEST_F(Toolkit, ReadLineEdits) {
     EXPECT_EQ(b.cursorRow, 4);
     EXPECT_EQ(b.cursorShape, c.overwrite ? Tui::CursorShape::kBlock : Tui::CursorShape::kUnderline);
     EXPECT_EQ(cn.CursorRow(), Tui::kScreenRows);
+    EXPECT_EQ(b.bells, c.bells);
     EXPECT_TRUE(b.ScriptDone());
   }
 }

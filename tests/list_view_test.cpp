@@ -110,6 +110,24 @@ TEST(ListArithmetic, TrackJumps) {
   }
 }
 
+TEST(ListArithmetic, TheWheelMovesThreeEntriesANotchWithinTheList) {
+  struct Case {
+    std::uint32_t current, count;
+    int notches;
+    std::uint32_t target;
+  };
+  const Case cases[] = {
+      {1, 40, 1, 4},  {4, 40, -1, 1},           {1, 40, 5, 16},  {20, 40, -2, 14},
+      {2, 40, -1, 1}, {39, 40, 1, 40},          {40, 40, 3, 40}, {1, 40, -1, 1},  // the ends hold
+      {1, 2, 1, 2},   {1, 65000, 32767, 65000},                                   // a fast spin
+      {1, 0, 1, 1},                                                               // no list
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Browser::WheelTarget(c.current, c.count, c.notches), c.target)
+        << c.notches << " notches from " << c.current << " of " << c.count;
+  }
+}
+
 TEST(ListArithmetic, KeyBarZones) {
   const std::pair<int, int> cases[] = {{0, 1},  {15, 1}, {16, 0}, {17, 2},
                                        {22, 2}, {23, 3}, {33, 3}, {34, 0}};
@@ -212,6 +230,28 @@ TEST_F(ListViewTest, ScrollingALineShowsTheSameRowsAsAFreshPage) {
         << "row " << r;
     EXPECT_TRUE(f.AllAttr(kListTop + r, 10, 69, r == 15 ? kHighlight : kList)) << "row " << r;
   }
+}
+
+// Home and End are Ctrl+PgUp and Ctrl+PgDn; q and Q go back a level as Esc does.
+TEST_F(ListViewTest, HomeEndAndQAreTheKeysOfAnyTerminalList) {
+  f.Database("sub.lor", LorTest::NumberedEntries(40));
+  Start({MakeEntry("Sub", "", "sub.lor", LorLib::kTopic), MakeEntry("Two", "", "two.txt")});
+  Run({Keys::kEnter, Keys::kEnd});
+  EXPECT_EQ(f.Current(), 40u);
+  EXPECT_EQ(f.First(), 25u);
+  EXPECT_TRUE(f.AllAttr(kListTop + 15, 10, 69, kHighlight));
+  Run({Keys::kHome});
+  EXPECT_EQ(f.Current(), 1u);
+  EXPECT_EQ(f.First(), 1u);
+  EXPECT_EQ(f.Text(kListTop, 11, 13), "E01");
+  Run({'q'});
+  EXPECT_EQ(f.Depth(), 0);
+  EXPECT_EQ(f.Text(kListTop, 11, 13), "Sub");
+  Run({Keys::kEnter, 'Q'});
+  EXPECT_EQ(f.Depth(), 0);
+  // at the root, q ends the browser like Esc
+  f.backend.PushKey('q');
+  EXPECT_TRUE(f.RunLoop());
 }
 
 TEST_F(ListViewTest, TypeLabelFollowsTheBar) {
@@ -330,6 +370,125 @@ TEST_F(ListMouseTest, ArrowsOnSixteenEntries) {
   Click(70, 7, 2);
   RunScript();
   EXPECT_EQ(f.Current(), 1u);
+}
+
+TEST_F(ListMouseTest, TheWheelMovesTheBarThreeEntriesANotch) {
+  Start(LorTest::NumberedEntries(40));
+  struct Step {
+    int notches;
+    std::uint32_t current, first;
+  };
+  const Step steps[] = {
+      {1, 4, 1},   {2, 10, 1}, {3, 19, 4},  // the list scrolls with the bar
+      {-1, 16, 4}, {-9, 1, 1}, {20, 40, 25}, {1, 40, 25},
+  };
+  for (const Step& step : steps) {
+    f.backend.PushWheel(step.notches, 40, 12);
+    RunScript();
+    EXPECT_EQ(f.Current(), step.current) << step.notches << " notches";
+    EXPECT_EQ(f.First(), step.first) << step.notches << " notches";
+    // the window shows what a fresh page from that first record shows
+    for (int r = 0; r < 16; ++r) {
+      EXPECT_EQ(f.Text(kListTop + r, 11, 13), LorTest::NumberedName(step.first + r))
+          << step.notches << " notches, row " << r;
+      EXPECT_TRUE(
+          f.AllAttr(kListTop + r, 10, 69, step.first + r == step.current ? kHighlight : kList))
+          << step.notches << " notches, row " << r;
+    }
+  }
+  EXPECT_EQ(f.MessageShown(), "");
+}
+
+// In the help page and the message box the wheel does nothing: neither
+// closes, and the bar has not moved when they are gone. (A script that runs
+// out leaves the screen as it stands: the page or box is still up.)
+TEST(ListWheel, TheWheelDoesNothingInTheHelpPageAndTheMessageBox) {
+  struct Case {
+    const char* what;
+    int key;     // F1: the help page; Enter on an entry without its file: the box
+    bool close;  // a key after the wheel closes it
+  };
+  const Case cases[] = {{"help page", Keys::kF1, false},
+                        {"help page", Keys::kF1, true},
+                        {"message box", Keys::kEnter, false},
+                        {"message box", Keys::kEnter, true}};
+  for (const Case& c : cases) {
+    LorTest::BrowserFixtureOptions options;
+    options.mouse = true;
+    BrowserFixture f(options);
+    f.Database("lor.ini", LorTest::NumberedEntries(40));
+    f.LoadSettings();
+    f.SetUpBrowserScreen();
+    f.backend.PushKey(c.key);
+    f.backend.PushWheel(2, 40, 24);
+    f.backend.PushWheel(-1, 40, 24);
+    if (c.close) f.backend.PushKey(' ');
+    ASSERT_FALSE(f.RunLoop());
+    const bool helpUp = f.Text(3).find("Press Any Key") != std::string::npos;
+    EXPECT_EQ(helpUp, c.key == Keys::kF1 && !c.close) << c.what;
+    if (c.key == Keys::kEnter) {
+      EXPECT_EQ(f.MessageShown(), c.close ? "" : "File Not Found") << c.what;
+    }
+    EXPECT_EQ(f.Current(), 1u) << c.what;
+    if (c.close) {
+      // back in the list, the wheel moves the bar again
+      f.backend.PushWheel(1, 40, 24);
+      ASSERT_FALSE(f.RunLoop());
+      EXPECT_EQ(f.Current(), 4u) << c.what;
+    }
+  }
+}
+
+// A right click on an entry's row moves the bar there before the menu opens,
+// so the menu offers what that entry allows and acts on it; below the last
+// entry the bar stays. The screen is read while the menu is up.
+TEST(ListRightClick, ARightClickOnARowMovesTheBarThereFirst) {
+  struct Case {
+    int clickedRow;  // list row 0..15
+    std::uint32_t current;
+    bool editPage;  // "Edit Page" enabled: the entry there is a text page
+  };
+  const Case cases[] = {{2, 3, false}, {1, 2, true}, {0, 1, true}, {6, 1, true}};
+  for (const Case& c : cases) {
+    LorTest::BrowserFixtureOptions options;
+    options.mouse = true;
+    BrowserFixture f(options);
+    f.Database("lor.ini",
+               {MakeEntry("Alpha", "", "a.txt"), MakeEntry("Beta", "", "b.txt"),
+                MakeEntry("Topic", "", "t.lor", LorLib::kTopic), MakeEntry("Zeta", "", "z.txt")});
+    f.LoadSettings();
+    f.SetUpBrowserScreen();
+    const int row = kListTop + c.clickedRow;
+    f.backend.PushMouse(0, 60, row);
+    f.backend.PushMouse(2, 60, row);
+    f.backend.PushMouse(0, 60, row);  // released; the menu is up
+    ASSERT_FALSE(f.RunLoop());
+    EXPECT_EQ(f.Current(), c.current) << "row " << c.clickedRow;
+    for (std::uint32_t n = 1; n <= 4; ++n) {
+      EXPECT_TRUE(f.AllAttr(kListTop + static_cast<int>(n) - 1, 10, 50,
+                            n == c.current ? kHighlight : kList))
+          << "row " << c.clickedRow << ", entry " << n;
+    }
+    // The menu's last item is "Edit Page", three rows below the click.
+    EXPECT_EQ(f.Text(row + 3, 54, 62), "Edit Page") << "row " << c.clickedRow;
+    EXPECT_EQ(f.Attr(54, row + 3) == f.app.screen.attr.panel, c.editPage) << "row " << c.clickedRow;
+  }
+}
+
+TEST_F(ListMouseTest, DeleteItemFromARightClickDeletesTheClickedEntry) {
+  Start(LorTest::NumberedEntries(5));
+  f.backend.PushKey(Keys::kDown);  // the bar on E02
+  RunScript();
+  const int row = kListTop + 3;  // E04
+  f.backend.PushMouse(0, 40, row);
+  f.backend.PushMouse(2, 40, row);
+  f.backend.PushMouse(0, 40, row);
+  f.backend.PushMouse(0, 40, row + 2);  // onto "Delete Item"
+  f.backend.PushClick(40, row + 2);
+  f.backend.PushKey('y');
+  RunScript();
+  EXPECT_EQ(LorTest::NamesOf(LorTest::ReadDatabase(f.dir / "lor.ini").entries),
+            (std::vector<std::string>{"E01", "E02", "E03", "E05"}));
 }
 
 TEST_F(ListMouseTest, HoldingTheDownArrowStepsAtTheRepeatPace) {

@@ -1,7 +1,10 @@
 // Start-up and the option loop on the in-memory console: what a command line
 // prints, how many browser runs it makes, and the exit code it ends with.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -11,6 +14,7 @@
 #include "tests/support/database.h"
 #include "tests/support/temp_dir.h"
 #include "tui/console.h"
+#include "tui/keys.h"
 #include "tui/memory_console.h"
 
 namespace {
@@ -148,6 +152,155 @@ TEST(OptionLoop, ASearchAfterABrowserRunThatOpenedAPageStillSaysNothingMatched) 
   EXPECT_TRUE(backend.ScriptDone());
   EXPECT_EQ(backend.fullScreenBegins, 2);  // the browser was rebuilt after the page
   EXPECT_EQ(out, NotFound("NOSUCH"));
+}
+
+// One shell argument is one search string, blanks included, and a hand-off
+// saves it so: the resumed start replays the same strings, not their words.
+class QuotedNames : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    using LorTest::MakeEntry;
+    LorTest::WriteDatabase(drive / "lor.ini",
+                           {MakeEntry("Entry Types", "One of each", "types.lor", LorLib::kTopic),
+                            MakeEntry("Lor", "The word Lor", "lor.txt"),
+                            MakeEntry("Missing Page", "No such file", "missing.txt"),
+                            MakeEntry("Page", "The word Page", "page.txt")});
+    LorTest::WriteDatabase(drive / "types.lor",
+                           {MakeEntry("Lor Page", "A text page", "types.txt")});
+    for (const char* page : {"lor.txt", "page.txt", "types.txt", "missing.txt"}) {
+      drive.Write(page, "page\n");
+    }
+    const std::string logger =
+        drive.Write("logargs", "#!/bin/sh\necho \"$*\" >> \"" + drive.path() + "/log\"\n");
+    ::chmod(logger.c_str(), 0755);
+    ::mkdir((drive / "tmp").c_str(), 0700);
+  }
+
+  struct Run {
+    std::vector<std::string> commands;  // as handed over, or as run here
+    std::string out;
+    int code = -1;
+    int browserRuns = 0;
+  };
+
+  // Starts the program with the words until it ends other than by a hand-off,
+  // running nothing of what it hands over (the commands are compared).
+  Run StartUntilDone(const std::vector<std::string>& args, bool temp) {
+    std::map<std::string, std::string> env{
+        {"PATH", "/usr/bin:/bin"}, {"VIEWER", "logargs %f %i"}, {"LANG", "C.UTF-8"}};
+    if (temp) env["TEMP"] = drive / "tmp";
+    Run run;
+    for (int start = 0; start < 6; ++start) {
+      Tui::MemoryBackend backend;
+      backend.mousePresent = false;
+      backend.PushKey(Keys::kAltX);  // ends a browser run
+      Tui::Console con(backend);
+      Dos::Host host(drive.path(), "lor19", args, env);
+      host.CaptureOutput(&run.out);
+      Lor19::App app(con, host);
+      try {
+        run.code = Lor19::Start(app);
+      } catch (const Dos::ProgramExit& end) {
+        run.code = end.code;
+      }
+      run.browserRuns += backend.fullScreenBegins;
+      if (run.code != 255) break;
+      const std::string bat = drive.Read("tmp/lor.bat");
+      run.commands.push_back(bat.substr(11, bat.size() - 13));  // line 2, without CR LF
+    }
+    if (drive.Exists("log")) {
+      std::string log = drive.Read("log");
+      for (std::size_t at = 0; at < log.size();) {
+        const std::size_t lf = log.find('\n', at);
+        // run here, the path word reached the program mapped: named as handed over
+        std::string line = log.substr(at, lf - at);
+        if (line.starts_with(drive.path() + "/")) line.replace(0, drive.path().size() + 1, "C:\\");
+        run.commands.push_back("logargs " + line);
+        at = lf + 1;
+      }
+    }
+    std::remove((drive / "tmp/lor.hst").c_str());
+    std::remove((drive / "log").c_str());
+    return run;
+  }
+
+  LorTest::TempDir drive;
+};
+
+TEST_F(QuotedNames, OneArgumentIsOneSearchStringThroughAHandOffAndBack) {
+  const std::string lorPage = "logargs C:\\types.txt A text page";
+  const std::string lor = "logargs C:\\lor.txt The word Lor";
+  struct Row {
+    std::vector<std::string> args;
+    std::vector<std::string> commands;
+    std::string out;
+    int browserRuns = 0;
+  };
+  const Row rows[] = {
+      {{"Lor Page"}, {lorPage}, ""},
+      {{"-s", "lor page", "Lor"}, {lorPage, lor}, ""},
+      {{"Lor Page", "Page Lor"}, {lorPage}, NotFound("PAGE LOR")},
+      {{"-f", "Missing Page"}, {}, "(Lor Page)     : Missing Page   -- No such file\n"},
+      {{"-f", "Page Lor"}, {}, "No suitable entries found\n"},
+      {{"-t", "Entry Types"}, {}, "", 1},
+      {{"-t", "Entry"}, {}, "No such topic\n"},
+  };
+  for (bool temp : {true, false}) {
+    for (const Row& r : rows) {
+      const std::string what = ::testing::PrintToString(r.args) + (temp ? " with TEMP" : "");
+      const Run run = StartUntilDone(r.args, temp);
+      EXPECT_EQ(run.code, 0) << what;
+      EXPECT_EQ(run.commands, r.commands) << what;
+      EXPECT_EQ(run.out, r.out) << what;
+      EXPECT_EQ(run.browserRuns, r.browserRuns) << what;
+    }
+  }
+}
+
+// The history file holds the strings as the argument line keeps them: each
+// one word, so the count of words is the count of strings.
+TEST_F(QuotedNames, TheHistoryFileSavesEachStringAsOneWord) {
+  Tui::MemoryBackend backend;
+  Tui::Console con(backend);
+  Dos::Host host(drive.path(), "lor19", {"Lor Page", "Page Lor"},
+                 {{"PATH", "/usr/bin:/bin"}, {"VIEWER", "logargs %f"}, {"TEMP", drive / "tmp"}});
+  std::string out;
+  host.CaptureOutput(&out);
+  Lor19::App app(con, host);
+  int code = 0;
+  try {
+    code = Lor19::Start(app);
+  } catch (const Dos::ProgramExit& end) {
+    code = end.code;
+  }
+  ASSERT_EQ(code, 255);
+  const std::string history = drive.Read("tmp/lor.hst");
+  ASSERT_EQ(history.size(), 2714u);
+  // saved before the line is upper-cased, as a start always saved it
+  EXPECT_EQ(std::string(history.c_str() + 2582), "Lor\x7FPage Page\x7FLor");
+  EXPECT_EQ(history[2710], 2);  // the argument count
+}
+
+TEST(OptionLoop, HelpAndVersionEndWithExitCode0) {
+  LorTest::TempDir drive;
+  for (const std::string word : {"-h", "-H", "--help", "--HELP"}) {
+    Outcome o = StartWith({word, "ignored"}, 0);
+    EXPECT_EQ(o.code, 0) << word;
+    EXPECT_TRUE(o.out.starts_with(kUsage + "\nThe catalogue: /")) << word << ": " << o.out;
+    EXPECT_NE(o.out.find("/lor.ini\n  the lor.ini in the directory LOR_HOME names"),
+              std::string::npos)
+        << word << ": " << o.out;
+    EXPECT_NE(o.out.find("${XDG_DATA_HOME:-~/.local/share}/lor\n"), std::string::npos) << word;
+  }
+  for (const std::string word : {"--version", "--Version"}) {
+    Outcome o = StartWith({word}, 0);
+    EXPECT_EQ(o.code, 0) << word;
+    EXPECT_EQ(o.out, "Lor 1.9.xx\n") << word;
+  }
+  // a name before them is still searched; -? and "/" keep exit code 1
+  EXPECT_EQ(StartWith({"x", "--version"}, 0).out, NotFound("X") + "Lor 1.9.xx\n");
+  EXPECT_EQ(StartWith({"-?", "--help"}, 0).code, 1);
+  EXPECT_EQ(StartWith({"/help"}, 0).out, kUsage);
 }
 
 }  // namespace

@@ -85,20 +85,25 @@ TEST(SubstitutePlaceholders, TemplatesFilledIn) {
   };
   const char* description = "Getting started";
   const Row rows[] = {
-      {"Read %f %i", "C:\\DOCS\\intro.txt", "READ C:\\DOCS\\intro.txt Getting started"},
+      {"Read %f %i", "C:\\DOCS\\intro.txt", "Read C:\\DOCS\\intro.txt Getting started"},
       {"EDIT %f", "C:\\DOCS\\intro.txt", "EDIT C:\\DOCS\\intro.txt"},
       {"VIEW", "C:\\DOCS\\intro.txt", "VIEW C:\\DOCS\\intro.txt"},
       {"%f", "notepad C:\\DOCS\\readme.txt", "notepad C:\\DOCS\\readme.txt"},
+      // the template keeps its case: "-n" and "-N" are two options of less
+      {"less -n %f", "a.txt", "less -n a.txt"},
+      {"less -N %F", "a.txt", "less -N a.txt"},
+      {"Viewer --Prompt=%I %f", "a.txt", "Viewer --Prompt=Getting started a.txt"},
       // only the first %f and %i are replaced, in either case
-      {"cmp %F %f", "a.txt", "CMP a.txt %F"},
-      {"show %I -- %I", "a.txt", "SHOW Getting started -- %I a.txt"},
-      {"less -R %F", "a.txt", "LESS -R a.txt"},
-      // shorter than two characters: upper-cased, nothing added
-      {"x", "a.txt", "X"},
+      {"cmp %F %f", "a.txt", "cmp a.txt %f"},
+      {"show %I -- %i", "a.txt", "show Getting started -- %i a.txt"},
+      // shorter than two characters: nothing added
+      {"x", "a.txt", "x"},
       {"", "a.txt", ""},
-      // the %i scan passes over the inserted file name
-      {"%f %i", "C:\\%I", "C:\\Getting started %I"},
+      // placeholders are the template's own: a "%i" in the file is part of its name
+      {"%f %i", "C:\\%I", "C:\\%I Getting started"},
+      {"%f", "C:\\100%i", "C:\\100%i"},
       {"%i%f", "C:\\a.txt", "Getting startedC:\\a.txt"},
+      {"%%f", "a.txt", "%a.txt"},
   };
   for (const Row& row : rows) {
     PasFun::Str<128> command(row.templ);
@@ -111,7 +116,11 @@ TEST(SubstitutePlaceholders, CutAt128Characters) {
   std::string file(120, 'f');
   PasFun::Str<128> command("view %f %i");
   Entries::SubstitutePlaceholders(command, file, "Getting started");
-  EXPECT_EQ(command.View(), ("VIEW " + file + " Getting started").substr(0, 128));
+  EXPECT_EQ(command.View(), ("view " + file + " Getting started").substr(0, 128));
+  // the file pushes the "%i" past the end: it is cut off, not replaced
+  PasFun::Str<128> pushed("view %f %i");
+  Entries::SubstitutePlaceholders(pushed, std::string(122, 'f'), "Getting started");
+  EXPECT_EQ(pushed.View(), "view " + std::string(122, 'f') + " ");
   PasFun::Str<128> appended("VIEWER");
   Entries::SubstitutePlaceholders(appended, file + file, "");
   EXPECT_EQ(appended.View(), ("VIEWER " + file + file).substr(0, 128));
@@ -177,12 +186,12 @@ TEST_F(Opening, CompressedCommandLines) {
   };
   const Row rows[] = {
       {"intro.txz", false,
-       "lorexp.bat -e C:\\DOCS\\intro.txz intro.txz READ C:\\TMP\\intro.txz Intro"},
+       "lorexp.bat -e C:\\DOCS\\intro.txz intro.txz Read C:\\TMP\\intro.txz Intro"},
       {"intro.txt pages\\intro.txz", false,
-       "lorexp.bat -e C:\\DOCS\\pages\\intro.txz intro.txt READ C:\\TMP\\intro.txt Intro"},
+       "lorexp.bat -e C:\\DOCS\\pages\\intro.txz intro.txt Read C:\\TMP\\intro.txt Intro"},
       {"intro.txz", true, "lorexp.bat -c C:\\DOCS\\intro.txz intro.txz EDIT C:\\TMP\\intro.txz"},
       {"introduction.zip", false,
-       "lorexp.bat -e C:\\DOCS\\introduc.zip introduc.zip READ C:\\TMP\\introduc.zip Intro"},
+       "lorexp.bat -e C:\\DOCS\\introduc.zip introduc.zip Read C:\\TMP\\introduc.zip Intro"},
   };
   Start({{"TEMP", "C:\\TMP"}});
   for (const Row& row : rows) {
@@ -282,7 +291,7 @@ TEST_F(Opening, WithoutTempACompressedEntryExpandsIntoTheHostTemporaryDirectory)
   Start({{"TMPDIR", drive / "hosttmp"}});
   app->st.viewCompressed = true;
   ExitCodeOf([&] { Entries::RunEntryCommand(*app, "C:\\DOCS\\intro.txz", "Intro", "Read %f %i"); });
-  EXPECT_EQ(drive.Read("log"), "-e\n" + drive / "DOCS/intro.txz\nintro.txz\nREAD\n" +
+  EXPECT_EQ(drive.Read("log"), "-e\n" + drive / "DOCS/intro.txz\nintro.txz\nRead\n" +
                                    drive / "hosttmp/intro.txz\nIntro\n--\n");
 }
 

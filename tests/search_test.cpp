@@ -187,7 +187,7 @@ TEST_F(Search, TemplatesByTypeAndMode) {
     std::string out;
   };
   const Row rows[] = {
-      {Entries::kEdit, "INTRO", "logargs EDIT " + Host("intro.txt") + "\n", ""},
+      {Entries::kEdit, "INTRO", "logargs edit " + Host("intro.txt") + "\n", ""},
       // a program runs itself in both modes, without its description
       {Entries::kEdit, "EDIT", "edit.sh \n", ""},
       {Entries::kView, "edit", "edit.sh \n", ""},
@@ -229,9 +229,9 @@ TEST_F(Search, HandOffsResumeAfterTheOpenedEntry) {
     positions.push_back(std::to_string(path.depth) + ":" +
                         std::to_string(path.levels[path.depth].current.Get()));
   }
-  EXPECT_EQ(commands, (std::vector<std::string>{"LOGARGS C:\\pages\\ls-apps.txt ls in apps\r\n",
-                                                "LOGARGS C:\\ls3.txt ls in tools\r\n",
-                                                "LOGARGS C:\\ls.txt List files\r\n"}));
+  EXPECT_EQ(commands, (std::vector<std::string>{"logargs C:\\pages\\ls-apps.txt ls in apps\r\n",
+                                                "logargs C:\\ls3.txt ls in tools\r\n",
+                                                "logargs C:\\ls.txt List files\r\n"}));
   EXPECT_EQ(positions, (std::vector<std::string>{"1:3", "2:2", "0:4"}));
   // the last start walks the rest: the missing file, and no not-found message
   EXPECT_EQ(out, "C:\\misc\\nofile.txt not found\n");
@@ -343,8 +343,11 @@ TEST_F(Search, ATypedStringIsSavedWithItsOptionForTheResume) {
       {Entries::kView, "ls", "-S ls"},
       {Entries::kEdit, "intro", "-E intro"},
       {Entries::kTopic, "tools", "-T tools"},
-      // several words cannot be replayed as one string: nothing is saved
-      {Entries::kView, "read me", ""},
+      // a string of several words is saved as one word, blanks included
+      {Entries::kView, "read me", "-S read\x7Fme"},
+      {Entries::kByKeyword, " two  blanks ",
+       "-F \x7Ftwo\x7F\x7F"
+       "blanks\x7F"},
   };
   for (const Row& row : rows) {
     Start();

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "db/dos_text.h"
+
 namespace Tui {
 
 inline constexpr int kScreenCols = 80;
@@ -156,10 +158,10 @@ class Console {
   int colourKnown_ = -1;
 };
 
-// Code page 437 as Unicode: the glyph of every byte, 0x00..0xFF.
-extern const char32_t kCp437ToUnicode[256];
-// Appends one character of the Basic Multilingual Plane as UTF-8.
-void AppendUtf8(std::string& out, char32_t u);
+// Code page 437 as Unicode, and UTF-8 writing: one table shared with the host
+// layer, which converts standard output and command-line words with it.
+using Dos::AppendUtf8;
+using Dos::kCp437ToUnicode;
 
 // Writes a frame as 25 lines of UTF-8 text (code page 437 glyphs), and as 25
 // lines of attribute bytes in hexadecimal ("1F1F70..."), for readable failures.

@@ -213,6 +213,10 @@ void Toolkit::ReadLine(Tui::Window w, char* text, std::size_t capacity, std::uin
       case Keys::kIns:
         f.insert = !f.insert;
         break;
+      case Keys::kNotInCodePage:
+        // The field cannot hold it: say so rather than lose the key unseen.
+        con.Bell();
+        break;
       case Keys::kEsc:
         if (f.length > 0) {
           std::memset(f.text, 0, f.capacity);

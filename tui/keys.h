@@ -27,6 +27,10 @@ inline constexpr int kIns = 256 + 82;
 inline constexpr int kDel = 256 + 83;
 inline constexpr int kCtrlPgUp = 256 + 132;  // 388
 inline constexpr int kCtrlPgDn = 256 + 118;  // 374
+// A character typed that code page 437 lacks (from a UTF-8 terminal): no PC
+// key has a code for it, so it is given one no PC key gives; a field beeps on
+// it instead of dropping it unseen.
+inline constexpr int kNotInCodePage = 256 + 255;
 
 // Alt + letter: 256 + the letter's scan code. AltKey('A') is 286.
 constexpr int AltKey(char letter) {

@@ -833,7 +833,8 @@ void TerminalBackend::Impl::Pump(int timeoutMs) {
   if (in.kind != Input::kNone) Process(in);
 }
 
-// The PC code of a typed character (a code page 437 byte); 0 if it has none.
+// The PC code of a typed character (a code page 437 byte); kNotInCodePage if
+// it has none.
 int TerminalBackend::Impl::CharCode(int ch) const {
   if (ch == 127) return Keys::kBackspace;
   if (ch == 0) return Keys::kExtended + 3;  // Ctrl+@ (Ctrl+Space)
@@ -848,7 +849,7 @@ int TerminalBackend::Impl::CharCode(int ch) const {
   // A meta byte (0x80 + letter) that the terminal sent as a Latin-1 character;
   // only characters that code page 437 lacks are read this way.
   if (ch >= 0xC0 && ch <= 0xFF && std::isalpha(ch & 0x7F)) return AltCharCode(ch & 0x7F);
-  return 0;
+  return Keys::kNotInCodePage;
 }
 
 void TerminalBackend::Impl::Process(Input in) {

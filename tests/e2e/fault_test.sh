@@ -85,14 +85,14 @@ long=$(printf 'x%.0s' $(seq 1 1000))
 run TERM=xterm-256color "VIEWER=logview $long %f" -- -s intro
 check "VIEWER of 1000: exit code" "$code" 0
 viewed=$(head -n 1 "$log")
-check_has "VIEWER of 1000: the viewer ran (templates are upper-cased)" "$viewed" "view XXX"
+check_has "VIEWER of 1000: the viewer ran (the template keeps its case)" "$viewed" "view xxx"
 [ ${#viewed} -le 133 ] && check "VIEWER of 1000: the command is cut" ok ok ||
   check "VIEWER of 1000: the command is cut (${#viewed} bytes logged)" long short
 
 run TERM=xterm-256color "EDITOR=logedit $long %f" -- -e intro
 check "EDITOR of 1000: exit code" "$code" 0
 edited=$(head -n 1 "$log")
-check_has "EDITOR of 1000: the editor ran" "$edited" "edit XXX"
+check_has "EDITOR of 1000: the editor ran" "$edited" "edit xxx"
 [ ${#edited} -le 133 ] && check "EDITOR of 1000: the command is cut" ok ok ||
   check "EDITOR of 1000: the command is cut (${#edited} bytes logged)" long short
 # The editor appends a line to the page it gets; the %f was cut off, so no

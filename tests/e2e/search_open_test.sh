@@ -93,7 +93,7 @@ rc=$?
 expect "lor19 -s ls with TEMP: exit code" "$rc" 255
 expect "lor19 -s ls with TEMP: nothing on standard output" "$out" ""
 [ -e "$log" ] && fail "lor19 with TEMP ran the viewer itself"
-printf '@echo off\r\nLOGVIEW C:\\pages\\ls-apps.txt ls in apps\r\n' >"$work/expected.bat"
+printf '@echo off\r\nlogview C:\\pages\\ls-apps.txt ls in apps\r\n' >"$work/expected.bat"
 cmp -s "$work/tmp/lor.bat" "$work/expected.bat" || fail "lor.bat of the first hand-off: $(od -c "$work/tmp/lor.bat" | head)"
 python3 "$SRC/tests/support/lor_pack.py" history "$work/expected.hst" <<EOF
 depth 1
@@ -108,7 +108,7 @@ cmp "$work/tmp/lor.hst" "$work/expected.hst" || fail "lor.hst of the first hand-
 out=$(with_temp "$c/lor19" -s ls)
 rc=$?
 expect "second start: exit code" "$rc" 255
-printf '@echo off\r\nLOGVIEW C:\\ls3.txt ls in tools\r\n' >"$work/expected.bat"
+printf '@echo off\r\nlogview C:\\ls3.txt ls in tools\r\n' >"$work/expected.bat"
 cmp -s "$work/tmp/lor.bat" "$work/expected.bat" || fail "lor.bat of the second hand-off"
 python3 "$SRC/tests/support/lor_pack.py" history "$work/expected.hst" <<EOF
 depth 2
@@ -196,7 +196,9 @@ EOF
 cp "$c/pages.zip" "$work/before.zip"
 rm -f "$log"
 out=$(run "$c/lor19" lost)
-expect "missing member: message" "$(cat "$work/stderr")" "lorexp.bat: lost.txt not found in $c/pages.zip"
+# the script's own line, then the search's line for a command that failed
+expect "missing member: message" "$(cat "$work/stderr")" "lorexp.bat: lost.txt not found in $c/pages.zip
+lor19: Command ended with exit code 1"
 cmp -s "$c/pages.zip" "$work/before.zip" || fail "missing member: the archive changed"
 [ -e "$log" ] && fail "missing member: the viewer ran"
 
