@@ -164,7 +164,7 @@ No entry matching GONE found' "" -s gone
 cp "$work/expected.hst" "$work/tmp/lor.hst"
 scenario "-f zap with a stale history file" "$(line '(Unknown)' zap Zapper)" "" -f zap
 # lor passes its words on whole, and returns lor19's exit code
-out=$(with_temp "$c/lor" -?)
+out=$(with_temp "$c/lor" '-?')
 expect "lor -? exit code" "$?" 1
 # without TEMP lor runs lor19 once
 rm -f "$log"
