@@ -209,6 +209,7 @@ void FileSystem::SetFilePos(FileRec& f, std::uint32_t pos) {
 
 void FileSystem::Flush(FileDesc& d, FileResult& result) {
   if (d.written) {
+    ++flushes;
     int r;
     do {
       ++systemCalls;
@@ -227,6 +228,7 @@ void FileSystem::FlushDirectoryOf(const std::string& hostPath) {
   ++systemCalls;
   int dir = ::open(DirectoryOf(hostPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return;
+  ++flushes;
   systemCalls += 2;
   ::fsync(dir);
   ::close(dir);

@@ -136,6 +136,8 @@ class FileSystem {
   // close, unlink, stat, fcntl, fsync, rename); path mapping is the host's and
   // not counted.
   std::uint64_t systemCalls = 0;
+  // Counts the flushes to the medium (of a file, or of a directory).
+  std::uint64_t flushes = 0;
 
   // Called after every WriteBlock that reached the platform, every DeleteFile
   // that removed a file and every committed replacement: the points at which

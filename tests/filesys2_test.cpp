@@ -104,6 +104,24 @@ TEST_F(FileLayer, OpenFileResults) {
   EXPECT_EQ(tmp.Read("locked.db"), "abc");
 }
 
+// Creating is exclusive: a link standing at the name is never followed to make
+// a file elsewhere (one planted in a shared directory, say), while a link to a
+// file that exists opens that file as before.
+TEST_F(FileLayer, CreateNeverFollowsALinkToMakeAFile) {
+  tmp.Write("real.db", "abc");
+  ASSERT_EQ(::symlink((tmp / "elsewhere.db").c_str(), (tmp / "dangling.db").c_str()), 0);
+  ASSERT_EQ(::symlink((tmp / "real.db").c_str(), (tmp / "linked.db").c_str()), 0);
+  FileRec f;
+  fs.OpenFile(f, "C:\\dangling.db", true);
+  EXPECT_EQ(f.result, fileAccessDenied);
+  EXPECT_FALSE(f.IsOpen());
+  EXPECT_FALSE(tmp.Exists("elsewhere.db"));
+  fs.OpenFile(f, "C:\\linked.db", true);
+  EXPECT_EQ(f.result, fileOk);
+  EXPECT_FALSE(f.created);
+  fs.CloseFile(f);
+}
+
 TEST_F(FileLayer, OpenNeverShortensAnExistingFile) {
   tmp.Write("keep.txt", "0123456789");
   FileRec f;
