@@ -50,11 +50,17 @@ void NoteStop(int signal) {
   stopSignal = signal;
 }
 
+// A signal ignored when lor started (a background job's Ctrl+C, nohup's
+// hang-up) stays ignored.
 void CatchStops() {
   struct sigaction note {};
   note.sa_handler = NoteStop;
   sigemptyset(&note.sa_mask);
-  for (int signal : {SIGHUP, SIGINT, SIGTERM}) ::sigaction(signal, &note, nullptr);
+  for (int signal : {SIGHUP, SIGINT, SIGTERM}) {
+    struct sigaction old {};
+    if (::sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    ::sigaction(signal, &note, nullptr);
+  }
 }
 
 // The environment lor was given with TEMP set to the session directory, or
