@@ -1,11 +1,18 @@
 // The entry database on a 65,000-entry file: FindEntry (time and file-layer
-// calls per look-up) and AddEntry at the front (time, and system calls per
-// moved entry against the one read and one write per entry that the move
-// needs). The counts come from FileSystem::systemCalls.
+// calls per look-up); a whole change that adds at the front (opening for
+// writing under the file's lock, AddEntry, and the close that flushes it to
+// the medium), with the system calls per moved entry against the one read and
+// one write per entry that the move needs; and a whole change that adds at
+// the end, where nothing moves, so the lock and the flush are most of it. The
+// counts come from FileSystem::systemCalls.
+//
+// The scratch file lives in LOR_BENCH_DIR (else /tmp): the flush costs what
+// that file system makes it cost, nothing on a tmpfs.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,8 +32,9 @@ constexpr std::uint32_t kCount = 65000;
 // A scratch drive C: holding big.lor, removed at exit.
 struct Scratch {
   Scratch() {
-    char tmpl[] = "/tmp/lor-dbbench.XXXXXX";
-    dir = ::mkdtemp(tmpl);
+    const char* base = std::getenv("LOR_BENCH_DIR");
+    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/lor-dbbench.XXXXXX";
+    dir = ::mkdtemp(tmpl.data());
   }
   ~Scratch() { std::filesystem::remove_all(dir); }
   std::string dir;
@@ -108,36 +116,85 @@ void BM_FindEntry(benchmark::State& state) {
 }
 BENCHMARK(BM_FindEntry);
 
+double MicrosecondsSince(std::chrono::steady_clock::time_point t) {
+  return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t).count();
+}
+
+// The open (with the lock) and the close (with the flush) of a change, as
+// text: counters would print small and large values with unit letters.
+std::string SplitLabel(double openUs, double closeUs) {
+  char text[96];
+  std::snprintf(text, sizeof text, "open+lock %.1f us, close+flush %.1f us", openUs, closeUs);
+  return text;
+}
+
 void BM_AddEntryAtFront(benchmark::State& state) {
   std::uint64_t calls = 0;
+  double lockUs = 0, flushUs = 0;
   for (auto _ : state) {
     state.PauseTiming();
     WriteImage();
     Db d;
     FileSys2::FileRec f;
-    d.db.OpenDatabase(f, "C:\\big.lor", true, false);
     LorLib::Entry first{};
     first.name.Assign("A-first");  // sorts before every "N..." name
     first.SetType(LorLib::kLorPage);
-    std::uint64_t before = d.fs.systemCalls;
     state.ResumeTiming();
+    // The whole change: open for writing under the lock, add, close and flush.
+    auto t = std::chrono::steady_clock::now();
+    d.db.OpenDatabase(f, "C:\\big.lor", true, false);
+    lockUs += MicrosecondsSince(t);
+    std::uint64_t before = d.fs.systemCalls;
     bool added = d.db.AddEntry(f, first);
-    state.PauseTiming();
     calls += d.fs.systemCalls - before;
-    if (!added || d.db.entryCount != kCount + 1) {
+    t = std::chrono::steady_clock::now();
+    d.fs.CloseFile(f);
+    flushUs += MicrosecondsSince(t);
+    if (!added || d.db.entryCount != kCount + 1 || f.result != FileSys2::fileOk) {
       state.SkipWithError("the entry was not added");
       return;
     }
-    d.fs.CloseFile(f);
-    state.ResumeTiming();
   }
   double adds = static_cast<double>(state.iterations());
   double perAdd = static_cast<double>(calls) / adds;
   state.counters["calls/add"] = perAdd;
   state.counters["calls/moved"] = perAdd / kCount;
   state.counters["vs_design"] = perAdd / (2.0 * kCount);  // 1 read + 1 write per moved entry
+  state.SetLabel(SplitLabel(lockUs / adds, flushUs / adds));
 }
 BENCHMARK(BM_AddEntryAtFront)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// One change after another at the end of the database: each opens for
+// writing and takes the lock, appends (a look-up and two writes), and closes,
+// which flushes. The open and the close are timed apart.
+void BM_ChangeAtTheEnd(benchmark::State& state) {
+  WriteImage();
+  Db d;
+  std::uint32_t n = 0;
+  double lockUs = 0, flushUs = 0;
+  for (auto _ : state) {
+    LorLib::Entry last{};
+    char name[16];
+    std::snprintf(name, sizeof name, "Z%08u", n++);  // after every "N..." and the one before
+    last.name.Assign(name);
+    last.SetType(LorLib::kLorPage);
+    FileSys2::FileRec f;
+    auto t = std::chrono::steady_clock::now();
+    d.db.OpenDatabase(f, "C:\\big.lor", true, false);
+    lockUs += MicrosecondsSince(t);
+    bool added = d.db.AddEntry(f, last);
+    t = std::chrono::steady_clock::now();
+    d.fs.CloseFile(f);
+    flushUs += MicrosecondsSince(t);
+    if (!added || f.result != FileSys2::fileOk) {
+      state.SkipWithError("the entry was not added");
+      return;
+    }
+  }
+  double changes = static_cast<double>(state.iterations());
+  state.SetLabel(SplitLabel(lockUs / changes, flushUs / changes));
+}
+BENCHMARK(BM_ChangeAtTheEnd)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -89,15 +89,24 @@ note "search -k: ${km} ms, $(ratio "$km" "$gm") x grep, $(ratio "$km" "$cm") x c
 # ---------------------------------------------------------------- database
 echo
 echo "== database: 65,000 entries (Google Benchmark)"
-"$B/database_bench" --benchmark_min_time=0.3 2>&1 | grep -v 'WARNING.*DEBUG' | tee "$work/db"
+# The scratch database lives beside the build, on a disk rather than a tmpfs,
+# so the flush of each change costs what it costs there.
+echo "scratch file system: $(df -PT "$LOR_BIN" | awk 'NR == 2 { print $2 }')"
+LOR_BENCH_DIR=$LOR_BIN "$B/database_bench" --benchmark_min_time=0.3 2>&1 |
+  grep -v 'WARNING.*DEBUG' | tee "$work/db"
 find_ns=$(grep '^BM_FindEntry' "$work/db" | awk '{ print $2, $3 }')
 find_calls=$(field 'calls\/lookup' <"$work/db")
 add_ms=$(grep '^BM_AddEntryAtFront' "$work/db" | awk '{ print $2, $3 }')
 add_moved=$(field 'calls\/moved' <"$work/db")
+add_split=$(grep '^BM_AddEntryAtFront' "$work/db" | sed -n 's/.*\(open+lock .*us\).*/\1/p')
+end_us=$(grep '^BM_ChangeAtTheEnd' "$work/db" | awk '{ print $2, $3 }')
+end_split=$(grep '^BM_ChangeAtTheEnd' "$work/db" | sed -n 's/.*\(open+lock .*us\).*/\1/p')
 echo "database figures: FindEntry $find_ns and $find_calls calls per look-up (log2 65000 + 1 = 17);" \
-  "AddEntry at the front $add_ms, $add_moved calls per moved entry (design: 2)"
+  "a change adding at the front $add_ms ($add_split), $add_moved calls per moved entry (design: 2);" \
+  "a change adding at the end $end_us ($end_split)"
 note "FindEntry in 65,000: $find_ns per look-up, $find_calls calls (at most 17)"
-note "AddEntry at the front of 65,000: $add_ms, $add_moved system calls per moved entry (design: 2)"
+note "AddEntry at the front of 65,000, the whole change: $add_ms ($add_split), $add_moved system calls per moved entry (design: 2)"
+note "a change adding at the end of 65,000 (lock and flush): $end_us ($end_split)"
 
 # ---------------------------------------------------------------- screen
 echo

@@ -7,6 +7,7 @@
 #include "entries/entry_form.h"
 #include "entries/message_box.h"
 #include "entries/open_entry.h"
+#include "entries/search.h"
 #include "tui/keys.h"
 
 namespace Browser {
@@ -45,6 +46,9 @@ class Loop {
     DrawRows(app_, session_);
     MoveHighlight(app_, session_, 0);
   }
+  // After an add or an amend: another program may have shortened the list
+  // meanwhile, so the bar is kept on it and the rows past its end cleared.
+  void RedrawAfterChange(std::uint32_t countBefore);
 
   void Open();
   void Descend();
@@ -264,6 +268,19 @@ void Loop::RunWithScreenDown(std::string_view path, std::string_view description
   if (!outcome.empty()) Entries::MessageBox(app_, outcome);
 }
 
+void Loop::RedrawAfterChange(std::uint32_t countBefore) {
+  if (Count() < countBefore) {
+    if (NeedsReset(Position(), Count())) {
+      SetPosition(Count() > 0 ? LastPage(Count()) : ListPosition{1, 1});
+    }
+    if (countBefore > kListRows && Count() <= kListRows) {
+      DrawTitleBox(app_, kListColumns, kListRows, Level().topic.name.View());
+    }
+    app_.con.ClearWindow(app_.screen.list, app_.screen.attr.list);
+  }
+  RedrawRowsAndBar();
+}
+
 bool Loop::Refused() {
   if (st_.changesAllowed) return false;
   Entries::MessageBox(app_, kRefused);
@@ -295,8 +312,9 @@ void Loop::Add() {
   const bool accepted = Entries::EntryForm(app_, entry);
   session_.entryHeld = true;
   if (accepted) {
+    const std::uint32_t countBefore = Count();
     Entries::AddToTopic(app_, session_.file, entry);
-    RedrawRowsAndBar();
+    RedrawAfterChange(countBefore);
   } else {
     Entries::MessageBox(app_, "Item NOT Added");
   }
@@ -307,10 +325,16 @@ void Loop::Amend() {
   if (Refused()) return;
   if (Count() == 0) return;
   ReadHighlighted();
+  // A stale list (another program changed the file): the form opens on the
+  // entry the bar shows, which the amend then finds by its Name.
+  if (!Entries::SameName(session_.entry.name.View(), session_.highlighted.name.View())) {
+    session_.entry = session_.highlighted;
+  }
   before_ = session_.entry;
   if (Entries::EntryForm(app_, session_.entry)) {
+    const std::uint32_t countBefore = Count();
     Entries::AmendInTopic(app_, session_.file, before_, session_.entry);
-    RedrawRowsAndBar();
+    RedrawAfterChange(countBefore);
   } else {
     Entries::MessageBox(app_, "Item NOT Altered");
   }
@@ -322,7 +346,7 @@ void Loop::Delete() {
   if (Count() == 0) return;
   if (Entries::ConfirmDelete(app_)) {
     const bool scrolled = Count() > kListRows;
-    Entries::DeleteHighlighted(app_, session_.file);
+    Entries::DeleteHighlighted(app_, session_.file, session_.highlighted);
     // A list that no longer scrolls loses its scroll bar: the box edge under
     // it is drawn again, or the arrows and thumb would stay on screen.
     if (scrolled && Count() <= kListRows) {

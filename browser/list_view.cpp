@@ -195,6 +195,7 @@ void MoveHighlight(Lor19::App& app, BrowserSession& session, int delta) {
 
   app.db.ReadEntry(session.file, p.current, session.entry);
   session.entryHeld = true;
+  session.highlighted = session.entry;
   const int row = static_cast<int>(p.current - p.first);
   app.con.GotoXY(list, 1, row);
   app.tk.WriteText(list, session.entry.name.View(), attr.list);

@@ -38,6 +38,9 @@ struct BrowserSession {
   LorLib::Entry entry;
   // FALSE until the buffer has held an entry in this call of the loop.
   bool entryHeld = false;
+  // The entry under the bar as it was last drawn: the one a delete or an amend
+  // is about, whatever the file holds by then (another program may change it).
+  LorLib::Entry highlighted;
 };
 
 // The highlighted record and the record on the first row of one level.

@@ -18,8 +18,27 @@ struct HistoryRecord {
   PasFun::LeU16 changesAllowed;
 };
 
+// Why a history file that is there is not one to resume from.
+std::string_view UnsafeReason(FileSys2::Unsafe why) {
+  switch (why) {
+    case FileSys2::Unsafe::kLink:
+      return "it is a symbolic link";
+    case FileSys2::Unsafe::kNotRegular:
+      return "it is not a regular file";
+    case FileSys2::Unsafe::kOtherOwner:
+      return "it belongs to another user";
+    default:
+      return "other users may write it";
+  }
+}
+
 // Reads the history file raw, field by field, one ReadBlock each. TRUE when a
 // whole, usable record was read.
+//
+// The history decides what runs next, so only a regular file of this user
+// that no one else may write is taken (TEMP may be a directory that other
+// users share, as /tmp is): a file planted there by someone else, a link or a
+// FIFO is named in one line on standard error and the start goes on fresh.
 //
 // A file cut short (a hand-off stopped while writing it) or holding a depth
 // above 9 is not a history file this program wrote: restoring part of it would
@@ -30,7 +49,12 @@ struct HistoryRecord {
 // count of each database it opens.
 bool ReadHistory(App& app, std::string_view name, HistoryRecord& h) {
   FileSys2::FileRec f;
-  FileLib2::OpenForReading(app.fs, f, name);
+  const FileSys2::Unsafe unsafe = app.fs.OpenPrivateForReading(f, name);
+  if (unsafe != FileSys2::Unsafe::kNone) {
+    const std::string path = app.host.MapPath(name).value_or(std::string(name));
+    app.host.WriteError("not resuming from " + path + ": " + std::string(UnsafeReason(unsafe)));
+    return false;
+  }
   if (f.result != FileSys2::fileOk) return false;
   bool whole = true;
   auto read = [&](void* field, std::uint16_t size) {

@@ -38,6 +38,26 @@ void OpenForWriting(FileSys2::FileSystem& fs, FileSys2::FileRec& f, std::string_
   fs.OpenFile(f, name, create);
 }
 
+void OpenForChange(FileSys2::FileSystem& fs, FileSys2::FileRec& f, std::string_view name,
+                   bool create) {
+  // Each round that finds the file gone or replaced follows another writer's
+  // finished change, so the rounds are few; the last one is taken as it is.
+  constexpr int kRounds = 8;
+  for (int round = 1;; ++round) {
+    OpenForWriting(fs, f, name, create);
+    if (f.result != FileSys2::fileOk) return;
+    fs.LockFile(f);
+    if (f.result != FileSys2::fileOk) {
+      const FileSys2::FileResult failed = f.result;
+      fs.CloseFile(f);
+      f.result = failed;
+      return;
+    }
+    if (round == kRounds || fs.IsNamedBy(f, name)) return;
+    fs.CloseFile(f);
+  }
+}
+
 void WriteTextLine(FileSys2::FileSystem& fs, FileSys2::FileRec& f, std::string_view s) {
   WriteLine(fs, f, s);
 }
@@ -45,17 +65,19 @@ void WriteTextLine(FileSys2::FileSystem& fs, FileSys2::FileRec& f, std::string_v
 FileSys2::FileResult WriteFreshTextFile(FileSys2::FileSystem& fs, std::string_view name,
                                         std::initializer_list<std::string_view> lines) {
   FileSys2::FileRec f;
-  // Opening an existing file does not shorten it: deleting it first makes it start empty.
-  if (FileExists(fs, name)) fs.DeleteFile(name);
-  OpenForWriting(fs, f, name, true);
+  fs.OpenReplacement(f, name);
   if (f.result != FileSys2::fileOk) return f.result;
   FileSys2::FileResult first = FileSys2::fileOk;
   for (std::string_view line : lines) {
     FileSys2::FileResult r = WriteLine(fs, f, line);
     if (first == FileSys2::fileOk) first = r;
   }
-  fs.CloseFile(f);
-  return first != FileSys2::fileOk ? first : f.result;
+  if (first != FileSys2::fileOk) {
+    fs.CloseFile(f);  // the unfinished file goes; name keeps what it held
+    return first;
+  }
+  fs.CommitReplacement(f);
+  return f.result;
 }
 
 }  // namespace FileLib2

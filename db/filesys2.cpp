@@ -1,6 +1,7 @@
 #include "db/filesys2.h"
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
@@ -50,10 +51,51 @@ bool ReadOnlyAttribute(const struct stat& st) {
   return S_ISREG(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
+// ENOENT from an open: a missing file, or a missing directory on the way. The
+// parent is checked only then.
+FileResult NotFound(const std::string& path, std::uint64_t& systemCalls) {
+  std::size_t slash = path.find_last_of('/');
+  std::string parent = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+  struct stat st {};
+  ++systemCalls;
+  if (::stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return fileNoPath;
+  return fileNotFound;
+}
+
+FileResult OpenError(int error, const std::string& path, std::uint64_t& systemCalls) {
+  return error == ENOENT ? NotFound(path, systemCalls) : MapError(error);
+}
+
+// The directory part of a host path ("." for a bare name).
+std::string DirectoryOf(const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return path.substr(0, slash == 0 ? 1 : slash);
+}
+
+// A name that neither opens nor can be created (a link that leads nowhere,
+// or a file that comes and goes under another program) is given up after
+// this many rounds.
+constexpr int kOpenRounds = 4;
+
 }  // namespace
 
 FileRec::~FileRec() {
-  if (desc && desc->handle >= 0) ::close(desc->handle);
+  if (!desc) return;
+  if (desc->handle >= 0) ::close(desc->handle);
+  if (!desc->replaces.empty()) ::unlink(desc->hostPath.c_str());
+}
+
+void FileSystem::Opened(FileRec& f, int fd, std::string hostPath, bool created, bool writable) {
+  f.desc = std::make_unique<FileDesc>();
+  f.desc->handle = fd;
+  f.desc->mark = kValidMark;
+  f.desc->hostPath = std::move(hostPath);
+  f.desc->created = created;
+  f.desc->writable = writable;
+  f.result = fileOk;
+  f.atEnd = created;
+  f.created = created;
 }
 
 void FileSystem::OpenFile(FileRec& f, std::string_view name, bool create) {
@@ -67,56 +109,43 @@ void FileSystem::OpenFile(FileRec& f, std::string_view name, bool create) {
   }
   const std::string& path = *mapped;
 
-  // The parent is checked only when the platform says "not found", to tell a
-  // missing file from a missing directory on the way.
-  auto notFound = [&]() {
-    std::size_t slash = path.find_last_of('/');
-    std::string parent = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
-    struct stat st {};
+  // The create is exclusive: a file that another program made since the first
+  // try is opened as it stands on the next round, never taken over, and a
+  // link standing at the name is not followed to make a file elsewhere.
+  for (int round = 0; round < kOpenRounds; ++round) {
+    int flags = (readOnlyOpen ? O_RDONLY : O_RDWR) | O_CLOEXEC;
     ++systemCalls;
-    if (::stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return fileNoPath;
-    return fileNotFound;
-  };
-
-  int flags = (readOnlyOpen ? O_RDONLY : O_RDWR) | O_CLOEXEC;
-  ++systemCalls;
-  int fd = ::open(path.c_str(), flags);
-  if (fd >= 0) {
-    // A directory opens for reading on this host, and a read-only file for
-    // writing when the caller is root; under DOS both are access denied.
-    struct stat st {};
-    ++systemCalls;
-    if (::fstat(fd, &st) == 0 && (readOnlyOpen ? S_ISDIR(st.st_mode) : ReadOnlyAttribute(st))) {
+    int fd = ::open(path.c_str(), flags);
+    if (fd >= 0) {
+      // A directory opens for reading on this host, and a read-only file for
+      // writing when the caller is root; under DOS both are access denied.
+      struct stat st {};
       ++systemCalls;
-      ::close(fd);
-      f.result = fileAccessDenied;
+      if (::fstat(fd, &st) == 0 && (readOnlyOpen ? S_ISDIR(st.st_mode) : ReadOnlyAttribute(st))) {
+        ++systemCalls;
+        ::close(fd);
+        f.result = fileAccessDenied;
+        return;
+      }
+      Opened(f, fd, path, false, !readOnlyOpen);
+      return;
+    }
+    f.result = OpenError(errno, path, systemCalls);
+    if (f.result != fileNotFound || !create) return;
+
+    // No O_TRUNC: an existing file is never shortened.
+    ++systemCalls;
+    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      Opened(f, fd, path, true, true);
+      return;
+    }
+    if (errno != EEXIST) {
+      f.result = OpenError(errno, path, systemCalls);
       return;
     }
   }
-  if (fd >= 0) {
-    f.desc = std::make_unique<FileDesc>(FileDesc{fd, kValidMark, 0});
-    f.result = fileOk;
-    f.atEnd = false;
-    f.created = false;
-    return;
-  }
-
-  int error = errno;
-  f.result = error == ENOENT ? notFound() : MapError(error);
-  if (f.result != fileNotFound || !create) return;
-
-  // No O_TRUNC: an existing file (one made since the first try) is never shortened.
-  ++systemCalls;
-  fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    error = errno;
-    f.result = error == ENOENT ? notFound() : MapError(error);
-    return;
-  }
-  f.desc = std::make_unique<FileDesc>(FileDesc{fd, kValidMark, 0});
-  f.result = fileOk;
-  f.atEnd = true;
-  f.created = true;
+  f.result = fileAccessDenied;
 }
 
 void FileSystem::ReadBlock(FileRec& f, void* address, std::uint16_t n) {
@@ -163,6 +192,7 @@ void FileSystem::WriteBlock(FileRec& f, const void* address, std::uint16_t n) {
     f.lastCount = static_cast<std::uint16_t>(put);
     f.result = put < n ? fileShortWrite : fileOk;
   }
+  f.desc->written = true;
   if (onFileChanged) onFileChanged();
 }
 
@@ -177,17 +207,53 @@ void FileSystem::SetFilePos(FileRec& f, std::uint32_t pos) {
   f.result = fileOk;
 }
 
+void FileSystem::Flush(FileDesc& d, FileResult& result) {
+  if (d.written) {
+    ++flushes;
+    int r;
+    do {
+      ++systemCalls;
+      r = ::fdatasync(d.handle);
+    } while (r < 0 && errno == EINTR);
+    // EINVAL: a file that cannot be flushed, such as a FIFO; nothing to keep.
+    if (r != 0 && errno != EINVAL) result = MapError(errno);
+  }
+  if (d.created) FlushDirectoryOf(d.hostPath);
+}
+
+// The directory entry of a created or deleted file is on the medium only once
+// its directory is flushed. A directory that cannot be flushed leaves the file
+// itself as it is: nothing is reported.
+void FileSystem::FlushDirectoryOf(const std::string& hostPath) {
+  ++systemCalls;
+  int dir = ::open(DirectoryOf(hostPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return;
+  ++flushes;
+  systemCalls += 2;
+  ::fsync(dir);
+  ::close(dir);
+}
+
 void FileSystem::CloseFile(FileRec& f) {
   if (!f.IsOpen()) {
     f.result = fileNotOpen;
     return;
   }
-  int fd = f.desc->handle;
-  f.desc->mark = 0;
-  f.desc.reset();
+  std::unique_ptr<FileDesc> d = std::move(f.desc);
+  d->mark = 0;
+  const bool replacement = !d->replaces.empty();
+  FileResult result = fileOk;
+  if (!replacement) Flush(*d, result);
   ++systemCalls;
   // The handle is gone even when close reports an error (EINTR included).
-  f.result = ::close(fd) == 0 ? fileOk : MapError(errno);
+  if (::close(d->handle) != 0 && result == fileOk) result = MapError(errno);
+  d->handle = -1;
+  if (replacement) {  // given up before it was whole
+    ++systemCalls;
+    ::unlink(d->hostPath.c_str());
+    d->replaces.clear();
+  }
+  f.result = result;
 }
 
 bool FileSystem::DeleteFile(std::string_view name) {
@@ -198,8 +264,140 @@ bool FileSystem::DeleteFile(std::string_view name) {
   if (::lstat(mapped->c_str(), &st) == 0 && ReadOnlyAttribute(st)) return false;
   ++systemCalls;
   if (::unlink(mapped->c_str()) != 0) return false;
+  FlushDirectoryOf(*mapped);
   if (onFileChanged) onFileChanged();
   return true;
+}
+
+void FileSystem::LockFile(FileRec& f) {
+  if (!f.IsOpen()) {
+    f.result = fileNotOpen;
+    return;
+  }
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;  // from byte 0 to the end, however long the file grows
+  int r;
+  do {
+    ++systemCalls;
+    r = ::fcntl(f.desc->handle, F_OFD_SETLKW, &lock);
+  } while (r < 0 && errno == EINTR);
+  if (r < 0 && errno == EINVAL) {  // a kernel without open-file-description locks
+    do {
+      ++systemCalls;
+      r = ::fcntl(f.desc->handle, F_SETLKW, &lock);
+    } while (r < 0 && errno == EINTR);
+  }
+  // A file system that keeps no locks (an NFS mount without its lock service)
+  // leaves the writer as it was before locks: alone only by convention.
+  f.result = r == 0 || errno == ENOLCK || errno == EOPNOTSUPP ? fileOk : MapError(errno);
+}
+
+bool FileSystem::IsNamedBy(FileRec& f, std::string_view name) {
+  if (!f.IsOpen()) return false;
+  struct stat open {
+  }, named{};
+  ++systemCalls;
+  if (::fstat(f.desc->handle, &open) != 0 || open.st_nlink == 0) return false;
+  auto mapped = host_.MapPath(CutName(name));
+  if (!mapped) return false;
+  ++systemCalls;
+  if (::stat(mapped->c_str(), &named) != 0) return false;
+  return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+std::optional<FileIdentity> FileSystem::Identity(std::string_view name) {
+  auto mapped = host_.MapPath(CutName(name));
+  if (!mapped) return std::nullopt;
+  struct stat st {};
+  ++systemCalls;
+  if (::stat(mapped->c_str(), &st) != 0) return std::nullopt;
+  return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+void FileSystem::OpenReplacement(FileRec& f, std::string_view name) {
+  if (f.desc) CloseFile(f);
+  auto mapped = host_.MapPath(CutName(name));
+  if (!mapped) {
+    f.result = fileNotFound;
+    return;
+  }
+  // A hidden name beside the file, unique by mkostemp, which creates it
+  // exclusively with mode 0600.
+  std::size_t slash = mapped->find_last_of('/');
+  std::size_t baseStart = slash == std::string::npos ? 0 : slash + 1;
+  std::string temporary =
+      mapped->substr(0, baseStart) + "." + mapped->substr(baseStart) + ".XXXXXX";
+  ++systemCalls;
+  int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) {
+    int error = errno;
+    f.result = error == ENOENT || error == ENOTDIR ? fileNoPath : MapError(error);
+    return;
+  }
+  Opened(f, fd, temporary, true, true);
+  f.desc->replaces = *mapped;
+}
+
+void FileSystem::CommitReplacement(FileRec& f) {
+  if (!f.IsOpen() || f.desc->replaces.empty()) {
+    f.result = fileNotOpen;
+    return;
+  }
+  std::unique_ptr<FileDesc> d = std::move(f.desc);
+  d->mark = 0;
+  FileResult result = fileOk;
+  ++systemCalls;
+  if (::close(d->handle) != 0) result = MapError(errno);
+  d->handle = -1;
+  if (result == fileOk) {
+    ++systemCalls;
+    if (::rename(d->hostPath.c_str(), d->replaces.c_str()) != 0) result = MapError(errno);
+  }
+  if (result != fileOk) {
+    ++systemCalls;
+    ::unlink(d->hostPath.c_str());
+  }
+  d->replaces.clear();
+  f.result = result;
+  if (result == fileOk && onFileChanged) onFileChanged();
+}
+
+Unsafe FileSystem::OpenPrivateForReading(FileRec& f, std::string_view name) {
+  if (f.desc) CloseFile(f);
+  auto mapped = host_.MapPath(CutName(name));
+  if (!mapped) {
+    f.result = fileNotFound;
+    return Unsafe::kNone;
+  }
+  const std::string& path = *mapped;
+  ++systemCalls;
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    int error = errno;
+    if (error == ELOOP || error == ENXIO) {  // a link (O_NOFOLLOW); a socket
+      f.result = fileAccessDenied;
+      return error == ELOOP ? Unsafe::kLink : Unsafe::kNotRegular;
+    }
+    f.result = OpenError(error, path, systemCalls);
+    return Unsafe::kNone;
+  }
+  struct stat st {};
+  ++systemCalls;
+  Unsafe why = Unsafe::kNotRegular;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    why = st.st_uid != ::geteuid()                  ? Unsafe::kOtherOwner
+          : (st.st_mode & (S_IWGRP | S_IWOTH)) != 0 ? Unsafe::kWritableByOthers
+                                                    : Unsafe::kNone;
+  }
+  if (why != Unsafe::kNone) {
+    ++systemCalls;
+    ::close(fd);
+    f.result = fileAccessDenied;
+    return why;
+  }
+  Opened(f, fd, path, false, false);
+  return Unsafe::kNone;
 }
 
 std::uint64_t FileSystem::FileSize(FileRec& f) {

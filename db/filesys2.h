@@ -4,11 +4,22 @@
 // bytes asked (a positioned read or write at the FileRec's position), so a
 // record written is in the file when WriteBlock returns. Every name goes
 // through the host path mapping first.
+//
+// Where DOS had one user and the host has many, the layer adds: a file created
+// by OpenFile is created exclusively (never through a link, never over a file
+// that appeared meanwhile); a file written to is flushed to the medium when it
+// is closed (and its directory when the file was created or deleted), so a
+// change is on disk once its writer has closed it; an exclusive lock for a
+// writer that changes a file in place (LockFile); files written whole under a
+// fresh name and renamed over the old one (OpenReplacement); and a reading
+// open that takes only a regular file of this user (OpenPrivateForReading).
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "db/dos.h"
@@ -32,6 +43,27 @@ struct FileDesc {
   int handle = -1;
   std::uint32_t mark = 0;
   std::uint64_t position = 0;
+  std::string hostPath;  // the host file open under handle
+  bool created = false;  // made by this open: its directory is flushed at the close
+  bool writable = false;
+  bool written = false;  // a WriteBlock reached the file: it is flushed at the close
+  std::string replaces;  // OpenReplacement: the host file it is renamed over
+};
+
+// Why OpenPrivateForReading refused a file that is there.
+enum class Unsafe : std::uint8_t {
+  kNone,
+  kLink,              // a symbolic link
+  kNotRegular,        // a FIFO, a device, a directory, a socket
+  kOtherOwner,        // a file of another user
+  kWritableByOthers,  // a file its group or everyone may write
+};
+
+// Which host file a name stands for: the same device and inode is the same file.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
 struct FileRec {
@@ -44,8 +76,9 @@ struct FileRec {
   FileRec() = default;
   FileRec(const FileRec&) = delete;
   FileRec& operator=(const FileRec&) = delete;
-  ~FileRec();  // closes a file left open
+  ~FileRec();  // closes a file left open (a replacement not committed is removed)
   bool IsOpen() const { return desc && desc->mark == kValidMark; }
+  bool IsWritable() const { return IsOpen() && desc->writable; }
 };
 
 // The file layer's module state and operations.
@@ -59,8 +92,40 @@ class FileSystem {
   void ReadBlock(FileRec& f, void* address, std::uint16_t n);
   void WriteBlock(FileRec& f, const void* address, std::uint16_t n);
   void SetFilePos(FileRec& f, std::uint32_t pos);
+  // Closes f. A file written to is flushed to the medium first (fdatasync),
+  // and its directory when this open created it: a change is on disk once its
+  // writer has closed the file, and one flush serves all its writes. A failed
+  // flush is the result. A replacement not committed is removed.
   void CloseFile(FileRec& f);
+  // Deletes the file and flushes its directory; TRUE when the file is gone.
   bool DeleteFile(std::string_view name);
+
+  // Waits for an exclusive lock on the whole of f, open for writing, held
+  // until f is closed: one writer at a time, on local and network file systems
+  // alike (an open-file-description record lock, else a process record lock).
+  // A file system that keeps no locks at all lets the writer go on unlocked.
+  void LockFile(FileRec& f);
+  // TRUE when name still names the file open in f (the same host file, not
+  // deleted): a writer that waited for the lock checks that no one removed or
+  // replaced the file meanwhile.
+  bool IsNamedBy(FileRec& f, std::string_view name);
+  // The host file name stands for, links followed; nothing when there is none.
+  std::optional<FileIdentity> Identity(std::string_view name);
+
+  // A new file that is to replace name once it is whole: created exclusively
+  // under a fresh private name (mode 0600) in name's directory and open for
+  // writing at position 0. CommitReplacement renames it over name, so a link,
+  // a FIFO or another user's file standing at name is replaced, never written
+  // through, and a reader never sees the file half written. The replacement
+  // is not flushed: it serves a hand-off that lives no longer than the session.
+  void OpenReplacement(FileRec& f, std::string_view name);
+  void CommitReplacement(FileRec& f);
+
+  // Opens name for reading like OpenFile, but only a regular file of this user
+  // that no one else may write: never through a link, and without waiting on
+  // a FIFO or a device. Anything else is refused with fileAccessDenied and the
+  // reason; a missing file gives fileNotFound and Unsafe::kNone.
+  Unsafe OpenPrivateForReading(FileRec& f, std::string_view name);
   // The length of the open file in bytes (one fstat); 0 with a result other
   // than fileOk when the platform cannot tell. The result goes into f.
   std::uint64_t FileSize(FileRec& f);
@@ -68,15 +133,22 @@ class FileSystem {
   const Dos::Host& Host() const { return host_; }
 
   // Counts every system call the layer makes (open, fstat, pread, pwrite,
-  // close, unlink, stat); path mapping is the host's and not counted.
+  // close, unlink, stat, fcntl, fsync, rename); path mapping is the host's and
+  // not counted.
   std::uint64_t systemCalls = 0;
+  // Counts the flushes to the medium (of a file, or of a directory).
+  std::uint64_t flushes = 0;
 
-  // Called after every WriteBlock that reached the platform and every
-  // DeleteFile that removed a file: the points at which a file on disk
-  // changes. A test stops the process there to see what a kill leaves behind.
+  // Called after every WriteBlock that reached the platform, every DeleteFile
+  // that removed a file and every committed replacement: the points at which
+  // a file on disk changes. A test stops the process there to see what a kill leaves behind.
   std::function<void()> onFileChanged;
 
  private:
+  void Opened(FileRec& f, int fd, std::string hostPath, bool created, bool writable);
+  void Flush(FileDesc& d, FileResult& result);
+  void FlushDirectoryOf(const std::string& hostPath);
+
   const Dos::Host& host_;
 };
 

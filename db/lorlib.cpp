@@ -19,7 +19,7 @@ int CompareNames(std::string_view a, std::string_view b) {
 void Database::OpenDatabase(FileRec& f, std::string_view name, bool forWriting, bool create) {
   PasFun::Str<128> fileName(name);  // name may be databaseName itself
   if (forWriting) {
-    FileLib2::OpenForWriting(fs_, f, fileName.View(), create);
+    FileLib2::OpenForChange(fs_, f, fileName.View(), create);
   } else {
     FileLib2::OpenForReading(fs_, f, fileName.View());
   }
@@ -145,9 +145,24 @@ bool Database::DeleteEntry(FileRec& f, std::uint32_t index) {
   if (index == 0 || index > entryCount) return false;
   PasFun::Str<128> name = databaseName;
 
-  if (entryCount == 1) {
+  bool ready = f.IsWritable();
+  if (!ready) {
     fs_.CloseFile(f);
-    if (!fs_.DeleteFile(name.View())) {
+    OpenDatabase(f, name.View(), true, false);
+    ready = f.result == fileOk;
+  }
+  if (!ready || index > entryCount) {
+    fs_.CloseFile(f);
+    OpenDatabase(f, name.View(), false, false);
+    return false;
+  }
+
+  if (entryCount == 1) {
+    // Deleted while the lock is held, so a writer waiting for it finds the
+    // file gone instead of writing into a deleted one.
+    const bool deleted = fs_.DeleteFile(name.View());
+    fs_.CloseFile(f);
+    if (!deleted) {
       // The entry is still there (a directory that cannot be written, say):
       // reporting it deleted would be wrong.
       OpenDatabase(f, name.View(), false, false);
@@ -155,14 +170,6 @@ bool Database::DeleteEntry(FileRec& f, std::uint32_t index) {
     }
     entryCount = 0;
     return true;
-  }
-
-  fs_.CloseFile(f);
-  OpenDatabase(f, name.View(), true, false);
-  if (f.result != fileOk || index > entryCount) {
-    fs_.CloseFile(f);
-    OpenDatabase(f, name.View(), false, false);
-    return false;
   }
 
   // Moving each entry one slot down overwrites first the deleted entry, then
@@ -175,7 +182,8 @@ bool Database::DeleteEntry(FileRec& f, std::uint32_t index) {
     ok = ReadWhole(f, i, work) && WriteEntryAt(f, i - 1, work);
   }
   ok = ok && WriteCount(f, count - 1);
-  fs_.CloseFile(f);
+  fs_.CloseFile(f);  // flushes the change and lets the lock go
+  ok = ok && f.result == fileOk;
   OpenDatabase(f, name.View(), false, false);
   return ok ? true : Fail();
 }

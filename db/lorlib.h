@@ -11,7 +11,14 @@
 //
 // Changes keep every stored entry visible at every moment: a change stopped
 // after any single write (a kill, a full disk) leaves at worst one entry twice,
-// never one missing.
+// never one missing. A reader takes no lock and may see that short-lived
+// double.
+//
+// Several programs may change one database (a shared catalogue, two
+// terminals): a change opens the file for writing, which waits for the file's
+// exclusive lock and reads the count under it, makes its writes, and closes the
+// file, which flushes them to the medium once and lets the lock go. Between
+// changes the file is not locked.
 #pragma once
 
 #include <cstddef>
@@ -71,6 +78,9 @@ class Database {
   // FALSE from AddEntry means "Name already used" only while this is FALSE.
   bool lastChangeFailed = false;
 
+  // forWriting: open for one change, under the database's lock (held until f
+  // is closed), entryCount read under it; create makes a missing file,
+  // exclusively, so a file another program has just made is opened as it is.
   void OpenDatabase(FileSys2::FileRec& f, std::string_view name, bool forWriting, bool create);
   void ReadEntry(FileSys2::FileRec& f, std::uint32_t index, Entry& entry);
   void SeekEntry(FileSys2::FileRec& f, std::uint32_t index);
@@ -84,9 +94,11 @@ class Database {
   bool AddEntry(FileSys2::FileRec& f, const Entry& entry);
   bool ReplaceEntry(FileSys2::FileRec& f, const Entry& entry);
   // Leaves f open for reading, or closed and the file deleted when the only
-  // entry went. FALSE for an index outside 1..entryCount, a database that
-  // cannot be opened for writing or deleted, or a failed transfer
-  // (lastChangeFailed).
+  // entry went. f open for reading is reopened for writing first (the lock,
+  // and the count read under it); f already open for writing is the change of
+  // a caller that checked the index under the lock. FALSE for an index outside
+  // 1..entryCount, a database that cannot be opened for writing or deleted, or
+  // a failed transfer or flush (lastChangeFailed).
   bool DeleteEntry(FileSys2::FileRec& f, std::uint32_t index);
   // The listing line of entry on standard output, ending with LF.
   void WriteEntryLine(const Entry& entry);

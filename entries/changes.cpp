@@ -1,7 +1,9 @@
 // The three changes the browser makes to the database of the topic on screen.
 // The browser keeps the file open for reading; each change reopens it for
-// writing for that change only and leaves it open for reading again, so the
-// list can be redrawn whatever happened.
+// writing for that change only (under the file's lock, the count read anew)
+// and leaves it open for reading again, so the list can be redrawn whatever
+// happened. What the list showed may be stale by then, when another program
+// changes the same file: the change works on the file as it stands.
 #include "entries/changes.h"
 
 #include <string_view>
@@ -26,6 +28,9 @@ constexpr std::string_view kCannotCreate = "Unable To Create Database";
 // error). The database code keeps every entry stored before visible, so
 // nothing is lost, but the change may not have been made.
 constexpr std::string_view kWriteError = "Failed : Write Error";
+// A delete or an amend whose entry another program has deleted or renamed
+// since the list was drawn.
+constexpr std::string_view kNoLongerThere = "Entry No Longer There";
 
 // The delete dialog's zones on screen row 10: Yes, then No.
 constexpr int kDialogRow = 10;
@@ -49,84 +54,92 @@ std::string_view LevelDatabase(Lor19::App& app) {
   return app.st.path.Current().databaseFileName.View();
 }
 
-void ReopenForReading(Lor19::App& app, FileSys2::FileRec& file) {
+// Opens the level's database for one change: for writing, under the file's
+// lock, with the count read under it. FALSE when it did not open.
+bool BeginChange(Lor19::App& app, FileSys2::FileRec& file, bool create) {
   app.fs.CloseFile(file);
-  app.db.OpenDatabase(file, LevelDatabase(app), false, false);
+  app.db.OpenDatabase(file, LevelDatabase(app), true, create);
+  return file.result == fileOk;
 }
 
-// The first entry of a topic without entries: its database file is created
-// holding the count 1 and the entry.
-void CreateTopicDatabase(Lor19::App& app, FileSys2::FileRec& file, const LorLib::Entry& entry) {
-  const PasFun::Str<128> name(LevelDatabase(app));
+// Ends a change: the close flushes what was written to the medium and lets the
+// lock go, and the database is open for reading again. FALSE when the flush
+// failed. Message boxes come after it, so no lock is held while the user reads.
+bool EndChange(Lor19::App& app, FileSys2::FileRec& file) {
+  const bool open = file.IsOpen();
   app.fs.CloseFile(file);
-  app.db.OpenDatabase(file, name.View(), true, true);
-  if (file.result != fileOk) {
-    MessageBox(app, kCannotCreate);
-    return;
+  const bool flushed = !open || file.result == fileOk;
+  app.db.OpenDatabase(file, LevelDatabase(app), false, false);
+  return flushed;
+}
+
+// The entry the user chose, as it stands in the database under the lock: at
+// its place when that still holds an entry of its Name, else wherever its Name
+// is now (another program may have added or deleted entries since the list was
+// drawn); 0 when no entry has that Name any more.
+std::uint32_t PlaceOf(Lor19::App& app, FileSys2::FileRec& file, std::uint32_t index,
+                      const LorLib::Entry& chosen) {
+  if (index >= 1 && index <= app.db.entryCount) {
+    LorLib::Entry there;
+    app.db.ReadEntry(file, index, there);
+    if (file.result == fileOk && file.lastCount == sizeof there &&
+        LorLib::CompareNames(there.name.View(), chosen.name.View()) == 0) {
+      return index;
+    }
   }
-  const bool created = file.created;
-  app.db.entryCount = 1;
-  PasFun::LeU32 count;
-  count.Set(1);
-  app.fs.SetFilePos(file, 0);
-  app.fs.WriteBlock(file, &count, sizeof count);
-  bool written = file.result == fileOk;
-  if (written) {
-    app.fs.WriteBlock(file, &entry, sizeof entry);
-    written = file.result == fileOk;
-  }
-  app.fs.CloseFile(file);
-  written = written && file.result == fileOk;
-  if (!written && created) {
-    // A half-written new file would only stand in the way of the next try.
-    app.fs.DeleteFile(name.View());
-  }
-  app.db.OpenDatabase(file, name.View(), false, false);
-  MessageBox(app, written ? kEntryAdded : kWriteError);
+  if (app.db.entryCount == 0) return 0;
+  LorLib::Entry key = chosen;
+  bool found = false;
+  const std::uint32_t at = app.db.FindEntry(file, key, found);
+  return found ? at : 0;
 }
 
 }  // namespace
 
 void AddToTopic(Lor19::App& app, FileSys2::FileRec& file, const LorLib::Entry& entry) {
-  if (app.db.entryCount == 0) {
-    CreateTopicDatabase(app, file, entry);
+  const bool shownEmpty = app.db.entryCount == 0;
+  // A missing file is made, exclusively: a topic that another program has
+  // given its first entry meanwhile (or that lost its last one) is added to
+  // as it stands, with the count read under the lock.
+  if (!BeginChange(app, file, true)) {
+    EndChange(app, file);
+    MessageBox(app, shownEmpty ? kCannotCreate : kPermissionDenied);
     return;
   }
-  app.fs.CloseFile(file);
-  app.db.OpenDatabase(file, LevelDatabase(app), true, false);
-  if (file.result != fileOk) {
-    MessageBox(app, kPermissionDenied);
-    ReopenForReading(app, file);
-    return;
-  }
+  const bool madeHere = file.created && app.db.entryCount == 0;
   const bool stored = app.db.AddEntry(file, entry);
-  const bool failed = app.db.lastChangeFailed;
-  ReopenForReading(app, file);
-  MessageBox(app, stored ? kEntryAdded : failed ? kWriteError : kNameUsed);
+  bool failed = app.db.lastChangeFailed;
+  if (failed && madeHere) {
+    // A half-written new file would only stand in the way of the next try;
+    // it goes while the lock is held, so no other writer has used it.
+    app.fs.DeleteFile(LevelDatabase(app));
+  }
+  failed = !EndChange(app, file) || failed;
+  MessageBox(app, failed ? kWriteError : stored ? kEntryAdded : kNameUsed);
 }
 
 void AmendInTopic(Lor19::App& app, FileSys2::FileRec& file, const LorLib::Entry& before,
                   const LorLib::Entry& after) {
-  app.fs.CloseFile(file);
-  app.db.OpenDatabase(file, LevelDatabase(app), true, false);
-  if (file.result != fileOk) {
-    MessageBox(app, kPermissionDenied);
+  std::string_view message;
+  if (!BeginChange(app, file, false)) {
+    // No file any more: its last entry, the one amended, was deleted.
+    message = file.result == FileSys2::fileNotFound ? kNoLongerThere : kPermissionDenied;
+  } else if (PlaceOf(app, file, 0, before) == 0) {
+    message = kNoLongerThere;  // another program deleted or renamed it
   } else if (SameName(after.name.View(), before.name.View())) {
-    // In place, taking the new spelling of the Name as well. No entry of that
-    // Name (someone else changed the file) stores nothing and says nothing.
-    if (!app.db.ReplaceEntry(file, after) && app.db.lastChangeFailed) {
-      MessageBox(app, kWriteError);
+    // In place, taking the new spelling of the Name as well.
+    if (!app.db.ReplaceEntry(file, after)) {
+      message = app.db.lastChangeFailed ? kWriteError : kNoLongerThere;
     }
   } else if (!app.db.AddEntry(file, after)) {
-    MessageBox(app, app.db.lastChangeFailed ? kWriteError : kNameUsed);
+    message = app.db.lastChangeFailed ? kWriteError : kNameUsed;
   } else {
     // Stored under the new Name at its sorted place; now the old one goes.
-    LorLib::Entry old = before;
-    bool found = false;
-    std::uint32_t index = app.db.FindEntry(file, old, found);
-    if (found && !app.db.DeleteEntry(file, index)) MessageBox(app, kWriteError);
+    const std::uint32_t index = PlaceOf(app, file, 0, before);
+    if (index != 0 && !app.db.DeleteEntry(file, index)) message = kWriteError;
   }
-  ReopenForReading(app, file);
+  if (!EndChange(app, file) && message.empty()) message = kWriteError;
+  if (!message.empty()) MessageBox(app, message);
 }
 
 bool ConfirmDelete(Lor19::App& app) {
@@ -178,22 +191,28 @@ bool ConfirmDelete(Lor19::App& app) {
   return key < Keys::kExtended && PasFun::UpperChar(static_cast<char>(key)) == 'Y';
 }
 
-void DeleteHighlighted(Lor19::App& app, FileSys2::FileRec& file) {
+void DeleteHighlighted(Lor19::App& app, FileSys2::FileRec& file, const LorLib::Entry& chosen) {
   Lor19::TopicLevel& level = app.st.path.Current();
   const std::uint32_t index = level.current.Get();
-  const std::uint32_t countBefore = app.db.entryCount;
-  if (!app.db.DeleteEntry(file, index)) {
-    // The file is open for reading again with the count it holds now. The
-    // only entry stays when its file cannot be removed; any other entry when
-    // the file cannot be opened for writing (an index beyond the count means
-    // someone else shrank the file: the redrawn list shows it).
-    if (app.db.lastChangeFailed) {
-      MessageBox(app, countBefore == 1 ? kPermissionDenied : kWriteError);
-    } else if (index <= app.db.entryCount) {
-      MessageBox(app, kPermissionDenied);
+  std::string_view message;
+  if (!BeginChange(app, file, false)) {
+    message = file.result == FileSys2::fileNotFound ? kNoLongerThere : kPermissionDenied;
+  } else if (const std::uint32_t at = PlaceOf(app, file, index, chosen); at == 0) {
+    message = kNoLongerThere;
+  } else {
+    const std::uint32_t countBefore = app.db.entryCount;
+    // The only entry stays when its file cannot be removed; any other when a
+    // transfer failed.
+    if (!app.db.DeleteEntry(file, at)) {
+      message = countBefore == 1 || !app.db.lastChangeFailed ? kPermissionDenied : kWriteError;
     }
   }
-  if (index > app.db.entryCount && index > 1) level.current.Set(index - 1);
+  EndChange(app, file);
+  // The bar stays on the list: on the entry that followed, or on the new last.
+  if (index > app.db.entryCount && index > 1) {
+    level.current.Set(app.db.entryCount > 1 ? app.db.entryCount : 1);
+  }
+  if (!message.empty()) MessageBox(app, message);
 }
 
 }  // namespace Entries

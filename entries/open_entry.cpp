@@ -10,13 +10,15 @@ namespace {
 
 using Text128 = PasFun::Str<128>;
 
-// Writes the whole history file; FALSE when any step failed.
+// Writes the whole history file; FALSE when any step failed. Like the batch
+// file it is written under a fresh private name and renamed over the old one:
+// in a shared TEMP a link, a FIFO or another user's file standing at the name
+// (which a failed delete would leave there) is replaced, never written through.
 bool WriteHistoryFile(Lor19::App& app, std::string_view name) {
   FileSys2::FileSystem& fs = app.fs;
   const Lor19::ProgramState& st = app.st;
-  if (FileLib2::FileExists(fs, name)) fs.DeleteFile(name);
   FileSys2::FileRec f;
-  FileLib2::OpenForWriting(fs, f, name, true);
+  fs.OpenReplacement(f, name);
   if (f.result != FileSys2::fileOk) return false;
   bool ok = true;
   auto put = [&](const void* p, std::size_t n) {
@@ -32,11 +34,15 @@ bool WriteHistoryFile(Lor19::App& app, std::string_view name) {
   put(st.savedArgumentLine.c, sizeof st.savedArgumentLine.c);
   put(count.b, sizeof count.b);
   put(changes.b, sizeof changes.b);
-  fs.CloseFile(f);
-  return ok && f.result == FileSys2::fileOk;
+  if (!ok) {
+    fs.CloseFile(f);  // the unfinished file goes
+    return false;
+  }
+  fs.CommitReplacement(f);
+  return f.result == FileSys2::fileOk;
 }
 
-// The hand-off batch file, created afresh: "@echo off" and the command.
+// The hand-off batch file, written afresh: "@echo off" and the command.
 bool WriteBatchFile(Lor19::App& app, std::string_view name, std::string_view command) {
   return FileLib2::WriteFreshTextFile(app.fs, name, {"@echo off", command}) == FileSys2::fileOk;
 }
@@ -167,15 +173,14 @@ std::string HandOffCommand(Lor19::App& app, std::string_view command) {
   if (st.tempSet) {
     std::string history = st.temporaryDirectory.ToString() + "\\lor.hst";
     std::string batch = st.temporaryDirectory.ToString() + "\\lor.bat";
-    if (WriteHistoryFile(app, history) && WriteBatchFile(app, batch, command)) {
-      Dos::EndProgram(255);
-    }
+    const bool historyWritten = WriteHistoryFile(app, history);
+    if (historyWritten && WriteBatchFile(app, batch, command)) Dos::EndProgram(255);
     // Ending with 255 now would make the caller run a missing or stale batch
     // file, or start again from the beginning without a history file and open
-    // the same entry for ever. Take back what was written and run the command
-    // here instead, as without TEMP.
-    if (FileLib2::FileExists(app.fs, history)) app.fs.DeleteFile(history);
-    if (FileLib2::FileExists(app.fs, batch)) app.fs.DeleteFile(batch);
+    // the same entry for ever. Take back the history file written (nothing
+    // else: a file that could not be replaced is not this program's) and run
+    // the command here instead, as without TEMP.
+    if (historyWritten) app.fs.DeleteFile(history);
     app.host.WriteError("cannot write the hand-off files in " + st.temporaryDirectory.ToString() +
                         ", running the command here");
   }

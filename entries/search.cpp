@@ -1,6 +1,8 @@
 #include "entries/search.h"
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/lor19.h"
 #include "db/dos.h"
@@ -19,14 +21,129 @@ std::string UpperCased(std::string_view s) {
   return u;
 }
 
+using FileSys2::FileIdentity;
+
+// The databases the walk stands in, from the root down, as host files. A topic
+// whose database is one of them (a topic naming its own database, or an
+// ancestor's, as Insert lets a user make) would lead the walk round for ever:
+// the walk passes it by. Below the tenth level the chain goes on past the ten
+// levels of the topic path, since each topic met there replaces that level:
+// the databases it held before are on the way down as well.
+class Chain {
+ public:
+  explicit Chain(Lor19::App& app) : app_(app) { RecoverReplaced(); }
+
+  // TRUE when the database (a host file) is one the walk stands in.
+  bool Holds(const FileIdentity& id) {
+    for (int level = 0; level <= app_.st.path.depth; ++level) {
+      if (LevelId(level) == id) return true;
+    }
+    return Replaced(id);
+  }
+  // The walk went one level down, or replaced the tenth level, with this database.
+  void Entered(int level, const std::optional<FileIdentity>& id, bool replacing) {
+    if (replacing) {
+      if (auto old = LevelId(level)) replaced_.push_back(*old);
+    }
+    ids_[level] = id;
+    known_[level] = true;
+  }
+  // The walk climbed out of the level.
+  void Left(int level) {
+    known_[level] = false;
+    if (level == Lor19::kMaxDepth) replaced_.clear();
+  }
+
+ private:
+  std::optional<FileIdentity> LevelId(int level) {
+    if (!known_[level]) {
+      ids_[level] = app_.fs.Identity(app_.st.path.levels[level].databaseFileName.View());
+      known_[level] = true;
+    }
+    return ids_[level];
+  }
+  bool Replaced(const FileIdentity& id) const {
+    for (const FileIdentity& r : replaced_) {
+      if (r == id) return true;
+    }
+    return false;
+  }
+  bool AboveTheTenth(const FileIdentity& id) {
+    for (int level = 0; level < Lor19::kMaxDepth; ++level) {
+      if (LevelId(level) == id) return true;
+    }
+    return Replaced(id);
+  }
+
+  // A walk resumed at the tenth level (after a hand-off) finds only the
+  // database that level holds now in the history file. The ones it held
+  // before are found again as the walk met them: from the topic that level 9
+  // was entered by, each database's first topic that the walk would enter, up
+  // to the one the level holds now. Without them a cycle down there would
+  // start over at every resume.
+  void RecoverReplaced() {
+    const Lor19::TopicPath& path = app_.st.path;
+    if (path.depth != Lor19::kMaxDepth) return;
+    const Lor19::TopicLevel& parent = path.levels[Lor19::kMaxDepth - 1];
+    const std::optional<FileIdentity> now = LevelId(Lor19::kMaxDepth);
+    if (!now) return;
+    Lor19::Text128 database;
+    if (!TopicAt(parent.databaseFileName.View(), parent.current.Get(), database)) return;
+    std::optional<FileIdentity> id = app_.fs.Identity(database.View());
+    // Each step adds a database not met before, so the files run out.
+    while (id && !(*id == *now) && !AboveTheTenth(*id)) {
+      replaced_.push_back(*id);
+      id = FirstTopicEntered(database);
+    }
+  }
+  // The database of the topic at record index of a database.
+  bool TopicAt(std::string_view databaseName, std::uint32_t index, Lor19::Text128& database) {
+    FileSys2::FileRec f;
+    app_.db.OpenDatabase(f, databaseName, false, false);
+    if (f.result != FileSys2::fileOk || index < 1 || index > app_.db.entryCount) return false;
+    LorLib::Entry entry;
+    app_.db.ReadEntry(f, index, entry);
+    if (entry.Type() != LorLib::kTopic) return false;
+    ResolveEntryFile(entry.file.View(), databaseName, database);
+    return true;
+  }
+  // The first topic of the database that the walk at the tenth level would
+  // enter; database becomes its database.
+  std::optional<FileIdentity> FirstTopicEntered(Lor19::Text128& database) {
+    FileSys2::FileRec f;
+    const Lor19::Text128 holder = database;
+    app_.db.OpenDatabase(f, holder.View(), false, false);
+    if (f.result != FileSys2::fileOk) return std::nullopt;
+    const std::uint32_t count = app_.db.entryCount;
+    for (std::uint32_t i = 1; i <= count; ++i) {
+      LorLib::Entry entry;
+      app_.db.ReadEntry(f, i, entry);
+      if (entry.Type() != LorLib::kTopic) continue;
+      ResolveEntryFile(entry.file.View(), holder.View(), database);
+      std::optional<FileIdentity> id = app_.fs.Identity(database.View());
+      if (!id) return std::nullopt;  // no database: the walk ended down there
+      if (!AboveTheTenth(*id)) return id;
+    }
+    return std::nullopt;
+  }
+
+  Lor19::App& app_;
+  std::optional<FileIdentity> ids_[Lor19::kLevels];
+  bool known_[Lor19::kLevels] = {};
+  std::vector<FileIdentity> replaced_;
+};
+
 // What one search carries from entry to entry.
 struct Walk {
-  Walk(int m, const Lor19::Text128& s) : mode(m), string(s) {}
+  Walk(int m, const Lor19::Text128& s, Chain& c) : mode(m), string(s), chain(c) {}
   int mode;
   const Lor19::Text128& string;
+  Chain& chain;
   bool descend = false;
   bool stop = false;
-  LorLib::Entry topic;  // the topic entry to descend into
+  LorLib::Entry topic;      // the topic entry to descend into
+  Lor19::Text128 database;  // its database, resolved
+  std::optional<FileIdentity> databaseId;
 };
 
 // Examines one entry; TRUE when it advanced the level's current record itself.
@@ -60,8 +177,15 @@ bool Examine(Lor19::App& app, Walk& walk, const LorLib::Entry& entry) {
       break;
   }
   if (isTopic) {
-    walk.descend = true;
-    walk.topic = entry;
+    // The topic's database is named relative to the database that holds it.
+    ResolveEntryFile(entry.file.View(), st.path.Current().databaseFileName.View(), walk.database);
+    walk.databaseId = app.fs.Identity(walk.database.View());
+    // A topic found by -T is browsed wherever it leads; any other topic that
+    // leads back into the walk's own way down is passed by.
+    if (walk.stop || !walk.databaseId || !walk.chain.Holds(*walk.databaseId)) {
+      walk.descend = true;
+      walk.topic = entry;
+    }
   }
   return false;
 }
@@ -114,19 +238,19 @@ void AskSearchString(Lor19::App& app, int mode, Lor19::Text128& string) {
 void SearchEntries(Lor19::App& app, int mode, const Lor19::Text128& string) {
   Lor19::ProgramState& st = app.st;
   Lor19::TopicPath& path = st.path;
+  Chain chain(app);
   bool finished = false;
   while (!finished) {
-    Walk walk{mode, string};
+    Walk walk{mode, string, chain};
     WalkLevel(app, walk);
     if (walk.descend) {
-      // The topic's database is named relative to the database that holds it;
-      // at the deepest level the topic replaces the level it was found in.
-      Lor19::Text128 database;
-      ResolveEntryFile(walk.topic.file.View(), path.Current().databaseFileName.View(), database);
-      if (path.depth < Lor19::kMaxDepth) ++path.depth;
+      // At the deepest level the topic replaces the level it was found in.
+      const bool replacing = path.depth == Lor19::kMaxDepth;
+      if (!replacing) ++path.depth;
+      chain.Entered(path.depth, walk.databaseId, replacing);
       Lor19::TopicLevel& level = path.Current();
       level.topic = walk.topic;
-      level.databaseFileName = database;
+      level.databaseFileName = walk.database;
       level.current.Set(1);
       level.first.Set(1);
       if (walk.stop) {
@@ -134,6 +258,7 @@ void SearchEntries(Lor19::App& app, int mode, const Lor19::Text128& string) {
         finished = true;
       }
     } else if (path.depth > 0) {
+      chain.Left(path.depth);
       --path.depth;
       path.Current().current.Set(path.Current().current.Get() + 1);
     } else {

@@ -23,12 +23,17 @@ const std::string& ScratchDir() {
 }
 
 void WriteFile(const std::string& hostPath, std::string_view bytes) {
-  std::ofstream out(hostPath, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  {
+    std::ofstream out(hostPath, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  // A file of this user alone, whatever the umask: a history file others may
+  // write is not read at all.
+  std::filesystem::permissions(
+      hostPath, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
-Rig::Rig(std::map<std::string, std::string> env)
-    : host(ScratchDir(), "lor19", {}, std::move(env)) {
+Rig::Rig(std::map<std::string, std::string> env) : host(ScratchDir(), "lor19", {}, std::move(env)) {
   host.CaptureOutput(&out);
   backend.idlePollLimit = 2000;
 }

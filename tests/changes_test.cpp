@@ -1,11 +1,19 @@
 // Adding, amending and deleting entries through the browser on real database
 // files in a temporary drive C:, with the messages each change shows; the
-// delete dialog's keys, zones and layout; read-only and full media for real.
+// delete dialog's keys, zones and layout; read-only and full media for real;
+// another program changing the same database between the list being drawn and
+// the change; and several processes adding to one database at once.
 #include "entries/changes.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,10 +46,23 @@ constexpr std::string_view kWriteError = "Failed : Write Error";
 
 using Names = std::vector<std::string>;
 
+// Reading F12 from the script runs whatever the test put there (the key means
+// nothing to the browser): another program's change, between the list being
+// drawn and the user's change.
+class HookedBackend : public LorTest::RecordingBackend {
+ public:
+  std::function<void()> onF12;
+  int ReadKeyCode() override {
+    const int code = RecordingBackend::ReadKeyCode();
+    if (code == Keys::kF12 && onF12) onF12();
+    return code;
+  }
+};
+
 class Changes : public testing::Test {
  protected:
   LorTest::TempDir dir;  // drive C:
-  LorTest::RecordingBackend backend;
+  HookedBackend backend;
   Tui::Console con{backend};
   Dos::Host host{dir.path(), "lor19", {}, {}};
   Lor19::App app{con, host};
@@ -277,6 +298,190 @@ TEST_F(Changes, AnsweringNoDeletesNothing) {
   Browse();
   EXPECT_EQ(MessagesShown(), Texts{"Item NOT Deleted"});
   EXPECT_EQ(dir.Read("lor.ini"), before);
+}
+
+// --- another program changes the same database while the list is shown
+
+// A second program on the same drive C:, changing databases through the same
+// database code with files of its own.
+struct OtherProgram {
+  explicit OtherProgram(const std::string& driveC) : host(driveC, "lor19", {}, {}) {}
+  void Add(std::string_view database, const Entry& entry) {
+    db.OpenDatabase(f, database, true, true);
+    ASSERT_EQ(f.result, FileSys2::fileOk);
+    ASSERT_TRUE(db.AddEntry(f, entry));
+    fs.CloseFile(f);
+  }
+  void Delete(std::string_view database, std::string_view name) {
+    db.OpenDatabase(f, database, true, false);
+    Entry key = MakeEntry(name);
+    bool found = false;
+    const std::uint32_t index = db.FindEntry(f, key, found);
+    ASSERT_TRUE(found) << name;
+    ASSERT_TRUE(db.DeleteEntry(f, index));
+    fs.CloseFile(f);
+  }
+  Dos::Host host;
+  FileSys2::FileSystem fs{host};
+  LorLib::Database db{fs, host};
+  FileSys2::FileRec f;
+};
+
+TEST_F(Changes, AChangeWorksOnTheDatabaseAsItStandsNotAsItWasShown) {
+  const auto five = [] {
+    std::vector<Entry> e;
+    for (const char* n : {"E1", "E2", "E3", "E4", "E5"})
+      e.push_back(MakeEntry(n, "about " + std::string(n)));
+    return e;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Entry> shown;                      // lor.ini when the browser starts
+    std::function<void(OtherProgram&)> meanwhile;  // what the other program does
+    std::vector<int> keys;                         // the browser's keys after that
+    Names names;                                   // lor.ini afterwards
+    Texts messages;
+    std::string changedDescription;  // of E4, when the case amends it
+  };
+  const std::string docs = "C:\\docs.lor";
+  const Case cases[] = {
+      {"a topic shown empty gets its first entry elsewhere; the add here joins it",
+       {MakeEntry("Docs", "", "docs.lor", LorLib::kTopic)},
+       [&](OtherProgram& o) { o.Add(docs, MakeEntry("Xone")); },
+       {Keys::kEnter, Keys::kF12, Keys::kIns},
+       {"Xone", "Ytwo"},
+       {std::string(kAdded)},
+       ""},
+      {"the bar on E4 while E2 goes: the delete takes E4, not the entry now there",
+       five(),
+       [](OtherProgram& o) { o.Delete("C:\\lor.ini", "E2"); },
+       {Keys::kDown, Keys::kDown, Keys::kDown, Keys::kF12, Keys::kDel, 'Y'},
+       {"E1", "E3", "E5"},
+       {},
+       ""},
+      {"the bar on E4 while E4 goes: nothing more is deleted",
+       five(),
+       [](OtherProgram& o) { o.Delete("C:\\lor.ini", "E4"); },
+       {Keys::kDown, Keys::kDown, Keys::kDown, Keys::kF12, Keys::kDel, 'Y', ' '},
+       {"E1", "E2", "E3", "E5"},
+       {"Entry No Longer There"},
+       ""},
+      {"the bar on E4 while an entry comes in front: the amend changes E4",
+       five(),
+       [](OtherProgram& o) { o.Add("C:\\lor.ini", MakeEntry("A0", "about A0")); },
+       {Keys::kDown, Keys::kDown, Keys::kDown, Keys::kF12, Keys::kAltA},
+       {"A0", "E1", "E2", "E3", "E4", "E5"},
+       {},
+       "changed"},
+      {"the bar on E4 while E4 goes: the amend stores nothing",
+       five(),
+       [](OtherProgram& o) { o.Delete("C:\\lor.ini", "E4"); },
+       {Keys::kDown, Keys::kDown, Keys::kDown, Keys::kF12, Keys::kAltA},
+       {"E1", "E2", "E3", "E5"},
+       {"Entry No Longer There"},
+       "changed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    backend.Forget();
+    std::filesystem::remove(dir / "docs.lor");
+    Database("lor.ini", c.shown);
+    OtherProgram other(dir.path());
+    backend.onF12 = [&] { c.meanwhile(other); };
+    for (int k : c.keys) Keys({k});
+    if (c.keys.back() == Keys::kIns) {
+      Field(Keys::kAltN, "Ytwo");
+      Keys({Keys::kEnter, ' '});
+    } else if (c.keys.back() == Keys::kAltA) {
+      Field(Keys::kAltD, c.changedDescription);
+      Keys({Keys::kEnter});
+      if (!c.messages.empty()) Keys({' '});
+    }
+    Keys({Keys::kAltX});  // leaves from the level on screen, which stays drawn
+    Browse();
+
+    EXPECT_EQ(MessagesShown(), c.messages);
+    const bool inDocs = c.shown.size() == 1;
+    const auto db = Read(inDocs ? "docs.lor" : "lor.ini");
+    EXPECT_EQ(NamesOf(db.entries), c.names);
+    for (const Entry& e : db.entries) {
+      const bool amended = !c.changedDescription.empty() && e.name == "E4";
+      if (!inDocs) {
+        EXPECT_EQ(e.description.ToString(),
+                  amended ? c.changedDescription : "about " + e.name.ToString())
+            << e.name.ToString();
+      }
+    }
+    // The list is drawn again from the file as it now stands.
+    for (std::size_t i = 0; i < c.names.size() && i < 16; ++i) {
+      EXPECT_EQ(ListRow(static_cast<int>(i)).substr(1, c.names[i].size()), c.names[i]) << i;
+    }
+    EXPECT_EQ(ListRow(static_cast<int>(c.names.size())), std::string(60, ' '));
+  }
+}
+
+// Processes adding distinct Names to one topic at once, each through the
+// browser's add with a topic it was shown empty (no file yet): every add is
+// answered "Entry Added", and the file holds every Name once, in order.
+TEST(ManyWriters, AddsAtOnceLoseNothingAndDoubleNothing) {
+  constexpr int kProcesses = 8;
+  constexpr int kAdds = 200;
+  LorTest::TempDir dir;
+  auto nameOf = [](int add, int process) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "N%03d-P%d", add, process);
+    return std::string(buf);
+  };
+  int go[2];
+  ASSERT_EQ(::pipe(go), 0);
+  std::vector<pid_t> children;
+  for (int p = 0; p < kProcesses; ++p) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(go[1]);
+      char c;
+      (void)!::read(go[0], &c, 1);  // all start together when the pipe closes
+      LorTest::RecordingBackend backend;
+      backend.mousePresent = false;
+      Tui::Console con(backend);
+      Dos::Host host(dir.path(), "lor19", {}, {});
+      Lor19::App app(con, host);
+      Browser::SetUpScreen(app);
+      Lor19::TopicLevel& level = app.st.path.levels[0];
+      level.databaseFileName.Assign("C:\\many.lor");
+      app.db.entryCount = 0;
+      FileSys2::FileRec file;
+      int added = 0;
+      for (int i = 0; i < kAdds; ++i) {
+        backend.Forget();
+        backend.PushKey(' ');
+        Entries::AddToTopic(app, file, MakeEntry(nameOf(i, p)));
+        added += backend.Showed("Entry Added") ? 1 : 0;
+      }
+      ::_exit(added == kAdds ? 0 : 1);
+    }
+    children.push_back(child);
+  }
+  ::close(go[0]);
+  ::close(go[1]);
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "a process was not answered \"Entry Added\" every time";
+  }
+  Names want;
+  for (int i = 0; i < kAdds; ++i) {
+    for (int p = 0; p < kProcesses; ++p) want.push_back(nameOf(i, p));
+  }
+  std::sort(want.begin(), want.end(), [](const std::string& a, const std::string& b) {
+    return LorLib::CompareNames(a, b) < 0;
+  });
+  const auto db = ReadDatabase(dir / "many.lor");
+  EXPECT_EQ(db.count, want.size());
+  const Names got = NamesOf(db.entries);
+  EXPECT_EQ(got, want);
 }
 
 // --- the delete dialog alone

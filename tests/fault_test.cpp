@@ -5,6 +5,7 @@
 // is lost or changed. (A read-only or full database medium under changes is
 // covered by the change tests.)
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -73,6 +74,7 @@ TEST(HistoryFile, EveryLengthShortOfAWholeRecordIsIgnored) {
   ASSERT_EQ(whole.size(), 2714u);
   for (std::size_t n = 0; n <= whole.size(); ++n) {
     drive.Write("temp/lor.hst", whole.substr(0, n));
+    ::chmod((drive / "temp/lor.hst").c_str(), 0600);  // whatever the umask
     Program p(drive.path(), {"-f", "word"}, {{"TEMP", drive / "temp"}});
     Lor19::LoadSettings(p.app);
     const auto& st = p.app.st;
@@ -192,7 +194,7 @@ TEST(DeletedWhileShown, TheLevelKeepsWorkingAndNothingElseChanges) {
 
   const int F11 = Keys::kF11;
   backend.PushKeys({Keys::kEnter, Keys::kF12, Keys::kDown, F11, Keys::kPgDn, F11, Keys::kCtrlPgDn,
-                    F11, Keys::kCtrlPgUp, F11, Keys::kDel, 'Y', F11, Keys::kEsc, Keys::kEnter,
+                    F11, Keys::kCtrlPgUp, F11, Keys::kDel, 'Y', F11, F11, Keys::kEsc, Keys::kEnter,
                     F11});
   Lor19::LoadSettings(app);
   Browser::SetUpScreen(app);
@@ -207,9 +209,12 @@ TEST(DeletedWhileShown, TheLevelKeepsWorkingAndNothingElseChanges) {
       {"PgDn", {1, 18, "E18", ""}},
       {"Ctrl PgDn", {1, 40, "E40", ""}},
       {"Ctrl PgUp", {1, 1, "E01", ""}},
-      // The delete finds no file to write: the list is drawn again from the
-      // database as it now stands (none), and nothing is written.
-      {"Del, Y", {1, 1, "   ", ""}},
+      // The delete finds no file to write: the entry chosen is gone, which
+      // the message box says over the list as it stood; then the list is
+      // drawn again from the database as it now stands (none), and nothing
+      // is written.
+      {"Del, Y", {1, 1, "E01", "Entry No Longer There"}},
+      {"the message box closed", {1, 1, "   ", ""}},
       {"up and into the topic again: an empty level", {1, 1, "   ", ""}},
   };
   ASSERT_EQ(seen.size(), std::size(rows));

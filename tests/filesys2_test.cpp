@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -26,6 +27,18 @@ class FileLayer : public ::testing::Test {
   Dos::Host host{tmp.path(), "lor19", {}, {}};
   FileSystem fs{host};
 };
+
+// The names in a directory, sorted, joined by blanks.
+std::string Listing(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  std::string s;
+  for (const auto& n : names) s += (s.empty() ? "" : " ") + n;
+  return s;
+}
 
 int OpenDescriptors() {
   int n = 0;
@@ -89,6 +102,24 @@ TEST_F(FileLayer, OpenFileResults) {
   EXPECT_FALSE(tmp.Exists("nodir"));
   EXPECT_FALSE(fs.DeleteFile("C:\\locked.db")) << "DOS deletes no read-only file";
   EXPECT_EQ(tmp.Read("locked.db"), "abc");
+}
+
+// Creating is exclusive: a link standing at the name is never followed to make
+// a file elsewhere (one planted in a shared directory, say), while a link to a
+// file that exists opens that file as before.
+TEST_F(FileLayer, CreateNeverFollowsALinkToMakeAFile) {
+  tmp.Write("real.db", "abc");
+  ASSERT_EQ(::symlink((tmp / "elsewhere.db").c_str(), (tmp / "dangling.db").c_str()), 0);
+  ASSERT_EQ(::symlink((tmp / "real.db").c_str(), (tmp / "linked.db").c_str()), 0);
+  FileRec f;
+  fs.OpenFile(f, "C:\\dangling.db", true);
+  EXPECT_EQ(f.result, fileAccessDenied);
+  EXPECT_FALSE(f.IsOpen());
+  EXPECT_FALSE(tmp.Exists("elsewhere.db"));
+  fs.OpenFile(f, "C:\\linked.db", true);
+  EXPECT_EQ(f.result, fileOk);
+  EXPECT_FALSE(f.created);
+  fs.CloseFile(f);
 }
 
 TEST_F(FileLayer, OpenNeverShortensAnExistingFile) {
@@ -284,6 +315,7 @@ TEST_F(FullMedium, AFreshTextFileThatDoesNotFitIsReported) {
   std::string longLine(100, 'a');
   EXPECT_EQ(FileLib2::WriteFreshTextFile(fs, "C:\\small\\lor.bat", {"@echo off", longLine}),
             fileShortWrite);
+  EXPECT_EQ(Listing(tmp / "small"), "filler") << "the unfinished file is left behind";
 }
 
 // --- file utilities
@@ -339,9 +371,11 @@ TEST_F(FileLayer, WritingIntoALongerFileLeavesItsTailUnlessFreshlyWritten) {
   EXPECT_EQ(tmp.Read("lor.bat"), "ab\r\ncd\r\n" + old.substr(8));
 
   EXPECT_EQ(FileLib2::WriteFreshTextFile(fs, "C:\\LOR.BAT", {"@echo off", "less x"}), fileOk);
-  // The old file is deleted and the new one made under the name as written.
-  EXPECT_FALSE(tmp.Exists("lor.bat"));
-  EXPECT_EQ(tmp.Read("LOR.BAT"), "@echo off\r\nless x\r\n");
+  // The old file is replaced whole, under its own name as names in another
+  // case are reused, and nothing else is left in the directory.
+  EXPECT_FALSE(tmp.Exists("LOR.BAT"));
+  EXPECT_EQ(tmp.Read("lor.bat"), "@echo off\r\nless x\r\n");
+  EXPECT_EQ(Listing(tmp.path()), "lor.bat");
   EXPECT_EQ(FileLib2::WriteFreshTextFile(fs, "C:\\nodir\\lor.bat", {"x"}), fileNoPath);
 }
 

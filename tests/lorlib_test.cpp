@@ -1,6 +1,8 @@
 // The entry database on real files in a temporary directory, checked with a
 // reader of its own (tests/support/database.h) and an independent packer.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -359,6 +361,158 @@ TEST_F(Database, AFileBuiltByAddEntryUnpacksWithTheIndependentReader) {
   std::string out = LorTest::RunLorPack({"db-unpack", tmp / "built.db"}, "", ok);
   ASSERT_TRUE(ok);
   EXPECT_EQ(out, "5\n" + PackLines(all));
+}
+
+// --- one change at a time, on the disk when it is done
+
+// Who holds a lock on the file, as another open of it sees it: F_WRLCK while a
+// change has it, F_UNLCK when no one does.
+short LockSeen(const std::string& hostPath) {
+  int fd = ::open(hostPath.c_str(), O_RDWR);
+  struct flock probe {};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  const int r = ::fcntl(fd, F_OFD_GETLK, &probe);
+  ::close(fd);
+  return r == 0 ? probe.l_type : -1;
+}
+
+TEST_F(Database, AChangeHoldsTheLockUntilItIsClosedAndAReaderTakesNone) {
+  Start({"a", "b"}, false);
+  EXPECT_EQ(LockSeen(tmp / "t.db"), F_UNLCK) << "reading";
+  fs.CloseFile(f);
+  db.OpenDatabase(f, "C:\\t.db", true, false);
+  EXPECT_EQ(LockSeen(tmp / "t.db"), F_WRLCK) << "open for a change";
+  ASSERT_TRUE(db.AddEntry(f, MakeEntry("c")));
+  EXPECT_EQ(LockSeen(tmp / "t.db"), F_WRLCK) << "for the whole of the change";
+  fs.CloseFile(f);
+  EXPECT_EQ(LockSeen(tmp / "t.db"), F_UNLCK) << "between changes";
+  // DeleteEntry opens for its change and leaves the file open for reading.
+  db.OpenDatabase(f, "C:\\t.db", false, false);
+  ASSERT_TRUE(db.DeleteEntry(f, 1));
+  EXPECT_TRUE(f.IsOpen());
+  EXPECT_EQ(LockSeen(tmp / "t.db"), F_UNLCK);
+}
+
+// A writer that opens the database while another change holds it waits, and
+// then works on the file as that change left it: the count read anew, a file
+// deleted meanwhile gone (or made afresh for an add), a file replaced by
+// another one followed to the new one.
+TEST_F(Database, AWriterWaitsForTheLockAndFindsTheFileAsTheChangeLeftIt) {
+  struct Case {
+    const char* what;
+    Names before;
+    std::function<void()> change;  // made while the waiting writer waits
+    bool create;                   // the waiting writer's open
+    FileSys2::FileResult result;
+    std::uint32_t count;
+  };
+  const Case cases[] = {
+      {"an entry added",
+       {"a", "b"},
+       [&] { ASSERT_TRUE(db.AddEntry(f, MakeEntry("c"))); },
+       false,
+       fileOk,
+       3},
+      {"the only entry deleted",
+       {"a"},
+       [&] { ASSERT_TRUE(db.DeleteEntry(f, 1)); },
+       false,
+       FileSys2::fileNotFound,
+       0},
+      {"the only entry deleted, the waiting writer adding",
+       {"a"},
+       [&] { ASSERT_TRUE(db.DeleteEntry(f, 1)); },
+       true,
+       fileOk,
+       0},
+      {"the file replaced by another",
+       {"a"},
+       [&] {
+         LorTest::WriteDatabase(tmp / "new.db", EntriesNamed({"v", "w", "x", "y", "z"}));
+         std::filesystem::rename(tmp / "new.db", tmp / "t.db");
+       },
+       false,
+       fileOk,
+       5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Start(c.before);  // open for a change: the lock is held
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(report[0]);
+      // The copy of the parent's descriptor would keep its lock alive.
+      ::close(f.desc->handle);
+      FileSys2::FileSystem fs2{host};
+      LorLib::Database db2{fs2, host};
+      FileRec g;
+      db2.OpenDatabase(g, "C:\\t.db", true, c.create);
+      const std::uint32_t got[2] = {g.result, db2.entryCount};
+      (void)!::write(report[1], got, sizeof got);
+      ::_exit(0);
+    }
+    ::close(report[1]);
+    struct pollfd waiting {
+      report[0], POLLIN, 0
+    };
+    EXPECT_EQ(::poll(&waiting, 1, 300), 0) << "the other writer did not wait";
+    c.change();
+    fs.CloseFile(f);  // the change ends; the waiting writer goes on
+    std::uint32_t got[2] = {99, 99};
+    EXPECT_EQ(::read(report[0], got, sizeof got), static_cast<ssize_t>(sizeof got));
+    ::close(report[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_EQ(got[0], c.result);
+    EXPECT_EQ(got[1], c.count);
+  }
+}
+
+TEST_F(Database, AChangeIsFlushedOnceWhenItsFileIsClosed) {
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    std::uint64_t flushes;  // of the file, and of its directory when it came or went
+  };
+  const Case cases[] = {
+      {"reading",
+       [&] {
+         Start({"a", "b"}, false);
+       },
+       0},
+      {"an add that moves every entry",
+       [&] {
+         Start({"b", "c", "d"});
+         ASSERT_TRUE(db.AddEntry(f, MakeEntry("a")));
+         EXPECT_EQ(fs.flushes, 0u) << "nothing is flushed per write";
+       },
+       1},
+      {"a refused add", [&] { Start({"a"}), db.AddEntry(f, MakeEntry("A")); }, 0},
+      {"the first entry of a new database",
+       [&] {
+         std::filesystem::remove(tmp / "t.db");
+         db.OpenDatabase(f, "C:\\t.db", true, true);
+         ASSERT_TRUE(db.AddEntry(f, MakeEntry("a")));
+       },
+       2},
+      {"a delete",
+       [&] {
+         Start({"a", "b"}, false), db.DeleteEntry(f, 1);
+       },
+       1},
+      {"the delete of the only entry", [&] { Start({"a"}, false), db.DeleteEntry(f, 1); }, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs.flushes = 0;
+    c.change();
+    fs.CloseFile(f);
+    EXPECT_EQ(fs.flushes, c.flushes);
+  }
 }
 
 // --- a database that cannot be written

@@ -3,8 +3,12 @@
 // hand-off (history and batch files in TEMP, or the command run at once).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -302,6 +306,84 @@ TEST_F(Opening, UnwritableTempRunsTheCommandInsteadOfEndingWith255) {
   EXPECT_EQ(code, -1) << "no hand-off without its files";
   EXPECT_EQ(drive.Read("log"), "one\n--\n");
   EXPECT_FALSE(drive.Exists("no-such-dir"));
+}
+
+// TEMP may be a directory that other users share, where a failed delete would
+// leave a planted name in place: the hand-off files are written under a fresh
+// name and renamed over whatever stands at theirs. A link is replaced (its
+// target untouched), a FIFO does not hold the hand-off, a file that others may
+// write is replaced rather than written into, and what cannot be replaced (a
+// directory) makes the command run here, with nothing of the hand-off left.
+TEST_F(Opening, HandOffFilesReplaceWhatStandsAtTheirNames) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& temp)> plant;
+    bool handedOff;
+    const char* left;  // the names in TEMP afterwards
+  };
+  const std::string victim = drive / "victim";
+  const Case cases[] = {
+      {"links to another file at both names",
+       [&](const std::string& t) {
+         ASSERT_EQ(::symlink(victim.c_str(), (t + "/lor.hst").c_str()), 0);
+         ASSERT_EQ(::symlink(victim.c_str(), (t + "/lor.bat").c_str()), 0);
+       },
+       true, "lor.bat lor.hst"},
+      {"a FIFO at the batch file's name",
+       [](const std::string& t) { ASSERT_EQ(::mkfifo((t + "/lor.bat").c_str(), 0666), 0); }, true,
+       "lor.bat"},
+      {"a batch file everyone may write, linked from elsewhere",
+       [&](const std::string& t) {
+         drive.Write("tmp/lor.bat", "@echo off\r\nOLD\r\n");
+         ::chmod((t + "/lor.bat").c_str(), 0666);
+         ASSERT_EQ(::link((t + "/lor.bat").c_str(), (drive / "kept.bat").c_str()), 0);
+       },
+       true, "lor.bat"},
+      {"a directory at the history file's name",
+       [](const std::string& t) { ASSERT_EQ(::mkdir((t + "/lor.hst").c_str(), 0755), 0); }, false,
+       "lor.hst"},
+      {"a directory at the batch file's name",
+       [](const std::string& t) { ASSERT_EQ(::mkdir((t + "/lor.bat").c_str(), 0755), 0); }, false,
+       "lor.bat"},
+  };
+  WriteLogger("logargs");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(drive / "tmp");
+    std::filesystem::remove(drive / "kept.bat");
+    std::filesystem::remove(drive / "log");
+    ::mkdir((drive / "tmp").c_str(), 0755);
+    drive.Write("victim", "keep me");
+    c.plant(drive / "tmp");
+    Start({{"TEMP", drive / "tmp"}});
+    const int code = ExitCodeOf([&] { Entries::HandOffCommand(*app, "LOGARGS one"); });
+
+    EXPECT_EQ(code, c.handedOff ? 255 : -1);
+    EXPECT_EQ(drive.Read("victim"), "keep me");
+    if (drive.Exists("kept.bat")) {
+      EXPECT_EQ(drive.Read("kept.bat"), "@echo off\r\nOLD\r\n") << "written through";
+    }
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(drive / "tmp")) {
+      names.push_back(e.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    std::string listing;
+    for (const auto& n : names) listing += (listing.empty() ? "" : " ") + n;
+    EXPECT_EQ(listing, c.handedOff ? "lor.bat lor.hst" : c.left);
+    if (c.handedOff) {
+      for (const char* name : {"tmp/lor.hst", "tmp/lor.bat"}) {
+        struct stat st {};
+        ASSERT_EQ(::lstat((drive / name).c_str(), &st), 0) << name;
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << name;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << name;
+      }
+      EXPECT_EQ(drive.Read("tmp/lor.bat"), "@echo off\r\nLOGARGS one\r\n");
+      EXPECT_EQ(drive.Read("tmp/lor.hst").size(), 2714u);
+    } else {
+      EXPECT_EQ(drive.Read("log"), "one\n--\n") << "the command ran here";
+    }
+  }
 }
 
 }  // namespace

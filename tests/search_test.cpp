@@ -1,12 +1,17 @@
 // The command-line searches on a real catalogue tree of three levels: the walk
 // order, the listing lines and not-found messages, opening what matches (run
 // at once, or handed off and resumed from the history file), the deepest
-// level, a walk started deeper down, and the search for a topic.
+// level, a walk started deeper down, the search for a topic, and topics that
+// lead back to their own database or an ancestor's.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -283,6 +288,146 @@ TEST_F(Search, TheTenthLevelIsReplacedByATopicFoundThere) {
   }
   EXPECT_EQ(out, expected);
   EXPECT_EQ(app->st.path.depth, 0);
+}
+
+// Topics that lead back into the walk's own way down: a topic naming its own
+// database, one naming its parent's (which Insert lets a user make), and the
+// same two levels below the tenth, where each topic met replaces the level.
+// The walk passes such a topic by and goes on with the next entry, so every
+// mode ends (an alarm stops a walk that goes round), each match once.
+TEST_F(Search, TopicsThatLeadBackEndEverySearch) {
+  using Entries::kByDescription, Entries::kByKeyword, Entries::kEdit, Entries::kTopic,
+      Entries::kView;
+  const auto page = [](const char* name, const char* description, const char* file) {
+    return MakeEntry(name, description, file);
+  };
+  const auto topic = [](const char* name, const char* description, std::string file) {
+    return MakeEntry(name, description, file, LorLib::kTopic);
+  };
+  struct Catalogue {
+    const char* what;
+    std::function<void()> write;
+    std::string lsLines;      // -f LS
+    std::string viewed;       // -s LS, the viewer's log
+    const char* description;  // a word of one ls entry's Description
+    std::string described;    // -k of that word
+  };
+  const Catalogue catalogues[] = {
+      {"a topic naming its own database",
+       [&] {
+         LorTest::WriteDatabase(drive / "lor.ini", {topic("Loop", "Round", "lor.ini"),
+                                                    page("ls", "List files", "ls.txt")});
+       },
+       Line("(Lor Page)    ", "ls", "List files"), "logargs " + Host("ls.txt") + " List files\n",
+       "FILES", Line("(Lor Page)    ", "ls", "List files")},
+      {"a topic naming its parent's database",
+       [&] {
+         LorTest::WriteDatabase(drive / "lor.ini", {topic("A", "Into a", "sub\\a.lor"),
+                                                    page("ls", "List files", "ls.txt")});
+         LorTest::WriteDatabase(drive / "sub/a.lor", {topic("Back", "Out", "..\\lor.ini"),
+                                                      page("ls", "ls in a", "ls2.txt")});
+       },
+       Line("(Lor Page)    ", "ls", "ls in a") + Line("(Lor Page)    ", "ls", "List files"),
+       "logargs " + Host("sub/ls2.txt") + " ls in a\nlogargs " + Host("ls.txt") + " List files\n",
+       "IN", Line("(Topic)       ", "A", "Into a") + Line("(Lor Page)    ", "ls", "ls in a")},
+      {"two databases naming each other below the tenth level",
+       [&] {
+         // d0 (the root) .. d8 lead down by Next; d9 and d10 name each other.
+         for (int k = 0; k <= 8; ++k) {
+           LorTest::WriteDatabase(drive / (k == 0 ? "lor.ini" : "d" + std::to_string(k) + ".lor"),
+                                  {topic("Next", "", "d" + std::to_string(k + 1) + ".lor")});
+         }
+         LorTest::WriteDatabase(drive / "d9.lor",
+                                {page("ls", "ls nine", "ls9.txt"), topic("Next", "", "d10.lor")});
+         LorTest::WriteDatabase(drive / "d10.lor",
+                                {topic("Back", "", "d9.lor"), page("ls", "ls ten", "ls10.txt")});
+       },
+       Line("(Lor Page)    ", "ls", "ls nine") + Line("(Lor Page)    ", "ls", "ls ten"),
+       "logargs " + Host("ls9.txt") + " ls nine\nlogargs " + Host("ls10.txt") + " ls ten\n", "TEN",
+       Line("(Lor Page)    ", "ls", "ls ten")},
+      {"a database naming itself below the tenth level",
+       [&] {
+         for (int k = 0; k <= 9; ++k) {
+           LorTest::WriteDatabase(drive / (k == 0 ? "lor.ini" : "d" + std::to_string(k) + ".lor"),
+                                  {topic("Next", "", "d" + std::to_string(k + 1) + ".lor")});
+         }
+         LorTest::WriteDatabase(drive / "d10.lor",
+                                {page("ls", "ls ten", "ls10.txt"), topic("Self", "", "d10.lor")});
+       },
+       Line("(Lor Page)    ", "ls", "ls ten"), "logargs " + Host("ls10.txt") + " ls ten\n", "TEN",
+       Line("(Lor Page)    ", "ls", "ls ten")},
+  };
+  for (const Catalogue& c : catalogues) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(drive / "lor.ini");
+    c.write();
+    for (const char* file : {"ls.txt", "sub/ls2.txt", "ls9.txt", "ls10.txt"}) drive.Write(file, "");
+    // -e LS runs the editor on the same files: "logargs EDIT FILE" for each
+    // "logargs FILE DESCRIPTION" the viewer logged.
+    std::string edited;
+    std::istringstream viewed(c.viewed);
+    for (std::string line; std::getline(viewed, line);) {
+      const std::size_t file = line.find(' ') + 1;
+      edited += "logargs EDIT " + line.substr(file, line.find(' ', file) - file) + "\n";
+    }
+    const struct {
+      int mode;
+      const char* string;
+      std::string out, log;
+    } rows[] = {
+        {kByKeyword, "LS", c.lsLines, ""},
+        {kByDescription, c.description, c.described, ""},
+        {kView, "LS", "", c.viewed},
+        {kEdit, "LS", "", edited},
+        {kTopic, "NONE", "No such topic\n", ""},
+    };
+    for (const auto& row : rows) {
+      SCOPED_TRACE("mode " + std::to_string(row.mode) + " " + row.string);
+      Start();
+      out.clear();
+      std::filesystem::remove(drive / "log");
+      ::alarm(30);  // a walk that goes round for ever ends the test here
+      EXPECT_EQ(Run(row.mode, row.string), -1);
+      ::alarm(0);
+      EXPECT_EQ(out, row.out);
+      EXPECT_EQ(Log(), row.log);
+      EXPECT_EQ(app->st.path.depth, 0);
+    }
+  }
+}
+
+// The walk resumed after a hand-off at the tenth level, in the second of two
+// databases that name each other there: the first is no longer in the topic
+// path, yet the walk does not go back into it. Each Ax is opened once.
+TEST_F(Search, ATenthLevelCycleEndsAcrossHandOffs) {
+  for (int k = 0; k <= 8; ++k) {
+    LorTest::WriteDatabase(
+        drive / (k == 0 ? "lor.ini" : "d" + std::to_string(k) + ".lor"),
+        {MakeEntry("Next", "", "d" + std::to_string(k + 1) + ".lor", LorLib::kTopic)});
+  }
+  LorTest::WriteDatabase(drive / "d9.lor", {MakeEntry("Ax", "a nine", "a9.txt"),
+                                            MakeEntry("Next", "", "d10.lor", LorLib::kTopic)});
+  LorTest::WriteDatabase(drive / "d10.lor", {MakeEntry("Ax", "a ten", "a10.txt"),
+                                             MakeEntry("Back", "", "d9.lor", LorLib::kTopic)});
+  drive.Write("a9.txt", "");
+  drive.Write("a10.txt", "");
+  ::mkdir((drive / "tmp").c_str(), 0755);
+  environment["TEMP"] = "C:\\tmp";
+  std::vector<std::string> commands;
+  int starts = 0;
+  for (; starts < 8; ++starts) {
+    Start();
+    ::alarm(30);
+    const int code = Run(Entries::kView, "AX");
+    ::alarm(0);
+    if (code == -1) break;
+    ASSERT_EQ(code, 255);
+    const std::string bat = drive.Read("tmp/lor.bat");
+    commands.push_back(bat.substr(bat.find("\r\n") + 2));
+  }
+  EXPECT_EQ(commands, (std::vector<std::string>{"LOGARGS C:\\a9.txt a nine\r\n",
+                                                "LOGARGS C:\\a10.txt a ten\r\n"}));
+  EXPECT_EQ(starts, 2) << "the third start ends the walk";
 }
 
 TEST_F(Search, AnEmptyRootGivesTheMessageAtOnce) {

@@ -1,7 +1,13 @@
 // Settings and environment: the command line, the templates, the flags, and the
-// restore from a history file written by an independent packer.
+// restore from a history file written by an independent packer, or not from one
+// that is not this user's alone.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <functional>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <string>
@@ -32,6 +38,7 @@ class Settings : public ::testing::Test {
     bool ok = false;
     LorTest::RunLorPack({"history", tmp / ("temp/" + fileName)}, lines, ok);
     ASSERT_TRUE(ok) << "python3 tests/support/lor_pack.py failed";
+    ::chmod((tmp / ("temp/" + fileName)).c_str(), 0600);  // whatever the umask
   }
 
   LorTest::TempDir tmp;
@@ -257,6 +264,7 @@ TEST_F(Settings, AHistoryFileThatIsCutShortOrTooDeepIsIgnored) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     tmp.Write("temp/lor.hst", c.bytes);
+    ::chmod((tmp / "temp/lor.hst").c_str(), 0600);
     auto& a = Start({"-f", "word"}, {{"TEMP", TempDir()}});
     Lor19::LoadSettings(a);
     EXPECT_EQ(a.st.found, c.restored);
@@ -269,6 +277,65 @@ TEST_F(Settings, AHistoryFileThatIsCutShortOrTooDeepIsIgnored) {
       EXPECT_EQ(a.st.argumentCount, 2);
       EXPECT_TRUE(a.st.changesAllowed);
     }
+  }
+}
+
+// TEMP may be a directory that other users share: only a regular file of this
+// user that no one else may write is resumed from. Anything else standing at
+// the name is one line on standard error and a fresh start from the command
+// line; the thing itself is left as it is, and a FIFO does not hold the start.
+TEST_F(Settings, AHistoryFileNotOfThisUserAloneIsNotResumed) {
+  WriteHistory(kDepth3, "own.hst");
+  const std::string own = tmp / "temp/own.hst";
+  const std::string name = tmp / "temp/lor.hst";
+  struct Case {
+    const char* what;
+    std::function<bool()> plant;  // FALSE: the row cannot be set up here
+    const char* reason;           // after "not resuming from NAME: "; "" = resumed
+  };
+  const Case cases[] = {
+      {"this user's own, mode 0600", [&] { return std::filesystem::copy_file(own, name); }, ""},
+      {"a link to this user's own history file",
+       [&] { return ::symlink(own.c_str(), name.c_str()) == 0; }, "it is a symbolic link"},
+      {"a FIFO", [&] { return ::mkfifo(name.c_str(), 0600) == 0; }, "it is not a regular file"},
+      {"a directory", [&] { return std::filesystem::create_directory(name); },
+       "it is not a regular file"},
+      {"writable by its group",
+       [&] { return std::filesystem::copy_file(own, name) && ::chmod(name.c_str(), 0620) == 0; },
+       "other users may write it"},
+      {"writable by everyone",
+       [&] { return std::filesystem::copy_file(own, name) && ::chmod(name.c_str(), 0606) == 0; },
+       "other users may write it"},
+      {"another user's (nobody's), readable by all",
+       [&] {
+         return ::geteuid() == 0 && std::filesystem::copy_file(own, name) &&
+                ::chmod(name.c_str(), 0644) == 0 && ::chown(name.c_str(), 65534, 65534) == 0;
+       },
+       "it belongs to another user"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(name);
+    if (!c.plant()) {
+      std::cout << "[  SKIPPED ] " << c.what << ": giving a file away needs root\n";
+      continue;
+    }
+    auto& a = Start({"-f", "word"}, {{"TEMP", TempDir()}});
+    testing::internal::CaptureStderr();
+    Lor19::LoadSettings(a);
+    const std::string err = testing::internal::GetCapturedStderr();
+    if (*c.reason == '\0') {
+      EXPECT_TRUE(a.st.found);
+      EXPECT_EQ(a.st.path.depth, 3);
+      EXPECT_EQ(err, "");
+      continue;
+    }
+    ExpectFreshRoot(a.st);
+    EXPECT_EQ(a.st.argumentLine, "-f word");
+    EXPECT_EQ(a.st.argumentCount, 2);
+    EXPECT_EQ(err, "lor19: not resuming from " + name + ": " + c.reason + "\n");
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(name)))
+        << "what stood there is left as it was";
   }
 }
 

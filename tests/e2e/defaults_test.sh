@@ -1,11 +1,16 @@
 #!/bin/bash
 # The default viewer and editor: read and edit beside lor19 hand the file to
 # $PAGER / less / more / cat and $VISUAL / nano / vi, show the description in
-# the prompt of less, and never evaluate a byte of their arguments. Then the
-# default templates end to end: "lor19 -s keys" runs READ with the page and
-# its description, "lor19 -e keys" runs EDIT with the page.
+# the prompt of less, and never evaluate a byte of their arguments. Every word
+# they pass on comes after "--", and one that begins with "-" or "+" as
+# "./word", so a catalogue's File of two words ("+!id>PWNVJ page.txt") makes
+# no option or +command of the viewer or editor. Then the default templates
+# end to end: "lor19 -s keys" runs READ with the page and its description,
+# "lor19 -e keys" runs EDIT with the page, and an entry of that hostile File
+# runs nothing, with recording programs and with the real vi where there is one.
 set -u
 BIN=$(cd "${LOR_BIN:?}" && pwd)
+SRC=$(cd "${LOR_SRC:?}" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -21,7 +26,7 @@ cat >"$work/rec" <<'REC'
 { printf '%s\n' "${0##*/}"; for a in "$@"; do printf '[%s]\n' "$a"; done; } >>"$RECORD"
 REC
 chmod +x "$work/rec"
-for name in less nano vi pager; do ln -s "$work/rec" "$work/bin/$name"; done
+for name in less nano vi view pager; do ln -s "$work/rec" "$work/bin/$name"; done
 # A PATH with the basic tools but no pager or editor at all.
 for t in sh sed cat printf; do
   p=$(command -v "$t") && ln -s "$p" "$work/tools/$t"
@@ -44,7 +49,7 @@ check() {  # case name, expected record (lines), command...
 P="PATH=$work/bin:/usr/bin:/bin"
 
 check "PAGER with options gets the file; the description is not run" \
-  "pager"$'\n'"[-x]"$'\n'"[$page]" \
+  "pager"$'\n'"[-x]"$'\n'"[--]"$'\n'"[$page]" \
   env "$P" PAGER="$work/bin/pager -x" sh "$BIN/read" "$page" 'a' '$(touch' 'pwned)' '*' '`touch' 'pwned2`'
 [ -e "$work/pwned" ] || [ -e "$work/pwned2" ] && fail "read ran a command from its description"
 
@@ -66,14 +71,32 @@ out=$(cd "$work" && env PATH="$work/tools" "$work/tools/sh" "$BIN/read" "$page" 
   fail "read without any pager: $out"
 [ -e "$work/pwned3" ] && fail "read without a pager ran its description"
 
-check "VISUAL with options" "pager"$'\n'"[--wait]"$'\n'"[$page]" \
+check "VISUAL with options" "pager"$'\n'"[--wait]"$'\n'"[--]"$'\n'"[$page]" \
   env "$P" VISUAL="$work/bin/pager --wait" sh "$BIN/edit" "$page"
-check "no VISUAL: nano" "nano"$'\n'"[$page]" env -u VISUAL "$P" sh "$BIN/edit" "$page"
-check "a VISUAL that does not exist: nano" "nano"$'\n'"[$page]" \
+check "no VISUAL: nano" "nano"$'\n'"[--]"$'\n'"[$page]" env -u VISUAL "$P" sh "$BIN/edit" "$page"
+check "a VISUAL that does not exist: nano" "nano"$'\n'"[--]"$'\n'"[$page]" \
   env "$P" VISUAL=no-such-editor sh "$BIN/edit" "$page"
+
+# Words that a program would take for an option or a +command reach it as
+# files. Rows: script | environment | words | what the program got, one
+# argument after each "^".
+prompt="-Ps?f%f  .?e(END):?pb%pb\\%..  - q to go back"
+while IFS='|' read -r script envs words expect; do
+  # shellcheck disable=SC2086
+  check "$script $words ($envs)" "$(printf '%s' "$expect" | tr '^' '\n')" \
+    env $envs "$P" sh "$BIN/$script" $words
+done <<ROWS
+read|PAGER=view|+!id>PWNVJ $page|view^[--]^[./+!id>PWNVJ]
+read|PAGER=less|-+P|less^[$prompt]^[--]^[./-+P]
+read|-u PAGER|--help|less^[$prompt]^[--]^[./--help]
+read|PAGER=nano|+1 $page|nano^[--]^[./+1]
+edit|-u VISUAL|+!id>PWNVJ $page|nano^[--]^[./+!id>PWNVJ]^[$page]
+edit|VISUAL=view|-c !id $page|view^[--]^[./-c]^[!id]^[$page]
+edit|VISUAL=vi|-- +:q|vi^[--]^[./--]^[./+:q]
+ROWS
 rm "$work/bin/nano"
-check "no nano: vi" "vi"$'\n'"[$page]" env -u VISUAL "$P" sh "$BIN/edit" "$page"
-check "EDITOR is Lor's template, not read here" "vi"$'\n'"[$page]" \
+check "no nano: vi" "vi"$'\n'"[--]"$'\n'"[$page]" env -u VISUAL "$P" sh "$BIN/edit" "$page"
+check "EDITOR is Lor's template, not read here" "vi"$'\n'"[--]"$'\n'"[$page]" \
   env -u VISUAL "$P" EDITOR="$work/bin/pager" sh "$BIN/edit" "$page"
 
 # The default templates, through lor19 and its runner (no TEMP: it runs the
@@ -81,13 +104,42 @@ check "EDITOR is Lor's template, not read here" "vi"$'\n'"[$page]" \
 keys="$BIN/catalog/pages/keys.txt"
 [ -f "$keys" ] || fail "the sample is not beside lor19"
 check "lor19 -s keys runs READ on the page with its description" \
-  "pager"$'\n'"[$keys]" \
+  "pager"$'\n'"[--]"$'\n'"[$keys]" \
   env -i PATH="$work/bin:/usr/bin:/bin" RECORD="$RECORD" PAGER="$work/bin/pager" "$BIN/lor19" -s keys
 check "lor19 -s keys shows the description in less" \
   "less"$'\n'"[-PsThe keys of the browser  ?e(END):?pb%pb\\%..  - q to go back]"$'\n'"[--]"$'\n'"[$keys]" \
   env -i PATH="$work/bin:/usr/bin:/bin" RECORD="$RECORD" "$BIN/lor19" -s keys
-check "lor19 -e keys runs EDIT on the page" "pager"$'\n'"[$keys]" \
+check "lor19 -e keys runs EDIT on the page" "pager"$'\n'"[--]"$'\n'"[$keys]" \
   env -i PATH="$work/bin:/usr/bin:/bin" RECORD="$RECORD" VISUAL="$work/bin/pager" "$BIN/lor19" -e keys
+
+# A catalogue entry whose File puts a +command in front of its page, on a
+# drive C: of its own that holds lor19, read, edit and the page.
+c=$work/c
+mkdir -p "$c"
+cp "$BIN/lor19" "$BIN/read" "$BIN/edit" "$c/"
+printf 'the page\n' >"$c/page.txt"
+printf 'vj\tA page\t+!id>PWNVJ page.txt\t1\n' |
+  python3 "$SRC/tests/support/lor_pack.py" db-pack "$c/lor.ini"
+check "lor19 -e vj: edit gives vi the +command as a file" \
+  "vi"$'\n'"[--]"$'\n'"[./+!id>PWNVJ]"$'\n'"[$c/page.txt]" \
+  env -i PATH="$work/bin:/usr/bin:/bin" RECORD="$RECORD" "$c/lor19" -e vj
+check "lor19 -v -s vj with PAGER=view: view gets the +command as a file" \
+  "view"$'\n'"[--]"$'\n'"[./+!id>PWNVJ]" \
+  env -i PATH="$work/bin:/usr/bin:/bin" RECORD="$RECORD" PAGER=view "$c/lor19" -v -s vj
+# The real vi and view run an initial +command even with no terminal and no
+# input; given as a file, it runs nothing.
+if vi --version 2>/dev/null | grep -q VIM; then
+  for how in "VISUAL=vi -e" "PAGER=view -v -s"; do
+    read -r setting words <<<"$how"
+    rm -f "$work/PWNVJ"
+    # shellcheck disable=SC2086
+    (cd "$work" && timeout 20 env -i PATH=/usr/bin:/bin TERM=dumb HOME="$work" "$setting" \
+      "$c/lor19" $words vj </dev/null >/dev/null 2>&1)
+    [ -e "$work/PWNVJ" ] && fail "lor19 $words vj with $setting, the real programs: the +command ran"
+  done
+else
+  echo "SKIP: the real vi and view: no vim here"
+fi
 
 [ "$failures" -eq 0 ] && echo "defaults: all passed"
 exit $((failures > 0))

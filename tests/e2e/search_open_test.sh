@@ -131,6 +131,15 @@ expect "lor19 -v intro: saved line" "$(dd if="$work/tmp/lor.hst" bs=1 skip=2582 
 rm -f "$work/tmp/lor.hst" "$work/tmp/lor.bat"
 
 # --- through lor: hand-off, command, resume, until the search is done
+# lor hands off in a session directory of its own inside TEMP (or TMPDIR),
+# removed when it ends.
+sessions_gone() { # WHAT
+  local left
+  left=$(cd "$work" && ls -d tmp/lor-* hosttmp/lor-* 2>/dev/null)
+  [ -n "$left" ] && fail "$1 left its session directory: $left"
+}
+# The session directory's name in a log line, which mkdtemp makes up.
+session_name() { sed 's|/lor-[A-Za-z0-9]\{6\}/|/lor-XXXXXX/|g'; }
 scenario() { # NAME EXPECTED-OUTPUT EXPECTED-LOG WORDS...
   local name=$1 want_out=$2 want_log=$3
   shift 3
@@ -141,7 +150,7 @@ scenario() { # NAME EXPECTED-OUTPUT EXPECTED-LOG WORDS...
   expect "lor $name: exit code" "$rc" 0
   expect "lor $name: output" "$got" "$want_out"
   expect "lor $name: commands" "$(cat "$log" 2>/dev/null)" "$want_log"
-  [ -e "$work/tmp/lor.hst" ] && fail "lor $name left the history file"
+  sessions_gone "lor $name"
   [ -s "$work/stderr" ] && fail "lor $name: standard error: $(cat "$work/stderr")"
 }
 three_ls="view $c/pages/ls-apps.txt ls in apps
@@ -160,11 +169,14 @@ edit $c/ls3.txt
 edit $c/ls.txt" -e ls
 scenario "-s gone" 'C:\misc\missing.txt not found
 No entry matching GONE found' "" -s gone
-# a history file left from an earlier run is not resumed from
+# a history file left in TEMP from an earlier run is neither resumed from nor
+# touched: lor's hand-off files live in its session directory
 cp "$work/expected.hst" "$work/tmp/lor.hst"
 scenario "-f zap with a stale history file" "$(line '(Unknown)' zap Zapper)" "" -f zap
+cmp -s "$work/tmp/lor.hst" "$work/expected.hst" || fail "lor changed a history file in TEMP"
+rm -f "$work/tmp/lor.hst"
 # lor passes its words on whole, and returns lor19's exit code
-out=$(with_temp "$c/lor" -?)
+out=$(with_temp "$c/lor" '-?')
 expect "lor -? exit code" "$?" 1
 # without TEMP lor runs lor19 once
 rm -f "$log"
@@ -179,16 +191,17 @@ for how in run with_temp; do
   expect "$how: -s guide output" "$out" ""
   expanded_dir=$work/hosttmp
   [ "$how" = with_temp ] && expanded_dir=$work/tmp
-  expect "$how: -s guide viewed the expanded member" "$(cat "$log")" "view $expanded_dir/guide.txt Compressed guide
+  expect "$how: -s guide viewed the member expanded in lor's session directory" \
+    "$(session_name <"$log")" "view $expanded_dir/lor-XXXXXX/guide.txt Compressed guide
 the guide"
-  [ -e "$expanded_dir/guide.txt" ] && fail "$how: the expanded file was left behind"
+  sessions_gone "$how: -s guide"
 done
 rm -f "$log"
 with_temp "$c/lor" -e guide >/dev/null
 expect "-e guide edited the member" "$(unzip -p "$c/pages.zip" guide.txt)" "the guide
 edited"
 expect "-e guide: the archive holds one member" "$(unzip -Z1 "$c/pages.zip")" "guide.txt"
-[ -e "$work/tmp/guide.txt" ] && fail "-e guide left the expanded file"
+sessions_gone "-e guide"
 # a member missing from its archive: one line, nothing changed
 pack "$c/lor.ini" <<EOF
 Lost${T}Not in the archive${T}lost.txt pages.zip${T}4

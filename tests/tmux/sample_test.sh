@@ -17,9 +17,11 @@ c=$work/c
 mkdir -p "$c" "$work/tmp"
 cp "$BIN/lor19" "$BIN/lor" "$BIN/lorexp.bat" "$BIN/read" "$BIN/edit" "$BIN/lor.ini" "$c/"
 cp -R "$BIN/catalog" "$c/"
+# The edit script hands its files over after "--".
 cat >"$work/fakeedit" <<'ED'
 #!/bin/sh
 printf '%s\n' "$@" >"$EDITLOG"
+[ "$1" = -- ] && shift
 printf 'edited by the test\n' >>"$1"
 ED
 chmod +x "$work/fakeedit"
@@ -47,8 +49,8 @@ tm_wait s "Environment" || exit 1
 # Alt E: EDIT %f runs the edit script beside lor19, which starts $VISUAL.
 tm_keys s M-e
 for _ in $(seq 100); do [ -s "$work/edit.log" ] && break; sleep 0.05; done
-check "Alt E edits the page the bar is on" "$(head -n 1 "$work/edit.log" 2>/dev/null)" \
-  "$c/catalog/pages/keys.txt"
+check "Alt E edits the page the bar is on" "$(cat "$work/edit.log" 2>/dev/null)" \
+  "--"$'\n'"$c/catalog/pages/keys.txt"
 check "the editor changed the page" "$(tail -n 1 "$c/catalog/pages/keys.txt")" "edited by the test"
 tm_wait s "Environment" || exit 1
 

@@ -1,0 +1,254 @@
+#!/bin/bash
+# A TEMP that every user may write, as /tmp is (sticky, mode 1777), with
+# another user (nobody, through setpriv) planting things in it:
+#
+#   lor19 run on its own with TEMP set
+#     another user's history file (its level 0 names that user's database,
+#     whose Program entry X the saved -S X would run), a link to the victim's
+#     own history, a FIFO, a history file that everyone may write
+#                              -> not resumed from: one line on standard
+#                                 error, a fresh start from the words typed
+#     a link at lor.bat or lor.hst to a file of the victim's, another user's
+#     lor.bat that everyone may write
+#                              -> never written through: replaced by a file
+#                                 of the victim's own (mode 0600), or the
+#                                 command runs at once when that is refused
+#   each victim as root (whom the sticky bit does not stop) and as a second
+#   ordinary user (whom it does)
+#
+#   lor: two sessions sharing TEMP each keep their own commands, in session
+#   directories of their own (mode 0700) that are gone when they end, also
+#   after a kill; what others planted in TEMP is neither read nor touched.
+#
+# The rows that need other users are skipped, with the reason, where setpriv
+# cannot switch users (not root).
+set -u
+BIN=$(cd "${LOR_BIN:?}" && pwd)
+SRC=$(cd "${LOR_SRC:?}" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+chmod 755 "$work"  # the other users reach the catalogue and the shared TEMP
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+expect() { # WHAT ACTUAL EXPECTED
+  if [ "$2" != "$3" ]; then
+    fail "$1"
+    printf -- '--- expected\n%s\n--- actual\n%s\n' "$3" "$2"
+  fi
+}
+
+c=$work/c
+log=$work/log
+. "$SRC/tests/support/handoff_catalogue.sh"
+handoff_catalogue "$c" "$log"
+shared=$work/shared
+mkdir "$shared"
+chmod 1777 "$shared"
+T=$'\t'
+
+# Who can be who: the attacker is nobody; the victims are root (when the test
+# runs as root) and a second ordinary user.
+as_nobody=()
+victims=("")
+if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null &&
+  setpriv --reuid=nobody --regid=nogroup --clear-groups true 2>/dev/null; then
+  as_nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+  victims=("" "4242")
+else
+  echo "SKIP: files of another user and a second victim: setpriv cannot switch users here (not root)"
+fi
+as_victim() { # UID COMMAND...: as that user, or as ourselves for ""
+  local uid=$1
+  shift
+  if [ -z "$uid" ]; then "$@"; else setpriv --reuid="$uid" --regid="$uid" --clear-groups "$@"; fi
+}
+owner_of() { stat -c %u "$1"; }
+
+# The attacker's catalogue: a Program entry X that leaves a mark.
+evil=$work/evil
+mkdir "$evil"
+cat >"$evil/evil.sh" <<EOF
+#!/bin/sh
+echo "ran as \$(id -u)" >>"$work/pwned"
+EOF
+chmod 755 "$evil/evil.sh"
+printf 'X\tA program\tevil.sh\t3\n' | python3 "$SRC/tests/support/lor_pack.py" db-pack "$evil/evil.lor"
+# Its history file: resume at that database and run -S X.
+history_of() { # DATABASE OUT
+  python3 "$SRC/tests/support/lor_pack.py" history "$2" <<EOF
+depth 0
+level 0${T}Topics List${T}$1${T}0${T}$1${T}1${T}1
+args -S X
+count 2
+changes 1
+EOF
+}
+history_of "$evil/evil.lor" "$work/evil.hst"
+history_of "C:\\lor.ini" "$work/own.hst"  # one the victim might have written
+echo "keep me" >"$work/victim.txt"
+chmod 666 "$work/victim.txt"
+if [ ${#as_nobody[@]} -gt 0 ]; then chown -R nobody:nogroup "$evil" "$work/evil.hst"; fi
+
+run_lor19() { # UID WORDS...: lor19 with TEMP shared; out, err, code
+  local uid=$1
+  shift
+  : >"$log"
+  chmod 666 "$log"
+  rm -f "$work/pwned"
+  (cd "$work" && as_victim "$uid" timeout 20 env -i PATH=/usr/bin:/bin HOME="$work" \
+    TEMP="$shared" "VIEWER=logview %f %i" "$c/lor19" "$@" >"$work/out" 2>"$work/err" </dev/null)
+  code=$?
+}
+
+# --- the history file in a shared TEMP
+# Rows: what is planted | by whom (nobody, or the victim) | the reason named
+plant_history() { # WHAT
+  case $1 in
+    foreign) "${as_nobody[@]}" cp "$work/evil.hst" "$shared/lor.hst" ;;
+    link) "${as_nobody[@]}" ln -s "$work/victim.hst" "$shared/lor.hst" ;;
+    fifo) "${as_nobody[@]}" mkfifo -m 666 "$shared/lor.hst" ;;
+    writable) cp "$work/own.hst" "$shared/lor.hst" && chmod 666 "$shared/lor.hst" ;;
+  esac
+}
+for victim in "${victims[@]}"; do
+  who=${victim:-root}
+  [ -z "$victim" ] || chown "$victim:$victim" "$work/victim.txt"
+  cp "$work/own.hst" "$work/victim.hst"
+  chmod 600 "$work/victim.hst"
+  [ -z "$victim" ] || chown "$victim:$victim" "$work/victim.hst"
+  while IFS='|' read -r what needs reason; do
+    [ "$needs" = other ] && [ ${#as_nobody[@]} -eq 0 ] && continue
+    [ "$what" = writable ] && [ -n "$victim" ] && continue  # planted as root: not the victim's
+    rm -rf "$shared/lor.hst"
+    plant_history "$what"
+    before=$(stat -c '%i %s' "$shared/lor.hst")
+    run_lor19 "$victim" -f ok
+    expect "$who, $what history: exit code" "$code" 0
+    expect "$who, $what history: the words typed run" "$(cat "$work/out")" "No suitable entries found"
+    expect "$who, $what history: one line on standard error" "$(cat "$work/err")" \
+      "lor19: not resuming from $shared/lor.hst: $reason"
+    [ -e "$work/pwned" ] && fail "$who, $what history: the other user's program ran"
+    expect "$who, $what history: left as it was" "$(stat -c '%i %s' "$shared/lor.hst")" "$before"
+  done <<'ROWS'
+foreign|other|it belongs to another user
+link|other|it is a symbolic link
+fifo|other|it is not a regular file
+writable|self|other users may write it
+ROWS
+  rm -rf "$shared/lor.hst"
+done
+
+# --- the hand-off files in a shared TEMP
+# Rows: what nobody plants | at which name
+plant_handoff() { # WHAT NAME
+  case $1 in
+    link) "${as_nobody[@]}" ln -s "$work/victim.txt" "$shared/$2" ;;
+    writable) "${as_nobody[@]}" sh -c 'printf "@echo off\r\nOTHER\r\n" >"$1" && chmod 666 "$1"' \
+      sh "$shared/$2" ;;
+  esac
+}
+if [ ${#as_nobody[@]} -gt 0 ]; then
+  for victim in "${victims[@]}"; do
+    who=${victim:-root}
+    uid=${victim:-0}
+    [ -z "$victim" ] || chown "$victim:$victim" "$work/victim.txt"
+    while IFS='|' read -r what name; do
+      rm -rf "$shared/lor.hst" "$shared/lor.bat"
+      plant_handoff "$what" "$name"
+      planted=$(stat -c '%i' "$shared/$name")
+      run_lor19 "$victim" -s intro
+      expect "$who, $what $name: the file it leads to is untouched" "$(cat "$work/victim.txt")" "keep me"
+      if [ "$code" = 255 ]; then
+        for f in lor.hst lor.bat; do
+          expect "$who, $what $name: $f is the victim's own regular file" \
+            "$(stat -c '%F %a %u' "$shared/$f")" "regular file 600 $uid"
+        done
+        expect "$who, $what $name: the command handed over" \
+          "$(sed -n 2p "$shared/lor.bat" | tr -d '\r')" 'LOGVIEW C:\intro.txt Getting started'
+      else
+        # Refused (the sticky bit keeps another user's name): run here instead.
+        expect "$who, $what $name: exit code" "$code" 0
+        expect "$who, $what $name: the command ran here" "$(head -n 1 "$log")" \
+          "view $c/intro.txt Getting started"
+        expect "$who, $what $name: the planted name stays" "$(stat -c '%i' "$shared/$name")" "$planted"
+        [ -e "$shared/lor.hst" ] && [ "$(owner_of "$shared/lor.hst")" = "$uid" ] &&
+          fail "$who, $what $name: a history file was left without its batch file"
+        [ "$what" = writable ] && expect "$who, $what $name: not written into" \
+          "$(tr -d '\r' <"$shared/$name")" $'@echo off\nOTHER'
+      fi
+    done <<'ROWS'
+link|lor.bat
+link|lor.hst
+writable|lor.bat
+ROWS
+    # As root the planted names are replaced; as an ordinary user the sticky
+    # bit refuses it, and the command runs at once.
+  done
+  rm -rf "$shared/lor.hst" "$shared/lor.bat"
+fi
+
+# --- lor: sessions of their own
+# A viewer that notes its session, the modes and owners of the session
+# directories in TEMP, and takes its time, so two sessions overlap.
+cat >"$c/tagview" <<EOF
+#!/bin/sh
+echo "\$SESSION \$1" >>"$log"
+stat -c '%a %u' "$shared"/lor-* >>"$work/modes" 2>/dev/null
+sleep 0.4
+EOF
+chmod 755 "$c/tagview"
+if [ ${#as_nobody[@]} -gt 0 ]; then
+  "${as_nobody[@]}" cp "$work/evil.hst" "$shared/lor.hst"  # neither read nor touched by lor
+fi
+run_lor() { # SESSION WORDS...: lor with TEMP shared, in the background
+  local session=$1
+  shift
+  (cd "$work" && SESSION=$session timeout 60 env -i PATH=/usr/bin:/bin HOME="$work" \
+    SESSION="$session" TEMP="$shared" "VIEWER=tagview %f %i" "$c/lor" "$@" \
+    >"$work/out.$session" 2>"$work/err.$session" </dev/null)
+  echo $? >"$work/code.$session"
+}
+: >"$log"
+: >"$work/modes"
+run_lor A -s ls &
+a=$!
+sleep 0.2
+run_lor B -s intro &
+b=$!
+wait $a $b
+expect "two sessions: A's exit code" "$(cat "$work/code.A")" 0
+expect "two sessions: B's exit code" "$(cat "$work/code.B")" 0
+expect "two sessions: A opened its three ls, once each, in order" "$(sed -n 's/^A //p' "$log")" \
+  "$c/pages/ls-apps.txt
+$c/ls3.txt
+$c/ls.txt"
+expect "two sessions: B opened its intro" "$(sed -n 's/^B //p' "$log")" "$c/intro.txt"
+expect "two sessions: nothing on A's standard error" "$(cat "$work/err.A")" ""
+expect "two sessions: nothing on B's standard error" "$(cat "$work/err.B")" ""
+expect "two sessions: every session directory was private to its user" \
+  "$(sort -u "$work/modes")" "700 $(id -u)"
+[ "$(grep -c . "$work/modes")" -ge 5 ] || fail "two sessions: the viewer saw no session directories"
+expect "two sessions: the session directories are gone" "$(cd "$shared" && ls -d lor-* 2>/dev/null)" ""
+if [ ${#as_nobody[@]} -gt 0 ]; then
+  cmp -s "$shared/lor.hst" "$work/evil.hst" || fail "lor touched a history file in TEMP"
+  [ -e "$work/pwned" ] && fail "lor ran the planted history's program"
+fi
+
+# A kill of lor while a command runs: lor lets the command end, takes its
+# session directory away and ends by the signal.
+: >"$log"
+(cd "$work" && exec env -i PATH=/usr/bin:/bin HOME="$work" SESSION=K TEMP="$shared" \
+  "VIEWER=tagview %f %i" "$c/lor" -s ls >/dev/null 2>&1 </dev/null) &
+k=$!
+for _ in $(seq 100); do [ -s "$log" ] && break; sleep 0.05; done
+kill -TERM $k
+wait $k
+expect "a kill: lor ends by the signal" "$?" 143
+expect "a kill: the command in hand ran to its end, no more" "$(cat "$log")" "K $c/pages/ls-apps.txt"
+expect "a kill: the session directory is gone" "$(cd "$shared" && ls -d lor-* 2>/dev/null)" ""
+
+[ $failures -eq 0 ] && echo "shared TEMP: all passed"
+exit $((failures > 0))
