@@ -362,13 +362,13 @@ TEST_F(Search, TopicsThatLeadBackEndEverySearch) {
     std::filesystem::remove(drive / "lor.ini");
     c.write();
     for (const char* file : {"ls.txt", "sub/ls2.txt", "ls9.txt", "ls10.txt"}) drive.Write(file, "");
-    // -e LS runs the editor on the same files: "logargs EDIT FILE" for each
+    // -e LS runs the editor on the same files: "logargs edit FILE" for each
     // "logargs FILE DESCRIPTION" the viewer logged.
     std::string edited;
     std::istringstream viewed(c.viewed);
     for (std::string line; std::getline(viewed, line);) {
       const std::size_t file = line.find(' ') + 1;
-      edited += "logargs EDIT " + line.substr(file, line.find(' ', file) - file) + "\n";
+      edited += "logargs edit " + line.substr(file, line.find(' ', file) - file) + "\n";
     }
     const struct {
       int mode;
@@ -425,8 +425,8 @@ TEST_F(Search, ATenthLevelCycleEndsAcrossHandOffs) {
     const std::string bat = drive.Read("tmp/lor.bat");
     commands.push_back(bat.substr(bat.find("\r\n") + 2));
   }
-  EXPECT_EQ(commands, (std::vector<std::string>{"LOGARGS C:\\a9.txt a nine\r\n",
-                                                "LOGARGS C:\\a10.txt a ten\r\n"}));
+  EXPECT_EQ(commands, (std::vector<std::string>{"logargs C:\\a9.txt a nine\r\n",
+                                                "logargs C:\\a10.txt a ten\r\n"}));
   EXPECT_EQ(starts, 2) << "the third start ends the walk";
 }
 

@@ -167,7 +167,7 @@ if [ ${#as_nobody[@]} -gt 0 ]; then
             "$(stat -c '%F %a %u' "$shared/$f")" "regular file 600 $uid"
         done
         expect "$who, $what $name: the command handed over" \
-          "$(sed -n 2p "$shared/lor.bat" | tr -d '\r')" 'LOGVIEW C:\intro.txt Getting started'
+          "$(sed -n 2p "$shared/lor.bat" | tr -d '\r')" 'logview C:\intro.txt Getting started'
       else
         # Refused (the sticky bit keeps another user's name): run here instead.
         expect "$who, $what $name: exit code" "$code" 0
