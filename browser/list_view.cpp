@@ -50,13 +50,18 @@ long HundredthsOf(const Tui::TimeOfDay& t) {
 
 // Waits for the next change of the clock's hundredths, then until more than
 // the repeat pause has passed since that moment (across midnight as well).
+// The waits sleep on the console's timer; input ends one early, never the pause.
 void RepeatPause(Lor19::App& app) {
   const long before = HundredthsOf(app.con.Now());
   long start = before;
-  while (start == before) start = HundredthsOf(app.con.Now());
+  while (start == before) {
+    app.con.WaitForInput(1);
+    start = HundredthsOf(app.con.Now());
+  }
   for (;;) {
     long elapsed = (HundredthsOf(app.con.Now()) - start + kHundredthsPerDay) % kHundredthsPerDay;
     if (elapsed > kRepeatPause) return;
+    app.con.WaitForInput(static_cast<int>((kRepeatPause + 1 - elapsed) * 10));
   }
 }
 

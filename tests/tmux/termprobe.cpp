@@ -123,6 +123,8 @@ int main(int argc, char** argv) {
     char clock[16];
     std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", t.hours, t.minutes, t.seconds);
     Put(con, w, 72, 24, clock, 0x07);
+    // Until input comes or the clock's second changes.
+    con.WaitForInput((100 - t.hundredths) * 10 + 1);
   }
   con.CloseWindow(w);
   con.ClearScreen();
