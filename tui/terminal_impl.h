@@ -76,7 +76,8 @@ struct TerminalBackend::Impl {
   bool utf8 = false;
   int colourMode = 0;  // 0 monochrome, 8 or 16 colours
   bool fixedPairs = false;
-  std::array<bool, 256> wideOk{};  // the glyph is one column wide here
+  std::array<bool, 257> pairReady{};  // fixed pairs set up so far
+  std::array<bool, 256> wideOk{};     // the glyph is one column wide here
 
   void Probe();
   bool Begin();

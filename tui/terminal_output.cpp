@@ -22,8 +22,18 @@ constexpr short kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 }  // namespace
 
+// With room for all 256 pairs each has a fixed number, set up the first time
+// a frame uses it (a frame uses a dozen; setting up all costs the first frame
+// a quarter of a millisecond).
 int TerminalBackend::Impl::Pair(int fg, int bg) {
-  if (fixedPairs) return 1 + fg * 16 + bg;
+  if (fixedPairs) {
+    int p = 1 + fg * 16 + bg;
+    if (!pairReady[static_cast<std::size_t>(p)]) {
+      init_extended_pair(p, kPcToAnsi[fg & 7] + (fg & 8), kPcToAnsi[bg & 7] + (bg & 8));
+      pairReady[static_cast<std::size_t>(p)] = true;
+    }
+    return p;
+  }
   int p = alloc_pair(colourMode == 16 ? kPcToAnsi[fg & 7] + (fg & 8) : kPcToAnsi[fg & 7],
                      colourMode == 16 ? kPcToAnsi[bg & 7] + (bg & 8) : kPcToAnsi[bg & 7]);
   return p < 0 ? 0 : p;

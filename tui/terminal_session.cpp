@@ -504,16 +504,6 @@ bool TerminalBackend::Impl::StartCurses() {
     start_color();
     colourMode = COLORS >= 16 ? 16 : 8;
     fixedPairs = colourMode == 16 && COLOR_PAIRS > 256;
-    if (fixedPairs) {
-      // PC colour numbers (blue 1, red 4) to ANSI ones (red 1, blue 4).
-      static constexpr short kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-      for (int fg = 0; fg < 16; ++fg) {
-        for (int bg = 0; bg < 16; ++bg) {
-          init_extended_pair(1 + fg * 16 + bg, kPcToAnsi[fg & 7] + (fg & 8),
-                             kPcToAnsi[bg & 7] + (bg & 8));
-        }
-      }
-    }
   }
   werase(stdscr);
   return true;
