@@ -67,10 +67,12 @@ void TerminalBackend::Impl::CheckSize() {
   if (lastValid) Repaint();
 }
 
+// A handler sets its flag before it writes to the pipe, so the flags alone
+// say whether there is anything to do.
 void TerminalBackend::Impl::HandleSignals() {
-  DrainSignalPipe();
   bool resized = TakeResized();
   bool resumed = TakeResumed();
+  if (resized || resumed) DrainSignalPipe();
   if (!active) return;
   if (resized || resumed) CheckSize();
   if (resumed) Repaint();
@@ -104,6 +106,7 @@ bool TerminalBackend::Impl::WaitForInput(int timeoutMs) {
     if (r < 0 && errno != EINTR) return false;
     if (r == 0) return false;
     if (fds[0].revents != 0) {
+      DrainSignalPipe();
       HandleSignals();
       news = true;
     }

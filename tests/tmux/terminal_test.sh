@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # The terminal backend in a real terminal (tmux): glyphs, colours, keys, the
-# mouse, monochrome, resizing, and the terminal put back on every way out.
+# mouse and its wheel, monochrome, resizing (a terminal below 80 x 25 says so
+# on row 0), and the terminal put back on every way out. The key decoder's
+# own table test (tests/terminal_decoder_test.cpp) has every byte sequence;
+# here the terminal's real keys and a few raw sequences go end to end.
 set -u -f
 . "$(dirname "$0")/lib.sh"
 
