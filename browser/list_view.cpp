@@ -209,14 +209,19 @@ int ReadBrowserKey(Lor19::App& app, BrowserSession& session) {
   int hovered = 0;
   bool repeat = false;
   int key = 0;
+  bool buttonDown = false;
 
   if (mouse) {
     const Tui::MouseState m = app.con.MouseStatus();
     MouseCell(m.x, m.y, last.column, last.row);
     ShowPointer(app);
+    buttonDown = (m.buttons & 3) != 0;
   }
   do {
-    key = app.tk.PollKey();
+    // A button still down (on a scroll arrow it repeats) is work at hand: the
+    // first pass reads it before any wait for input.
+    key = buttonDown ? app.tk.PollKeyWithoutWaiting() : app.tk.PollKey();
+    buttonDown = false;
     if (key != 0) {
       HidePointer(app);
       st.pointerHiddenByTyping = true;

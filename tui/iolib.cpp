@@ -115,9 +115,14 @@ void Toolkit::WriteCentred(Tui::Window w, std::string_view text, std::uint8_t at
 }
 
 int Toolkit::PollKey() {
+  int key = PollKeyWithoutWaiting();
+  if (key == Keys::kNone) WaitForInputOrClock();
+  return key;
+}
+
+int Toolkit::PollKeyWithoutWaiting() {
   if (con.KeyWaiting()) return con.ReadKeyCode();
   UpdateClock();
-  WaitForInputOrClock();
   return Keys::kNone;
 }
 

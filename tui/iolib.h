@@ -48,6 +48,8 @@ class Toolkit {
   // comes or the clock's text would change, so a loop of PollKey costs
   // nothing while nothing happens.
   int PollKey();
+  // PollKey without its wait, for a pass that has work at hand already.
+  int PollKeyWithoutWaiting();
   int ReadKey();  // PollKey until a key comes
   // Edits the text in place in a field of N cells at the window cursor; returns on Enter.
   void ReadLine(Tui::Window w, char* text, std::size_t capacity, std::uint8_t attr);
