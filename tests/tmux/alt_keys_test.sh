@@ -18,7 +18,7 @@ Zeta${T}Zeta page${T}zeta.txt${T}1
 EOF
 unpack() { python3 "$SRC/tests/support/lor_pack.py" db-unpack "$1"; }
 
-for term in xterm-256color screen; do
+for term in xterm-256color tmux-256color screen; do
   s=alt
   rm -f "$work/status"
   tm_start $s "$term" PATH=/usr/bin:/bin HOME="$work" STATUS="$work/status" -- \
