@@ -74,8 +74,8 @@ fuzz: fuzz-build
 
 # Benchmarks on a Release build: search, database, screen, memory, dialog.
 bench: deps
-	@[ -e /usr/include/benchmark/benchmark.h ] || \
-	  $(MAKE) --no-print-directory deps PACKAGES="libbenchmark-dev:/usr/include/benchmark/benchmark.h"
+	@[ -e /usr/include/benchmark/benchmark.h ] && [ -e /usr/bin/strace ] && [ -e /usr/bin/dialog ] || \
+	  $(MAKE) --no-print-directory deps PACKAGES="libbenchmark-dev:/usr/include/benchmark/benchmark.h strace:/usr/bin/strace dialog:/usr/bin/dialog"
 	cmake -S . -B $(BENCHBUILD) -DCMAKE_BUILD_TYPE=Release -DLOR_TESTS=OFF -DLOR_BENCH=ON >/dev/null
 	cmake --build $(BENCHBUILD) -j $(JOBS)
 	LOR_BIN=$(BENCHBUILD) bash bench/run.sh

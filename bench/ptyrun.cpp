@@ -6,14 +6,21 @@
 // Steps, in order:
 //   frame          waits for the start-up output to end (QUIET_MS without a
 //                  byte, default 250): prints the time from the start to the
-//                  last byte of the first frame and its bytes
+//                  last byte of the first frame and its bytes, and the time to
+//                  the end of the first burst (frame=, as for a key)
 //   key:NAME:BYTES sends BYTES (\e \r \n \xHH escapes), waits for the answer
-//                  to end, prints its bytes
+//                  to end, prints its bytes, the time to its last byte (ms),
+//                  and the time to the end of its first burst (frame: the
+//                  bytes up to the first pause of 3 ms, the key's own frame
+//                  even when a clock tick follows within the quiet time)
 //   resize:COLSxROWS  sets the window size (the program gets SIGWINCH), waits
 //                  up to 2 s for the repaint to start, prints its bytes
 //   rss            prints the program's peak resident size (VmHWM) so far
+//   idle:SECONDS   reads what comes for SECONDS and prints how often the
+//                  program went to sleep meanwhile (voluntary context switches)
 //   quit:BYTES     sends BYTES and waits up to 3 s for the program to end
-// Output: one line per step, "NAME bytes=N ms=T" or "rss kib=N".
+// Output: one line per step, "NAME bytes=N ms=T [frame=T]", "rss kib=N" or
+// "idle wakeups=N seconds=S".
 
 #include <fcntl.h>
 #include <poll.h>
@@ -23,6 +30,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -71,9 +79,12 @@ struct Session {
   Clock::time_point start;
 
   // Reads until quietMs pass without a byte (firstMs before the first one; or
-  // the program ends, or 5 s); returns the bytes and the time of the last one.
-  std::size_t Drain(Clock::time_point& last, int firstMs = 0) {
+  // the program ends, or 5 s); returns the bytes and the time of the last one,
+  // and in burstEnd the time of the last byte before the first pause of 3 ms.
+  std::size_t Drain(Clock::time_point& last, int firstMs = 0,
+                    Clock::time_point* burstEnd = nullptr) {
     std::size_t bytes = 0;
+    bool burstOver = false;
     char buf[65536];
     Clock::time_point limit = Clock::now() + std::chrono::seconds(5);
     while (Clock::now() < limit) {
@@ -86,8 +97,11 @@ struct Session {
         ended = true;
         break;
       }
+      Clock::time_point now = Clock::now();
+      if (bytes > 0 && now - last > std::chrono::milliseconds(3)) burstOver = true;
       bytes += static_cast<std::size_t>(n);
-      last = Clock::now();
+      last = now;
+      if (burstEnd != nullptr && !burstOver) *burstEnd = now;
       if (verbose) {
         std::string shown;
         for (ssize_t k = 0; k < n && k < 80; ++k) {
@@ -105,6 +119,17 @@ struct Session {
     return bytes;
   }
 };
+
+// How often the process has gone to sleep of its own accord.
+long Sleeps(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+      return std::strtol(line.c_str() + 24, nullptr, 10);
+  }
+  return -1;
+}
 
 long PeakKib(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");
@@ -157,8 +182,10 @@ int main(int argc, char** argv) {
     Clock::time_point last = Clock::now();
     if (step == "frame") {
       last = start;
-      std::size_t bytes = s.Drain(last);
-      std::printf("frame bytes=%zu ms=%.1f\n", bytes, Ms(last - start));
+      Clock::time_point burst = start;
+      std::size_t bytes = s.Drain(last, 0, &burst);
+      std::printf("frame bytes=%zu ms=%.1f frame=%.2f\n", bytes, Ms(last - start),
+                  Ms(burst - start));
     } else if (step.rfind("key:", 0) == 0) {
       std::size_t colon = step.find(':', 4);
       std::string name = step.substr(4, colon - 4);
@@ -166,8 +193,10 @@ int main(int argc, char** argv) {
       Clock::time_point sent = Clock::now();
       if (::write(s.master, bytes.data(), bytes.size()) < 0) std::perror("ptyrun: write");
       last = sent;
-      std::size_t got = s.Drain(last);
-      std::printf("%s bytes=%zu ms=%.1f\n", name.c_str(), got, Ms(last - sent));
+      Clock::time_point burst = sent;
+      std::size_t got = s.Drain(last, 0, &burst);
+      std::printf("%s bytes=%zu ms=%.1f frame=%.2f\n", name.c_str(), got, Ms(last - sent),
+                  Ms(burst - sent));
     } else if (step.rfind("resize:", 0) == 0) {
       unsigned cols = 80, rows = 25;
       std::sscanf(step.c_str() + 7, "%ux%u", &cols, &rows);
@@ -180,6 +209,21 @@ int main(int argc, char** argv) {
       std::printf("resize bytes=%zu ms=%.1f\n", got, Ms(last - sent));
     } else if (step == "rss") {
       std::printf("rss kib=%ld\n", PeakKib(s.pid));
+    } else if (step.rfind("idle:", 0) == 0) {
+      double seconds = std::atof(step.c_str() + 5);
+      long before = Sleeps(s.pid);
+      Clock::time_point end =
+          Clock::now() + std::chrono::milliseconds(static_cast<long>(seconds * 1000));
+      while (Clock::now() < end) {
+        char buf[65536];
+        pollfd p{s.master, POLLIN, 0};
+        auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+        if (::poll(&p, 1, static_cast<int>(std::max<long>(1, left))) > 0 &&
+            ::read(s.master, buf, sizeof buf) <= 0)
+          break;
+      }
+      std::printf("idle wakeups=%ld seconds=%.1f\n", Sleeps(s.pid) - before, seconds);
     } else if (step.rfind("quit:", 0) == 0) {
       std::string bytes = Unescape(step.substr(5));
       if (::write(s.master, bytes.data(), bytes.size()) < 0) std::perror("ptyrun: write");

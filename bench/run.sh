@@ -192,6 +192,73 @@ else
   note "dialog: skipped (not installed)"
 fi
 
+# ---------------------------------------------------------------- responsiveness
+echo
+echo "== responsiveness: lor19 and dialog on the same pseudo-terminal (80 x 25, xterm-256color)"
+# The frame= of each move step: the time from the key to the end of its frame.
+move_times() { grep '^move ' | sed -n 's/.* frame=\([0-9.]*\).*/\1/p' | sort -n; }
+median() { awk '{ v[NR] = $1 } END { if (NR == 0) print "n/a"; else print v[int((NR + 1) / 2)] }'; }
+worst() { tail -n 1; }
+# write() calls to the terminal in each frame, from strace -T: the writes to
+# standard output between two waits for input (a read or poll that blocked for
+# a millisecond or more). Prints the first frame's count, the largest count of
+# any later frame, and the number of frames.
+frame_writes() { # STRACE-OUTPUT
+  awk '/(^| )write\(1, / { count++; next }
+       { d = $NF; gsub(/[<>]/, "", d); if (d + 0 >= 0.001 && count > 0) { frames[++n] = count; count = 0 } }
+       END { if (count > 0) frames[++n] = count; most = 0
+             for (i = 2; i <= n; i++) if (frames[i] > most) most = frames[i]
+             printf "%d %d %d\n", frames[1], most, n }' "$1"
+}
+moves=()
+for _ in 1 2 3 4 5 6 7 8 9 10; do moves+=(key:move:$down); done
+# Each program: its steps (lor19 opens the first topic, dialog is already in
+# its list), and the keys that end it.
+run_peer() { # NAME QUIT -- PROGRAM ARGS...
+  local name=$1 quit=$2
+  shift 3
+  local pre=()
+  [ "$name" = lor19 ] && pre=(key:enter:'\r')
+  (cd "$cat_dir" && "${term_env[@]}" "$B/ptyrun" -q 40 frame "${pre[@]}" "${moves[@]}" quit:"$quit" -- "$@") \
+    >"$work/$name.keys"
+  r_med[$name]=$(move_times <"$work/$name.keys" | median)
+  r_worst[$name]=$(move_times <"$work/$name.keys" | worst)
+  (cd "$cat_dir" && "${term_env[@]}" "$B/ptyrun" -q 40 frame idle:10 quit:"$quit" -- "$@") >"$work/$name.idle"
+  r_wake[$name]=$(awk '/^idle / { split($2, w, "="); split($3, s, "="); printf "%.1f", w[2] / s[2] }' "$work/$name.idle")
+  r_writes[$name]="n/a"
+  if command -v strace >/dev/null; then
+    (cd "$cat_dir" && "${term_env[@]}" "$B/ptyrun" -q 40 frame "${pre[@]}" key:move:$down key:move:$down \
+      key:pgdn:$pgdn quit:"$quit" -- strace -T -e trace=write,read,poll,ppoll,select,pselect6 -o "$work/$name.strace" "$@") >/dev/null
+    r_writes[$name]=$(frame_writes "$work/$name.strace")
+  fi
+  r_first[$name]=$( (cd "$cat_dir" && first_frame_ms quit:"$quit" -- "$@"))
+  echo "$name: key to frame median ${r_med[$name]} ms, worst ${r_worst[$name]} ms of 10;" \
+    "writes: first frame $(echo "${r_writes[$name]}" | cut -d' ' -f1), most in a later frame" \
+    "$(echo "${r_writes[$name]}" | cut -d' ' -f2) ($(echo "${r_writes[$name]}" | cut -d' ' -f3) frames);" \
+    "idle ${r_wake[$name]} wakeups/s; first frame ${r_first[$name]} ms"
+}
+declare -A r_med r_worst r_wake r_writes r_first
+run_peer lor19 '\ex' -- ./lor19
+if command -v dialog >/dev/null; then
+  run_peer dialog '\e\e' -- dialog --menu "Topics List" 22 70 16 "${items[@]}"
+  d=dialog
+else
+  d=none
+  r_med[none]=0 r_worst[none]=0 r_wake[none]=0 r_first[none]=0 r_writes[none]="0 0 0"
+fi
+w_first() { echo "${r_writes[$1]}" | cut -d' ' -f1; }
+w_most() { echo "${r_writes[$1]}" | cut -d' ' -f2; }
+echo "responsiveness figures (lor19 / dialog):" \
+  "key to frame ${r_med[lor19]} ms median, ${r_worst[lor19]} worst / ${r_med[$d]}, ${r_worst[$d]}" \
+  "= $(ratio "${r_med[lor19]}" "${r_med[$d]}") x (goal <= 1 ms median, <= 2 ms worst);" \
+  "writes per frame: first $(w_first lor19), later at most $(w_most lor19) / $(w_first $d), $(w_most $d) (goal <= 2);" \
+  "idle wakeups ${r_wake[lor19]}/s / ${r_wake[$d]}/s (goal: the clock's 2/s);" \
+  "first frame ${r_first[lor19]} ms / ${r_first[$d]} ms = $(ratio "${r_first[lor19]}" "${r_first[$d]}") x (goal <= 2 x)"
+note "key to frame: lor19 ${r_med[lor19]} ms median, ${r_worst[lor19]} ms worst of 10; dialog ${r_med[$d]}, ${r_worst[$d]}; ratio $(ratio "${r_med[lor19]}" "${r_med[$d]}")"
+note "write() calls per frame: lor19 first $(w_first lor19), later at most $(w_most lor19); dialog first $(w_first $d), later at most $(w_most $d)"
+note "idle wakeups per second: lor19 ${r_wake[lor19]}, dialog ${r_wake[$d]}"
+note "first frame (pointer included): lor19 ${r_first[lor19]} ms, dialog ${r_first[$d]} ms, ratio $(ratio "${r_first[lor19]}" "${r_first[$d]}")"
+
 echo
 echo "== summary"
 printf '%s\n' "${summary[@]}"

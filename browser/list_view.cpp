@@ -50,13 +50,18 @@ long HundredthsOf(const Tui::TimeOfDay& t) {
 
 // Waits for the next change of the clock's hundredths, then until more than
 // the repeat pause has passed since that moment (across midnight as well).
+// The waits sleep on the console's timer; input ends one early, never the pause.
 void RepeatPause(Lor19::App& app) {
   const long before = HundredthsOf(app.con.Now());
   long start = before;
-  while (start == before) start = HundredthsOf(app.con.Now());
+  while (start == before) {
+    app.con.WaitForInput(1);
+    start = HundredthsOf(app.con.Now());
+  }
   for (;;) {
     long elapsed = (HundredthsOf(app.con.Now()) - start + kHundredthsPerDay) % kHundredthsPerDay;
     if (elapsed > kRepeatPause) return;
+    app.con.WaitForInput(static_cast<int>((kRepeatPause + 1 - elapsed) * 10));
   }
 }
 
@@ -230,6 +235,7 @@ int ReadBrowserKey(Lor19::App& app, BrowserSession& session) {
   int hovered = 0;
   bool repeat = false;
   int key = 0;
+  bool buttonDown = false;
 
   int wheel = 0;  // notches turned and not yet acted on
 
@@ -238,9 +244,13 @@ int ReadBrowserKey(Lor19::App& app, BrowserSession& session) {
     MouseCell(m.x, m.y, last.column, last.row);
     wheel = m.wheel;
     ShowPointer(app);
+    buttonDown = (m.buttons & 3) != 0;
   }
   do {
-    key = ListKey(app.tk.PollKey());
+    // A button still down (on a scroll arrow it repeats) is work at hand: the
+    // first pass reads it before any wait for input.
+    key = ListKey(buttonDown ? app.tk.PollKeyWithoutWaiting() : app.tk.PollKey());
+    buttonDown = false;
     if (key != 0) {
       HidePointer(app);
       st.pointerHiddenByTyping = true;

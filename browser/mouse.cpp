@@ -47,6 +47,7 @@ void WaitForButtonRelease(Lor19::App& app) {
   do {
     m = app.con.MouseStatus();
     app.tk.UpdateClock();
+    if (ButtonsDown(m)) app.tk.WaitForInputOrClock();
   } while (ButtonsDown(m));
 }
 
@@ -105,7 +106,9 @@ void PopUpMenu(Lor19::App& app, int column, int row, std::uint16_t bufferType, i
   };
 
   // Only the pointer is read while the menu is up: leaving it by a single cell
-  // closes it, a left click chooses the item under the pointer.
+  // closes it, a left click chooses the item under the pointer. The menu is
+  // on the screen before the first reading, even for a click already made.
+  con.Flush();
   for (;;) {
     Tui::MouseState m = con.MouseStatus();
     int c = 0;
@@ -129,6 +132,7 @@ void PopUpMenu(Lor19::App& app, int column, int row, std::uint16_t bufferType, i
       close();
       return;
     }
+    con.WaitForInput(-1);
   }
 }
 

@@ -230,6 +230,55 @@ TEST_F(Toolkit, PollKeyRefreshesTheClockOnlyWhenNoKeyWaits) {
   EXPECT_TRUE(CellsAre(screen(), 70, 0, "09:05:07", 0x1F));
 }
 
+// The time of day ms milliseconds after the start of the day (wrapping at 24 h).
+Tui::TimeOfDay At(long ms) {
+  ms %= 24L * 60 * 60 * 1000;
+  return {static_cast<int>(ms / 3600000), static_cast<int>(ms / 60000 % 60),
+          static_cast<int>(ms / 1000 % 60), static_cast<int>(ms / 10 % 100)};
+}
+
+// An idle key poll sleeps until the clock's text would change and no longer:
+// wherever the true time lies within the hundredth the clock read, the text
+// has changed when the wait ends and had not a hundredth before.
+TEST_F(Toolkit, IdlePollSleepsUntilTheClockTextWouldChange) {
+  backend.autoAdvance = 0;
+  Tui::Window w = con.OpenWindow(0, 0, 80, 1, 0x07, false);
+  struct Case {
+    int h, m, s, hundredths;
+  };
+  const Case cases[] = {{9, 5, 7, 0},  {9, 5, 7, 1},    {9, 5, 7, 49},   {9, 5, 7, 50},
+                        {9, 5, 7, 99}, {9, 59, 59, 75}, {23, 59, 59, 99}};
+  for (int mode : {1, 2}) {
+    tk.SetClock({70, 0, 0x1F, static_cast<std::uint16_t>(mode), w});
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(c.h) + ":" + std::to_string(c.m) + ":" + std::to_string(c.s) +
+                   "." + std::to_string(c.hundredths) + " mode " + std::to_string(mode));
+      backend.SetTime(c.h, c.m, c.s, c.hundredths);
+      EXPECT_EQ(tk.PollKey(), 0);
+      const int wait = backend.lastWaitMs;
+      ASSERT_GT(wait, 0);
+      auto text = [&](long ms) {
+        return mode == 1 ? IOLib::ClockText24(At(ms)) : IOLib::ClockText12(At(ms));
+      };
+      const long read = ((c.h * 60L + c.m) * 60 + c.s) * 1000 + c.hundredths * 10;
+      for (long within : {0, 9}) {
+        const long now = read + within;
+        EXPECT_NE(text(now + wait), text(now)) << "woke before the change, " << within << " ms in";
+        EXPECT_EQ(text(now + wait - 12), text(now))
+            << "slept past the change, " << within << " ms in";
+      }
+    }
+  }
+  // Without a clock only input ends the wait; with a key waiting there is none.
+  tk.SetClock({70, 0, 0x1F, 0, w});
+  EXPECT_EQ(tk.PollKey(), 0);
+  EXPECT_EQ(backend.lastWaitMs, -1);
+  const long waits = backend.waitCount;
+  backend.PushKey('k');
+  EXPECT_EQ(tk.PollKey(), 'k');
+  EXPECT_EQ(backend.waitCount, waits);
+}
+
 TEST_F(Toolkit, ReadKeyWaitsWithTheClockRunning) {
   Tui::Window w = con.OpenWindow(0, 0, 80, 1, 0x07, false);
   tk.SetClock({0, 0, 0x1F, 1, w});

@@ -167,6 +167,7 @@ TEST_F(MenuScreen, LeavingByOneCellClosesWithoutAKey) {
     Browser::PopUpMenu(app, 40, 10, LorLib::kLorPage, key);
     EXPECT_EQ(key, kUnchanged) << "left at " << c.outsideCol << "," << c.outsideRow;
     EXPECT_TRUE(backend.ScriptDone());
+    EXPECT_EQ(backend.lastWaitMs, -1) << "the menu waits for the pointer alone";
     ASSERT_NE(LastMenuFrame(), nullptr);
     // The windows gave back what they covered.
     EXPECT_TRUE(SameBelowKeyBar(con.Screen(), before))
@@ -223,8 +224,13 @@ TEST_F(MenuScreen, ButtonReleaseWaitsForLeftAndRightAndKeepsTheClockRunning) {
     backend.PushMouse(buttons, 5, 5);
     backend.PushMouse(0, 5, 5, 300);  // released three seconds later
     app.tk.UpdateClock();
+    const long waits = backend.waitCount;
     Browser::WaitForButtonRelease(app);  // the press comes first
     EXPECT_TRUE(backend.ScriptDone()) << "buttons " << buttons;
+    // Each pass sleeps until input or the clock's next change, never spins.
+    EXPECT_GT(backend.waitCount, waits) << "buttons " << buttons;
+    EXPECT_GT(backend.lastWaitMs, 0) << "buttons " << buttons;
+    EXPECT_LE(backend.lastWaitMs, 501) << "buttons " << buttons;
     // The clock went on while the button was held: it shows 10:01.
     const std::string clock = Tui::RowText(con.Screen(), 0).substr(71, 8);
     EXPECT_EQ(clock.substr(0, 2) + clock.substr(3, 5), "1001 am") << "buttons " << buttons;

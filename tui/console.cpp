@@ -18,8 +18,8 @@ const Console::WindowRec* Console::Get(Window w) const {
 }
 
 int Console::OpenWindowCount() const {
-  return static_cast<int>(std::count_if(windows_.begin(), windows_.end(),
-                                        [](const WindowRec& r) { return r.open; }));
+  return static_cast<int>(
+      std::count_if(windows_.begin(), windows_.end(), [](const WindowRec& r) { return r.open; }));
 }
 
 void Console::PutCell(int col, int row, Cell c) {
@@ -231,6 +231,11 @@ int Console::ReadKeyCode() {
   return backend_.ReadKeyCode();
 }
 
+bool Console::WaitForInput(int timeoutMs) {
+  Flush();
+  return backend_.WaitForInput(timeoutMs);
+}
+
 bool Console::MouseReset() {
   mousePresent_ = backend_.MouseReset();
   hideCount_ = -1;
@@ -250,16 +255,21 @@ void Console::MouseHide() {
   dirty_ = true;
 }
 
+// Reading the mouse shows nothing by itself: what a pass drew, the pointer
+// included, goes out in one frame at the pass's key poll or wait.
 MouseState Console::MouseStatus() {
-  Flush();
   MouseState m = backend_.MouseStatus();
   if (m.x != mouse_.x || m.y != mouse_.y) dirty_ = true;
   mouse_ = m;
   return m;
 }
 
-TimeOfDay Console::Now() { return backend_.Now(); }
+TimeOfDay Console::Now() {
+  return backend_.Now();
+}
 
-void Console::Bell() { backend_.Bell(); }
+void Console::Bell() {
+  backend_.Bell();
+}
 
 }  // namespace Tui

@@ -63,10 +63,16 @@ class Backend {
                        bool brightBackgrounds) = 0;
 
   virtual bool IsColour() = 0;
-  // True when a key is waiting; may block for a few milliseconds first.
+  // True when a key is waiting. Takes what input has arrived and does not wait
+  // for more (beyond the rest of a key sequence already begun).
   virtual bool KeyWaiting() = 0;
   // Waits for a key and returns its code (1..255, or 256 + scan code).
   virtual int ReadKeyCode() = 0;
+  // Blocks until input arrives that no earlier wait has reported (a key, a
+  // mouse report, a resize), or until timeoutMs have passed (-1: no limit).
+  // True when input came. Polling loops call it between their passes, so they
+  // cost nothing while nothing happens.
+  virtual bool WaitForInput(int timeoutMs) = 0;
   virtual bool MouseReset() = 0;
   virtual MouseState MouseStatus() = 0;
   virtual TimeOfDay Now() = 0;
@@ -105,6 +111,8 @@ class Console {
   // --- keyboard
   bool KeyWaiting();
   int ReadKeyCode();
+  // Shows the screen, then waits as Backend::WaitForInput does.
+  bool WaitForInput(int timeoutMs);
 
   // --- mouse
   bool MouseReset();

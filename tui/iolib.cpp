@@ -115,9 +115,19 @@ void Toolkit::WriteCentred(Tui::Window w, std::string_view text, std::uint8_t at
 }
 
 int Toolkit::PollKey() {
+  int key = PollKeyWithoutWaiting();
+  if (key == Keys::kNone) WaitForInputOrClock();
+  return key;
+}
+
+int Toolkit::PollKeyWithoutWaiting() {
   if (con.KeyWaiting()) return con.ReadKeyCode();
   UpdateClock();
   return Keys::kNone;
+}
+
+void Toolkit::WaitForInputOrClock() {
+  con.WaitForInput(clockWaitMs_);
 }
 
 int Toolkit::ReadKey() {
@@ -276,6 +286,12 @@ std::string ClockText12(const Tui::TimeOfDay& t) {
   return s;
 }
 
+// The hundredths are cut, not rounded, so the wait never ends before the
+// change; a millisecond more covers a wall clock a little ahead of the timer.
+int MsUntilClockChange(const Tui::TimeOfDay& t) {
+  return (50 - t.hundredths % 50) * 10 + 1;
+}
+
 // The bell marks the first two tenths of every full hour. A key wait refreshes
 // the clock many times within those two tenths, so the bell sounds on the first
 // refresh only: lastBellHour remembers the hour rung, and any refresh outside
@@ -283,9 +299,11 @@ std::string ClockText12(const Tui::TimeOfDay& t) {
 void Toolkit::UpdateClock() {
   Tui::TimeOfDay t = con.Now();
   int tenth = t.hundredths / 10;
+  clockWaitMs_ = -1;
   if (clock.mode != static_cast<std::uint16_t>(ClockMode::k24Hour) &&
       clock.mode != static_cast<std::uint16_t>(ClockMode::k12Hour))
     return;
+  clockWaitMs_ = MsUntilClockChange(t);
   Tui::Window w = clock.window;
   int oldCol = con.WhereX(w), oldRow = con.WhereY(w);
   con.GotoXY(w, clock.column, clock.row);

@@ -44,7 +44,12 @@ class Toolkit {
                     int row, bool underline);
 
   // --- keys
-  int PollKey();  // a waiting key, or 0 after refreshing the clock
+  // A waiting key; else 0 after refreshing the clock and waiting until input
+  // comes or the clock's text would change, so a loop of PollKey costs
+  // nothing while nothing happens.
+  int PollKey();
+  // PollKey without its wait, for a pass that has work at hand already.
+  int PollKeyWithoutWaiting();
   int ReadKey();  // PollKey until a key comes
   // Edits the text in place in a field of N cells at the window cursor; returns on Enter.
   void ReadLine(Tui::Window w, char* text, std::size_t capacity, std::uint8_t attr);
@@ -56,7 +61,17 @@ class Toolkit {
   // --- clock
   void SetClock(const ClockSettings& settings) { clock = settings; }
   void UpdateClock();
+  // Waits until input comes or the clock drawn by the last UpdateClock would
+  // change (without a clock, until input comes).
+  void WaitForInputOrClock();
+
+ private:
+  int clockWaitMs_ = -1;  // how long the text of the last UpdateClock stays; -1 no clock
 };
+
+// Milliseconds from t until the clock's text changes: both forms show the
+// colon in the first half of every second, so at the next half second.
+int MsUntilClockChange(const Tui::TimeOfDay& t);
 
 // The clock texts for a time of day (8 characters each), blinking colon applied.
 std::string ClockText24(const Tui::TimeOfDay& t);

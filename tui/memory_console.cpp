@@ -122,6 +122,12 @@ int MemoryBackend::ReadKeyCode() {
   }
 }
 
+bool MemoryBackend::WaitForInput(int timeoutMs) {
+  lastWaitMs = timeoutMs;
+  ++waitCount;
+  return FrontDue();
+}
+
 MouseState MemoryBackend::MouseStatus() {
   Advance();
   IdlePoll();

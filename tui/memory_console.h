@@ -9,6 +9,10 @@
 // by `autoAdvance` hundredths on every KeyWaiting, MouseStatus and Now call, so
 // waits that watch the clock finish.
 //
+// A wait for input (WaitForInput) returns at once: the script's clock moves
+// only by polls, so a test runs the same however its program waits. The wait
+// asked for is kept (lastWaitMs, waitCount) for the tests of the waiting itself.
+//
 // When the script is used up and the program keeps polling, the backend throws
 // ScriptExhausted after `idlePollLimit` polls, so a test that forgot a key
 // fails instead of hanging.
@@ -63,7 +67,9 @@ class MemoryBackend : public Backend {
   int fullScreenBegins = 0;
   int fullScreenEnds = 0;
   int bells = 0;
-  MouseState mouse;  // the state MouseStatus reports now
+  MouseState mouse;    // the state MouseStatus reports now
+  int lastWaitMs = 0;  // the timeout of the last WaitForInput (-1: none)
+  long waitCount = 0;  // WaitForInput calls so far
 
   // --- Backend
   bool BeginFullScreen() override;
@@ -73,6 +79,7 @@ class MemoryBackend : public Backend {
   bool IsColour() override { return colour; }
   bool KeyWaiting() override;
   int ReadKeyCode() override;
+  bool WaitForInput(int timeoutMs) override;
   bool MouseReset() override { return mousePresent; }
   MouseState MouseStatus() override;
   TimeOfDay Now() override;

@@ -1,5 +1,6 @@
-// The console on a real terminal, through ncursesw. This file and its .cpp are
-// the only place that sees curses; the rest of the program sees Tui::Backend.
+// The console on a real terminal, through ncursesw. This header's files
+// (tui/terminal_*.cpp) are the only place that sees curses; the rest of the
+// program sees Tui::Backend.
 //
 // Nothing touches the terminal before BeginFullScreen, so the command-line
 // searches stay a plain text stream ("lor -f word | grep x" shows no escapes).
@@ -29,6 +30,7 @@ class TerminalBackend : public Backend {
   bool IsColour() override;
   bool KeyWaiting() override;
   int ReadKeyCode() override;
+  bool WaitForInput(int timeoutMs) override;
   bool MouseReset() override;
   MouseState MouseStatus() override;
   TimeOfDay Now() override;

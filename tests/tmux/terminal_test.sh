@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # The terminal backend in a real terminal (tmux): glyphs, colours, keys, the
-# mouse, monochrome, resizing, and the terminal put back on every way out.
+# mouse and its wheel, monochrome, resizing (a terminal below 80 x 25 says so
+# on row 0), and the terminal put back on every way out. The key decoder's
+# own table test (tests/terminal_decoder_test.cpp) has every byte sequence;
+# here the terminal's real keys and a few raw sequences go end to end.
 set -u -f
 . "$(dirname "$0")/lib.sh"
 
@@ -72,24 +75,14 @@ for row in \
     n=$((n + 1))
     check "$term key $1" "$(key_code $s $n tm_keys $s "$1")" "$2"
   done
-  # Raw sequences that not every entry names: xterm's modified keys and ESC + letter.
-  for k in '\e[5;5~ 388' '\e[6;5~ 374' '\e[1;5A 397' '\e[1;3D 411' '\eOP 315' '\e[24~ 390' \
-    '\ee 274' '\eH 291' '\x7f 8' '\x08 8' '\r 13' '\xc3\xa9 130' '\xc2\xa3 156' '\xc3\xb8 301' '\xe2\x96\x91 176'; do
+  # A few raw sequences end to end (the decoder's table test has them all):
+  # a modified key the screen entry does not name, Alt with a letter and with
+  # punctuation, and UTF-8.
+  for k in '\e[5;5~ 388' '\e[1;5A 397' '\ee 274' '\e. 308' '\e/ 309' '\xc3\xa9 130'; do
     set -- $k
     n=$((n + 1))
     check "$term raw $1" "$(key_code $s $n tm_raw $s "$1")" "$2"
   done
-
-  # Alt + every letter: 256 + the letter's scan code.
-  scans=(30 48 46 32 18 33 34 35 23 36 37 38 50 49 24 25 16 19 31 20 22 47 17 45 21 44)
-  got="" want=""
-  for i in "${!scans[@]}"; do
-    letter=$(printf "\\$(printf '%03o' $((97 + i)))")
-    n=$((n + 1))
-    got+="$letter=$(key_code $s $n tm_raw $s "\\e$letter") "
-    want+="$letter=$((256 + scans[i])) "
-  done
-  check "$term Alt+a..z" "$got" "$want"
 
   m=$(tm_row $s 11 | sed -n 's/^mouse: #\([0-9]*\).*/\1/p')
   while read -r what want args; do
@@ -108,6 +101,16 @@ click-between-two-polls-shows-pressed 1,240,80 tm_raw probe \e[<0;31;11M\e[<0;31
 EOF
   m=$((m + 1))
   check "$term ... then released" "$(mouse_state $s $m true)" "0,240,80"
+  while read -r what want args; do
+    m=$((m + 1))
+    # shellcheck disable=SC2086
+    check "$term $what" "$(mouse_state $s $m $args)" "$want"
+  done <<'EOF'
+SGR-wheel-up 0,320,160,w-1 tm_mouse probe 64 40 20
+SGR-wheel-down-two-notches 0,320,160,w2 tm_raw probe \e[<65;41;21M\e[<65;41;21M
+X10-wheel-down 0,320,160,w1 tm_mouse_x10 probe 65 40 20
+X10-wheel-up-elsewhere 0,240,80,w-1 tm_mouse_x10 probe 64 30 10
+EOF
   # The pointer: the cell under the mouse with its colours inverted (0x07 -> 0x70).
   check_has "$term pointer drawn at (30,10)" "$(tm_cell $s 30 10)" "fg=0 bg=7"
   check_has "$term no pointer left on the clock at (79,24)" "$(tm_cell $s 79 24)" "fg=7 bg=0"
@@ -201,10 +204,23 @@ tm_start resize xterm-256color -- "$PROBE"
 if tm_wait resize "termprobe colour=1"; then
   tm resize-window -t "=resize:" -x 40 -y 10
   tm_wait resize "block:    █▄▌▐▀" >/dev/null
-  check "small terminal shows what fits" "$(tm_row resize 2)" "box:      ╔═╗║╚╝┌─┐│└┘├┤┬┴┼"
+  tm_wait resize "Lor needs 80 x 25" >/dev/null
+  check "small terminal: the notice on row 0" "$(tm_row resize 0)" "Lor needs 80 x 25 cells; this terminal i"
+  check "small terminal shows what fits below it" "$(tm_row resize 2)" "box:      ╔═╗║╚╝┌─┐│└┘├┤┬┴┼"
+  tm resize-window -t "=resize:" -x 79 -y 30
+  tm_wait resize "this terminal is 79 x 30" >/dev/null
+  check "one column short: the notice" "$(tm_row resize 0 | sed 's/ *$//')" \
+    "Lor needs 80 x 25 cells; this terminal is 79 x 30"
+  tm_keys resize F4
+  tm_wait resize "keys: #1 318" >/dev/null
+  check "small terminal: keys still arrive" "$(tm_row resize 9 | sed 's/ *$//')" "keys: #1 318"
   tm resize-window -t "=resize:" -x 100 -y 30
   tm_wait resize "arrows:" >/dev/null
   sleep 0.3
+  check "large enough: the frame's row 0 is back" "$(tm_row resize 0 | sed 's/ *$//')" \
+    "                    termprobe colour=1 mouse=1 bright=1"
+  check "large enough: what came while small is kept" "$(tm_row resize 9 | sed 's/ *$//')" \
+    "keys: #1 318"
   check "repainted when larger: the clock" \
     "$(tm_row resize 24 | sed -E 's/^ {72}[0-9]{2}:[0-9]{2}:[0-9]{2}$/clock/')" clock
   check "repainted when larger: glyphs" "$(tm_row resize 5)" "arrows:   ↑↓→←►◄▲▼"

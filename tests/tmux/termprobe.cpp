@@ -1,5 +1,6 @@
 // A small program on the terminal backend for the real-terminal tests: it draws
-// known glyphs and attributes and shows every key code and mouse state it gets.
+// known glyphs and attributes and shows every key code and mouse state it gets
+// (a state with wheel notches ends in ",wN").
 //
 //   termprobe [blink]   "blink" leaves bright backgrounds off.
 //
@@ -109,11 +110,13 @@ int main(int argc, char** argv) {
       Put(con, w, 0, 10, "klog: " + keyLog + std::string(74 - keyLog.size(), ' '), 0x07);
     }
     Tui::MouseState m = con.MouseStatus();
-    if (m.buttons != lastMouse.buttons || m.x != lastMouse.x || m.y != lastMouse.y) {
+    if (m.buttons != lastMouse.buttons || m.x != lastMouse.x || m.y != lastMouse.y ||
+        m.wheel != 0) {
       lastMouse = m;
       ++mouseCount;
       std::string s =
           std::to_string(m.buttons) + "," + std::to_string(m.x) + "," + std::to_string(m.y);
+      if (m.wheel != 0) s += ",w" + std::to_string(m.wheel);
       // Numbered, so a test can read state n even when the next one came already.
       Append(mouseLog, std::to_string(mouseCount) + ":" + s);
       Put(con, w, 0, 11, "mouse: #" + std::to_string(mouseCount) + " " + s + "        ", 0x07);
@@ -123,6 +126,8 @@ int main(int argc, char** argv) {
     char clock[16];
     std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", t.hours, t.minutes, t.seconds);
     Put(con, w, 72, 24, clock, 0x07);
+    // Until input comes or the clock's second changes.
+    con.WaitForInput((100 - t.hundredths) * 10 + 1);
   }
   con.CloseWindow(w);
   con.ClearScreen();
