@@ -55,4 +55,24 @@ waitfor $s "zeta"
 check "q comes back to the same entry" "$(place $s)" "3 Library calls 1"
 tm_keys $s M-x
 waitfor $s "lor ended: 0"
+tm_stop $s
+
+# On the machine's own index: printf in "3 Library calls" reads as man 3 printf.
+if [ -f /var/cache/man/index.db ] && [ -f /usr/share/man/man3/printf.3.gz ]; then
+  real=$work/real
+  "$BIN/lorcat" man --quiet "$real" || { echo "FAIL: lorcat man on the machine's index"; exit 1; }
+  s=printf
+  tm_start $s xterm-256color PATH=/usr/bin:/bin HOME="$work" TEMP="$work/tmp" LOR_HOME="$real" LESS= -- \
+    /bin/sh -c '"$0" -s printf; echo "lor ended: $?"; exec sleep 60' "$BIN/lor"
+  # -s opens every entry named printf: printf(1) first, then printf(3).
+  for _ in 1 2; do
+    if tm_wait $s "q to go back" 15 && tm_text $s | head -n 1 | grep -q '^printf(3)'; then break; fi
+    tm_keys $s q
+  done
+  check "printf in 3 Library calls: the text of man 3 printf" \
+    "$(tm_text $s | head -n 20 | sed 's/ *$//')" \
+    "$(MANWIDTH=80 man 3 printf 2>/dev/null | head -n 20 | sed 's/ *$//')"
+  tm_keys $s q
+  waitfor $s "lor ended: 0" 15
+fi
 tm_finish
