@@ -202,7 +202,7 @@ if [ -f /var/cache/man/index.db ] && [ -f /etc/manpath.config ]; then
   "$LORCAT" man --quiet "$work/real" || fail "lorcat man over the machine's index"
   real=$(dump "$work/real")
   pages=$(grep -c '^    *page' <<<"$real")
-  names=$( (accessdb 2>/dev/null || /usr/sbin/accessdb) | grep -c '~')
+  names=$( (accessdb 2>/dev/null || /usr/sbin/accessdb) | grep -v '^\$' | grep -vc ' -> " ')
   # Every name of the index that has a file: at least nine in ten of them.
   [ "$pages" -ge $((names * 9 / 10)) ] || fail "the machine's index: $pages pages of $names names"
   missing=$(sed -n 's/^ *page *"[^"]*" *"\([^"]*\)".*/\1/p' <<<"$real" | sed "s|^links\\\\|$work/real/manuals/links/|" |
