@@ -17,7 +17,8 @@ PACKAGES = cmake:/usr/bin/cmake g++:/usr/bin/g++ make:/usr/bin/make \
            tmux:/usr/bin/tmux zip:/usr/bin/zip unzip:/usr/bin/unzip less:/usr/bin/less \
            ncurses-base:/lib/terminfo/x/xterm-256color \
            clang:/usr/bin/clang++ libclang-rt-14-dev:/usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a \
-           python3:/usr/bin/python3
+           python3:/usr/bin/python3 \
+           man-db:/usr/bin/mandb bzip2:/usr/bin/bzip2 xz-utils:/usr/bin/xz
 
 .PHONY: all deps build run test fuzz-build install bench fuzz clean format
 
