@@ -904,7 +904,10 @@ int WriteManuals(const std::string& dir, const Options& options) {
   tree.root = {"Manuals", "The manual pages of this machine", "manuals\\index.lor", LorLib::kTopic};
   Database index{"index.lor", {}};
   std::size_t sectionIndex = 0;
-  for (auto& [section, list] : sections) {
+  for (auto& sectionPages : sections) {
+    // A plain name: clang 14 lets no lambda capture a structured binding.
+    const std::string& section = sectionPages.first;
+    std::vector<const Page*>& list = sectionPages.second;
     std::stable_sort(list.begin(), list.end(), [&](const Page* a, const Page* b) {
       std::string ka = UpperKey(a->name), kb = UpperKey(b->name);
       if (ka != kb) return ka < kb;
