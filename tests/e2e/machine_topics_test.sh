@@ -115,6 +115,18 @@ expect "the user's own entries after a rerun" "$(own_entries "$c")" "$mine"
 expect "the rerun left nothing else behind" "$(ls "$c")" "$before"
 expect "one Manuals topic at the root" "$(grep -c '^topic *"Manuals"' <<<"$after")" 1
 
+# --- a run over a second shows its progress on standard error, unless --quiet
+slow=$work/slow
+mkdir -p "$slow"
+real_accessdb=$(command -v accessdb || echo /usr/sbin/accessdb)
+printf '#!/bin/sh\nsleep 1.2\nexec "%s" "$@"\n' "$real_accessdb" >"$slow/accessdb"
+chmod +x "$slow/accessdb"
+PATH="$slow:$PATH" "$LORCAT" man --config "$cfg" "$work/progress" 2>"$work/err" ||
+  fail "lorcat man with a slow index"
+grep -q '^lorcat: .*manual pages' "$work/err" || fail "a slow run showed no progress: $(cat "$work/err")"
+PATH="$slow:$PATH" "$LORCAT" man --quiet --config "$cfg" "$work/progress" 2>"$work/err"
+expect "a slow run with --quiet: standard error" "$(cat "$work/err")" ""
+
 # --- what stops it, changing nothing
 refuse() { # WHAT DIR
   local sum rc
