@@ -89,7 +89,7 @@ void WalkLevel(Lor19::App& app, Walk& walk) {
 
 bool ContainsText(std::string_view pattern, std::string_view text) {
   // Compared in place, ignoring ASCII case: a search asks this of every
-  // record, and copying both texts cost a third of the walk over a large
+  // record, and copying both texts cost a fifth of the walk over a large
   // catalogue.
   if (pattern.size() > text.size()) return false;
   for (std::size_t i = 0; i + pattern.size() <= text.size(); ++i) {
