@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The benchmarks of `make bench`: search, database, screen, memory, and the
-# same screen figures for Debian's dialog. Each section prints its figures and
+# The benchmarks of `make bench`: search, database, screen, memory, the
+# same screen figures for Debian's dialog, and the Manuals topics beside
+# apropos and whatis. Each section prints its figures and
 # ratios last; a summary of all of them ends the run.
 #
 #   LOR_BIN=build/bench bench/run.sh
@@ -14,7 +15,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 LOR_BIN=$(cd "$LOR_BIN" && pwd)
 export LOR_BIN LOR_SRC
 B=$LOR_BIN/bench
-for tool in make_catalogue database_bench ptyrun runstat; do
+for tool in make_catalogue database_bench ptyrun runstat pread_floor; do
   [ -x "$B/$tool" ] || { echo "missing $B/$tool: build with -DLOR_BENCH=ON"; exit 1; }
 done
 
@@ -23,6 +24,7 @@ trap 'rm -rf "$work"' EXIT
 summary=()
 note() { summary+=("$1"); }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.1f", a / b; else print "n/a" }'; }
+ratio2() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
 field() { sed -n "s/.*$1=\([0-9.-]*\).*/\1/p" | head -n 1; }
 # The smallest value of a field over the lines of a step.
 min_of() { grep "^$1 " | sed -n "s/.*$2=\([0-9.-]*\).*/\1/p" | sort -n | head -n 1; }
@@ -258,6 +260,47 @@ note "key to frame: lor19 ${r_med[lor19]} ms median, ${r_worst[lor19]} ms worst 
 note "write() calls per frame: lor19 first $(w_first lor19), later at most $(w_most lor19); dialog first $(w_first $d), later at most $(w_most $d)"
 note "idle wakeups per second: lor19 ${r_wake[lor19]}, dialog ${r_wake[$d]}"
 note "first frame (pointer included): lor19 ${r_first[lor19]} ms, dialog ${r_first[$d]} ms, ratio $(ratio "${r_first[lor19]}" "${r_first[$d]}")"
+# ---------------------------------------------------------------- manuals
+echo
+echo "== manual pages: lorcat man over this machine's index, and the searches over it beside apropos and whatis"
+accessdb=$(command -v accessdb || echo /usr/sbin/accessdb)
+if [ -x "$accessdb" ] && [ -f /var/cache/man/index.db ] && command -v apropos >/dev/null; then
+  mcat=$work/manuals
+  fresh=$("$B/runstat" 1 "$LOR_BIN/lorcat" man --quiet "$mcat")
+  rerun=$("$B/runstat" 5 "$LOR_BIN/lorcat" man --quiet "$mcat")
+  pages=$("$LOR_BIN/lorcat" dump "$mcat" | grep -c '^    *page')
+  dbs=$(find "$mcat" -name '*.lor' -o -name lor.ini | wc -l)
+  echo "lorcat man, fresh     $fresh"
+  echo "lorcat man, rerun     $rerun"
+  echo "$pages pages in $dbs database files; the index names $("$accessdb" /var/cache/man/index.db | grep -v '^\$' | grep -vc ' -> " ')"
+  # The median of runs that alternate between lor19 and its peer, so that a
+  # machine busy for a while weighs on both alike.
+  word=printf
+  median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+  k=() a=() f=() w=()
+  export LOR_HOME=$mcat
+  for _ in $(seq 15); do
+    k+=("$("$B/runstat" 1 "$LOR_BIN/lor19" -k "$word" | field best_ms)")
+    a+=("$("$B/runstat" 1 apropos "$word" | field best_ms)")
+    f+=("$("$B/runstat" 1 "$LOR_BIN/lor19" -f "$word" | field best_ms)")
+    w+=("$("$B/runstat" 1 whatis -w "*$word*" | field best_ms)")
+  done
+  unset LOR_HOME
+  km2=$(printf '%s\n' "${k[@]}" | median)
+  am=$(printf '%s\n' "${a[@]}" | median)
+  fm2=$(printf '%s\n' "${f[@]}" | median)
+  wm=$(printf '%s\n' "${w[@]}" | median)
+  echo "lor19 -k $word ${km2} ms, apropos $word ${am} ms: $(ratio2 "$km2" "$am") x (goal at most 0.3)"
+  echo "lor19 -f $word ${fm2} ms, whatis -w '*$word*' ${wm} ms: $(ratio2 "$fm2" "$wm") x (goal at most 0.3)"
+  # The floor of the walk: one read call per record, timed alone.
+  floor=$("$B/pread_floor" "$mcat/manuals")
+  [ -n "$floor" ] && echo "$floor"
+  note "lorcat man: fresh $(echo "$fresh" | field median_ms) ms, rerun $(echo "$rerun" | field median_ms) ms for $pages pages in $dbs databases (goal under 2000 ms)"
+  note "Manuals: lor19 -k $word $km2 ms = $(ratio2 "$km2" "$am") x apropos ($am ms); lor19 -f $word $fm2 ms = $(ratio2 "$fm2" "$wm") x whatis -w ($wm ms); goal 0.3${floor:+; $floor}"
+else
+  echo "no man-db index on this machine: skipped"
+  note "Manuals: skipped (no man-db index)"
+fi
 
 echo
 echo "== summary"

@@ -186,7 +186,8 @@ int main(int argc, char** argv) {
   Dos::Host host = Dos::Host::FromProcess(argc, argv);
   if (argc >= 2 && std::strcmp(argv[1], "--run") == 0) return RunOnce(host, argc, argv);
 
-  std::string lor19 = host.DriveC() + "/lor19";
+  // Beside lor, wherever drive C: (the catalogue) is.
+  std::string lor19 = host.ProgramDir() + "/lor19";
   std::optional<std::string> temp = host.Env("TEMP");
   const std::string base =
       temp && !temp->empty() ? host.MapPath(*temp).value_or(*temp) : host.TemporaryDirectory();

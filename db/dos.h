@@ -3,11 +3,14 @@
 // directory search, standard output, and the one mapping from DOS paths to host
 // paths that every file operation goes through.
 //
-// Drive C: is the directory that holds the executable; its path is reported as
-// "C:\" + its file name. "\" and "/" both separate directories. Each component
-// is looked up exact, then ignoring ASCII case, then by its 8.3 form; a
-// component that matches nothing is kept as written. Commands run without a
-// shell: words split at blanks, the program looked up in drive C: and on PATH.
+// Drive C: is the catalogue's directory: LOR_HOME when set, else the
+// directory of the executable when it holds a lor.ini this user may write,
+// else the user's own catalogue under the XDG data directory. The executable's
+// path is reported as "C:\" + its file name. "\" and "/" both separate
+// directories. Each component is looked up exact, then ignoring ASCII case,
+// then by its 8.3 form; a component that matches nothing is kept as written.
+// Commands run without a shell: words split at blanks, the program looked up
+// in drive C:, then in the executable's own directory, then on PATH.
 #pragma once
 
 #include <cstddef>
@@ -76,16 +79,47 @@ inline constexpr const char* kOutcomeVariable = "LOR_COMMAND_OUTCOME";
 // every write to it still fails as on a closed descriptor.
 void GuardStandardStreams();
 
+// Why drive C: is where it is.
+enum class DriveCSource {
+  kLorHome,        // LOR_HOME names it
+  kBesideProgram,  // the executable's directory, whose lor.ini this user may write
+  kUserCatalogue,  // the user's own, ${XDG_DATA_HOME:-$HOME/.local/share}/lor
+};
+
+struct DriveCChoice {
+  std::string directory;
+  DriveCSource source;
+};
+
+// Where drive C: is for an executable in programDir, given the values of
+// LOR_HOME, XDG_DATA_HOME and HOME (nothing when unset). An empty LOR_HOME
+// counts as unset, and a relative one is taken from the current directory; an
+// XDG_DATA_HOME that is empty or relative is ignored, as the XDG rules say.
+// Without a home of any kind the executable's directory stays drive C:.
+DriveCChoice ChooseDriveC(const std::string& programDir, const std::optional<std::string>& lorHome,
+                          const std::optional<std::string>& xdgDataHome,
+                          const std::optional<std::string>& home);
+
+// TRUE when path is a regular file this user may write and that has a write
+// bit (a file no one may write is read-only for root too, as the file layer
+// treats it).
+bool MayWrite(const std::string& path);
+
 class Host {
  public:
-  // A host as the running program sees it: its real environment, arguments and
-  // executable path (resolved through symbolic links).
+  // A host as the running program sees it: its real environment and arguments,
+  // its executable's directory (symbolic links resolved), and drive C: chosen
+  // by ChooseDriveC.
   static Host FromProcess(int argc, char** argv);
 
   // A host put together by a test: drive C: is driveC, the executable is
   // driveC + "/" + exeName, the environment is exactly env.
   Host(std::string driveC, std::string exeName, std::vector<std::string> args,
        std::map<std::string, std::string> env);
+  // The same with the executable in a directory of its own, programDir.
+  Host(std::string driveC, std::string programDir, std::string exeName,
+       std::vector<std::string> args, std::map<std::string, std::string> env,
+       DriveCSource source = DriveCSource::kBesideProgram);
 
   // --- DOS services
   // TRUE and the value (cut at the capacity) when name is set, names matched exactly.
@@ -128,9 +162,10 @@ class Host {
 
   // --- running words: the runner that RunCommandLine and the caller share.
   // Splits the DOS command line at blanks, converts each word to the locale's
-  // character set, finds the program (drive C:, then PATH, ignoring case),
-  // maps path words, runs it with the terminal and waits. Says nothing itself:
-  // a program that cannot start gives its reason in the result.
+  // character set, finds the program (drive C:, then the executable's
+  // directory, then PATH, ignoring case), maps path words, runs it with the
+  // terminal and waits. Says nothing itself: a program that cannot start
+  // gives its reason in the result.
   RunResult RunWords(std::string_view commandLine) const;
   // The same for words that are host text already (lor --run, given the
   // words the runner handed to the expansion script).
@@ -169,13 +204,25 @@ class Host {
   void CaptureOutput(std::string* sink) { capture_ = sink; }
 
   const std::string& DriveC() const { return driveC_; }
+  // The directory that holds the executable: where lor19, lor, read, edit,
+  // lorcat, lorexp.bat and the installed sample catalogue are.
+  const std::string& ProgramDir() const { return programDir_; }
   const std::string& ExeName() const { return exeName_; }
+  DriveCSource Source() const { return source_; }
+  // Moves drive C: elsewhere: the start-up's way back to the installed
+  // catalogue when the user's own cannot be made.
+  void UseDriveC(std::string directory, DriveCSource source) {
+    driveC_ = std::move(directory);
+    source_ = source;
+  }
 
  private:
   RunResult Run(std::vector<std::string> words, std::string_view shown) const;
 
   std::string driveC_;
+  std::string programDir_;
   std::string exeName_;
+  DriveCSource source_ = DriveCSource::kBesideProgram;
   std::vector<std::string> args_;
   std::map<std::string, std::string, std::less<>> env_;
   std::string* capture_ = nullptr;

@@ -112,7 +112,10 @@ std::optional<std::string> Host::FindProgram(std::string_view word) const {
     if (path && IsRunnableFile(*path)) return path;
     return std::nullopt;
   }
+  // Drive C: (the catalogue's own programs), then the executable's directory
+  // (read, edit, lorexp.bat), then PATH.
   std::vector<std::string> dirs{driveC_};
+  if (programDir_ != driveC_) dirs.push_back(programDir_);
   if (auto path = Env("PATH")) {
     std::size_t start = 0;
     while (start <= path->size()) {

@@ -213,7 +213,18 @@ void WalkLevel(Lor19::App& app, Walk& walk) {
 }  // namespace
 
 bool ContainsText(std::string_view pattern, std::string_view text) {
-  return UpperCased(text).find(UpperCased(pattern)) != std::string::npos;
+  // Compared in place, ignoring ASCII case: a search asks this of every
+  // record, and copying both texts cost a fifth of the walk over a large
+  // catalogue.
+  if (pattern.size() > text.size()) return false;
+  for (std::size_t i = 0; i + pattern.size() <= text.size(); ++i) {
+    std::size_t k = 0;
+    while (k < pattern.size() && PasFun::UpperChar(text[i + k]) == PasFun::UpperChar(pattern[k])) {
+      ++k;
+    }
+    if (k == pattern.size()) return true;
+  }
+  return false;
 }
 
 bool SameName(std::string_view a, std::string_view b) {

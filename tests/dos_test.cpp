@@ -155,6 +155,53 @@ TEST(SplitFileName, DosCutsAndBothSeparators) {
   }
 }
 
+// Where drive C: is: LOR_HOME, else the executable's directory when its
+// lor.ini may be written, else the user's own catalogue under the XDG data
+// directory.
+TEST(DriveC, ChosenByLorHomeThenAWritableLorIniThenTheUsersOwn) {
+  TempDir build, installed, readOnly, home;
+  build.Write("lor.ini", "");
+  installed.Write("catalog/x.lor", "");  // a catalogue with no lor.ini
+  readOnly.Write("lor.ini", "");
+  ::chmod((readOnly / "lor.ini").c_str(), 0444);
+  readOnly.Write("dir/lor.ini/x", "");  // a directory named lor.ini
+  const std::string cwd = std::filesystem::current_path().string();
+  using S = Dos::DriveCSource;
+  using V = std::optional<std::string>;
+  struct Row {
+    const char* what;
+    std::string programDir;
+    V lorHome, xdg, homeVar;
+    std::string directory;
+    S source;
+  };
+  const Row rows[] = {
+      {"LOR_HOME wins over a writable lor.ini", build.path(), home.path() + "/cat/", V(), V(),
+       home.path() + "/cat", S::kLorHome},
+      {"a relative LOR_HOME is taken from the current directory", build.path(), V("mycat"), V(),
+       V(), cwd + "/mycat", S::kLorHome},
+      {"an empty LOR_HOME is no LOR_HOME", build.path(), V(""), V(), home.path(), build.path(),
+       S::kBesideProgram},
+      {"a writable lor.ini beside the program", build.path(), V(), V(), home.path(), build.path(),
+       S::kBesideProgram},
+      {"no lor.ini: the user's own, under HOME", installed.path(), V(), V(), home.path(),
+       home.path() + "/.local/share/lor", S::kUserCatalogue},
+      {"a lor.ini no one may write: the user's own", readOnly.path(), V(), V(), home.path(),
+       home.path() + "/.local/share/lor", S::kUserCatalogue},
+      {"a directory named lor.ini is no catalogue", readOnly.path() + "/dir", V(), V(), home.path(),
+       home.path() + "/.local/share/lor", S::kUserCatalogue},
+      {"XDG_DATA_HOME", installed.path(), V(), V(home.path() + "/data/"), home.path(),
+       home.path() + "/data/lor", S::kUserCatalogue},
+      {"a relative XDG_DATA_HOME is ignored", installed.path(), V(), V("data"), home.path(),
+       home.path() + "/.local/share/lor", S::kUserCatalogue},
+  };
+  for (const Row& r : rows) {
+    Dos::DriveCChoice choice = Dos::ChooseDriveC(r.programDir, r.lorHome, r.xdg, r.homeVar);
+    EXPECT_EQ(choice.directory, r.directory) << r.what;
+    EXPECT_EQ(choice.source, r.source) << r.what;
+  }
+}
+
 TEST(HostEnvironment, NamesMatchExactlyAndValuesAreCut) {
   TempDir drive;
   Dos::Host host = MakeHost(drive, {{"windir", "C:\\WINDOWS"}, {"TEMP", "/tmp"}});
@@ -282,6 +329,47 @@ TEST_F(Runner, ProgramsAreFoundIgnoringCaseInDriveCThenOnPath) {
       {"D:\\LESS", std::nullopt},
   };
   for (const Row& r : rows) EXPECT_EQ(host.FindProgram(r.word), r.program) << r.word;
+}
+
+// A bare name is looked for in drive C:, then beside the executable, then on
+// PATH: a catalogue's own program wins over the installed one, which wins over
+// the system's.
+TEST(RunnerPlaces, DriveCThenTheProgramsDirectoryThenPath) {
+  TempDir catalogue, installed, bin;
+  auto script = [](const TempDir& dir, const std::string& name) {
+    dir.Write(name, "#!/bin/sh\n");
+    ::chmod((dir / name).c_str(), 0755);
+  };
+  script(catalogue, "mine");
+  script(catalogue, "Both");
+  script(installed, "both");
+  script(installed, "read");
+  script(installed, "everywhere");
+  script(bin, "EVERYWHERE");
+  script(bin, "onpath");
+  script(bin, "read");
+  script(catalogue, "Everywhere");
+  Dos::Host host(catalogue.path(), installed.path(), "lor19", {},
+                 {{"PATH", bin.path() + ":/usr/bin"}}, Dos::DriveCSource::kUserCatalogue);
+  struct Row {
+    std::string word;
+    std::optional<std::string> program;
+  };
+  const Row rows[] = {
+      {"MINE", catalogue / "mine"},
+      {"both", catalogue / "Both"},  // drive C: first, ignoring case
+      {"READ", installed / "read"},  // beside the executable, before PATH
+      {"everywhere", catalogue / "Everywhere"},
+      {"OnPath", bin / "onpath"},
+      {"less", "/usr/bin/less"},
+      {"nowhere", std::nullopt},
+  };
+  for (const Row& r : rows) EXPECT_EQ(host.FindProgram(r.word), r.program) << r.word;
+
+  // Neither drive C: nor the executable's directory has it: PATH's.
+  std::filesystem::remove(catalogue / "Everywhere");
+  std::filesystem::remove(installed / "everywhere");
+  EXPECT_EQ(host.FindProgram("everywhere"), bin / "EVERYWHERE");
 }
 
 // The runner says nothing itself: its caller shows the reason where the user

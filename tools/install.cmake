@@ -8,7 +8,7 @@ install(PROGRAMS ${CMAKE_SOURCE_DIR}/tools/lorexp.bat DESTINATION lib/lor OPTION
 install(FILES ${CMAKE_SOURCE_DIR}/docs/lor.1 ${CMAKE_SOURCE_DIR}/docs/lorcat.1
         DESTINATION share/man/man1)
 
-install(CODE "set(LOR_SAMPLE_STAGE \"${LOR_SAMPLE_STAGE}\")")
+install(CODE "set(LOR_SAMPLE_STAGE \"${LOR_SAMPLE_FULL}\")")
 install(CODE [[
   set(lib "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/lib/lor")
   set(bin "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/bin")

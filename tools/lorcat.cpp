@@ -2,6 +2,8 @@
 //
 //   lorcat dump [ROOT]                 prints the manifest of a whole tree
 //   lorcat build [--force] MANIFEST DIR  writes the database files of a tree
+//   lorcat man [DIR], lorcat docs [DIR]  the machine's manual pages and package
+//                                       documents as topics (machine_topics.cpp)
 //
 // The database files are read and written through LorLib, as the browser reads
 // and changes them: the first entry of a database by the create path, every
@@ -32,11 +34,13 @@
 #include <system_error>
 #include <vector>
 
+#include "core/user_catalogue.h"
 #include "db/dos.h"
 #include "db/filesys2.h"
 #include "db/lorlib.h"
 #include "db/pasfun.h"
 #include "entries/open_entry.h"
+#include "tools/machine_topics.h"
 
 namespace fs = std::filesystem;
 
@@ -45,6 +49,8 @@ namespace {
 constexpr const char* kUsage =
     "Usage: lorcat dump [ROOT]\n"
     "       lorcat build [--force] MANIFEST DIR\n"
+    "       lorcat man [--quiet] [--config FILE] [DIR]\n"
+    "       lorcat docs [--quiet] [--from DOCDIR] [DIR]\n"
     "       lorcat --help\n";
 
 constexpr const char* kHelp =
@@ -52,9 +58,9 @@ constexpr const char* kHelp =
     "\n"
     "  lorcat dump [ROOT]\n"
     "      Prints the manifest of the whole tree whose root database is ROOT (a\n"
-    "      file, or a directory holding lor.ini; default: the lor.ini beside\n"
-    "      lorcat). Every database file reached from the root through its\n"
-    "      topics is listed once.\n"
+    "      file, or a directory holding lor.ini; default: the catalogue lor\n"
+    "      uses). Every database file reached from the root through its topics\n"
+    "      is listed once.\n"
     "  lorcat build [--force] MANIFEST DIR\n"
     "      Writes the database files of the tree described by MANIFEST (\"-\" for\n"
     "      standard input) into DIR: DIR/lor.ini and the database of every topic\n"
@@ -63,6 +69,25 @@ constexpr const char* kHelp =
     "      nothing is written. A database file that already exists is replaced\n"
     "      only with --force; a topic listed with no entries then loses its old\n"
     "      database file too.\n"
+    "  lorcat man [--quiet] [--config FILE] [DIR]\n"
+    "      Writes the installed manual pages into the catalogue at DIR as the\n"
+    "      topic \"Manuals\" of its root: one topic per section (\"1 User\n"
+    "      commands\", ...; 3perl and 3ssl inside 3), one entry per page with the\n"
+    "      page's summary and the path of its source. Names and summaries come\n"
+    "      from the index of man-db (read with its accessdb), the indexes that\n"
+    "      the MANDB_MAP lines of FILE name (default /etc/manpath.config).\n"
+    "  lorcat docs [--quiet] [--from DOCDIR] [DIR]\n"
+    "      Writes the documents of the installed packages (DOCDIR, default\n"
+    "      /usr/share/doc) as the topic \"Package docs\": one topic per package,\n"
+    "      one entry per file to read (README, NEWS, changelog, copyright, .txt,\n"
+    "      .md, .html ...).\n"
+    "      Run again, man and docs replace their own topic and its directory\n"
+    "      (DIR/manuals, DIR/pkgdocs) and nothing else. A Name longer than 15\n"
+    "      characters, or taken twice in a topic, becomes \"name(3posix)\" or a\n"
+    "      DOS-style cut (\"gcloud_alpha~12\"); a path longer than a File holds\n"
+    "      is reached through a link in the topic's links directory. DIR\n"
+    "      defaults to the catalogue lor uses (LOR_HOME, see lor(1)). --quiet\n"
+    "      drops the progress shown when a run takes over a second.\n"
     "\n"
     "The manifest: one line per entry, four fields separated by blanks:\n"
     "\n"
@@ -787,6 +812,40 @@ int main(int argc, char** argv) {
   }
   if (args[0] == "dump" && args.size() <= 2) {
     return Dump(args.size() == 2 ? args[1] : "", Dos::Host::FromProcess(argc, argv).DriveC());
+  }
+  if (args[0] == "man" || args[0] == "docs") {
+    MachineTopics::Options options;
+    std::vector<std::string> rest;
+    const std::string fromOption = args[0] == "man" ? "--config" : "--from";
+    bool bad = false;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+      if (args[i] == "--quiet" || args[i] == "-q") {
+        options.quiet = true;
+      } else if (args[i] == fromOption && i + 1 < args.size()) {
+        options.from = args[++i];
+      } else if (args[i] == "--") {
+        rest.insert(rest.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+        break;
+      } else if (args[i].starts_with("-") && args[i] != "-") {
+        bad = true;
+      } else {
+        rest.push_back(args[i]);
+      }
+    }
+    if (!bad && rest.size() <= 1) {
+      std::string dir;
+      if (rest.empty()) {
+        // The catalogue lor uses; the user's own is made first when it is new,
+        // so that it still gets the installed sample.
+        Dos::Host host = Dos::Host::FromProcess(argc, argv);
+        Lor19::MakeUserCatalogue(host, Lor19::MachineTopics::kLeave);
+        dir = host.DriveC();
+      } else {
+        dir = rest[0];
+      }
+      return args[0] == "man" ? MachineTopics::WriteManuals(dir, options)
+                              : MachineTopics::WritePackageDocs(dir, options);
+    }
   }
   if (args[0] == "build") {
     bool force = false;

@@ -71,6 +71,57 @@ out=$(cd "$work" && env PATH="$work/tools" "$work/tools/sh" "$BIN/read" "$page" 
   fail "read without any pager: $out"
 [ -e "$work/pwned3" ] && fail "read without a pager ran its description"
 
+# Pages that need a translation reach the pager through a pipe: "show"
+# records its arguments and then the text it was given.
+cat >"$work/show" <<'SHOW'
+#!/bin/sh
+{ printf '%s\n' "${0##*/}"; for a in "$@"; do printf '[%s]\n' "$a"; done; cat; } >>"$RECORD"
+SHOW
+chmod +x "$work/show"
+ln -s "$work/show" "$work/bin/show"
+mkdir -p "$work/man/man3" "$work/docs" "$work/html"
+printf '.TH DEMO 3\n.SH NAME\ndemo \\- a demonstration\n.SH DESCRIPTION\nThe \\fBdemo\\fP call.\n' >"$work/man/man3/demo.3"
+cp "$work/man/man3/demo.3" "$work/man/man3/plain.3"
+gzip -n "$work/man/man3/demo.3"
+cp "$work/man/man3/demo.3.gz" "$work/man/man3/demo.3tcl.gz"
+bzip2 -c "$work/man/man3/plain.3" >"$work/man/man3/bz.3.bz2"
+xz -c "$work/man/man3/plain.3" >"$work/man/man3/xz.3.xz"
+printf 'not a manual page\n' >"$work/docs/notes.1"
+printf 'news of the day\n' | gzip -n >"$work/docs/NEWS.gz"
+cp "$work/docs/NEWS.gz" "$work/docs/-n.gz"
+printf '<html><body><p>Hello <b>there</b></p></body></html>\n' >"$work/html/page.html"
+if command -v man >/dev/null; then
+  rendered=$(MANWIDTH=72 man -l "$work/man/man3/plain.3" 2>/dev/null)
+  for f in demo.3.gz demo.3tcl.gz plain.3 bz.3.bz2 xz.3.xz; do
+    check "a manual page source ($f) is shown as man shows it" \
+      "show"$'\n'"$rendered" \
+      env "$P" PAGER="$work/bin/show" MANWIDTH=72 sh "$BIN/read" "$work/man/man3/$f" Demo
+  done
+  mkdir -p "$work/lessdir" && ln -s "$work/show" "$work/lessdir/less"
+  check "less gets man's text with bold kept and the description in its prompt" \
+    "less"$'\n'"[-PsDemo page  ?e(END):?pb%pb\\%..  - q to go back]"$'\n'"$(MAN_KEEP_FORMATTING=1 MANWIDTH=72 man -l "$work/man/man3/plain.3" 2>/dev/null)" \
+    env "$P" PAGER="$work/lessdir/less" MANWIDTH=72 sh "$BIN/read" "$work/man/man3/plain.3" Demo page
+fi
+check "a name like a manual page's without roff in it is plain text" \
+  "pager"$'\n'"[--]"$'\n'"[$work/docs/notes.1]" \
+  env "$P" PAGER="$work/bin/pager" sh "$BIN/read" "$work/docs/notes.1" Notes
+check "compressed text is shown decompressed" \
+  "show"$'\n'"news of the day" \
+  env "$P" PAGER="$work/bin/show" sh "$BIN/read" "$work/docs/NEWS.gz" News
+check "without a converter HTML is shown as its source" \
+  "show"$'\n'"$(cat "$work/html/page.html")" \
+  env PATH="$work/bin:/usr/bin:/bin" PAGER="$work/bin/show" sh "$BIN/read" "$work/html/page.html"
+# A converter on PATH: it reads the page on its standard input.
+printf '#!/bin/sh\necho "converted by w3m $*"\nsed "s/<[^>]*>//g"\n' >"$work/bin/w3m"
+chmod +x "$work/bin/w3m"
+check "with a converter HTML is shown as text" \
+  "show"$'\n'"converted by w3m -dump -T text/html"$'\n'"Hello there" \
+  env "$P" PAGER="$work/bin/show" sh "$BIN/read" "$work/html/page.html"
+check "a file word that looks like an option stays a file" \
+  "show"$'\n'"news of the day" \
+  sh -c 'cd "$1" && env PATH="$2" PAGER="$3" sh "$4" -n.gz' sh "$work/docs" "$work/bin:/usr/bin:/bin" "$work/bin/show" "$BIN/read"
+rm -f "$work/bin/w3m"
+
 check "VISUAL with options" "pager"$'\n'"[--wait]"$'\n'"[--]"$'\n'"[$page]" \
   env "$P" VISUAL="$work/bin/pager --wait" sh "$BIN/edit" "$page"
 check "no VISUAL: nano" "nano"$'\n'"[--]"$'\n'"[$page]" env -u VISUAL "$P" sh "$BIN/edit" "$page"

@@ -1,12 +1,15 @@
 #!/bin/bash
 # make install into a fresh prefix: the programs and scripts in PREFIX/lib/lor,
 # the lor and lorcat links in PREFIX/bin, the manual page, and the sample
-# catalogue; "PREFIX/bin/lor -f" on it from another directory; and a second
-# install that keeps a changed lor.ini.
+# catalogue; "PREFIX/bin/lor -f" on it from another directory; a user who is
+# not root gets a catalogue of their own, where Insert stores an entry while
+# the installed one stays as it is; and a second install that keeps a changed
+# lor.ini.
 set -u
 BIN=$(cd "${LOR_BIN:?}" && pwd)
+SRC=$(cd "${LOR_SRC:?}" && pwd)
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'rm -rf "$work"; [ "$(type -t tm_cleanup)" = function ] && tm_cleanup' EXIT
 prefix="$work/prefix"
 failures=0
 
@@ -48,6 +51,60 @@ echo "$out" | grep -qxF '(Lor Page)     : Keys           -- The keys of the brow
 out=$(run_lor -k 'zip archive' 2>&1)
 echo "$out" | grep -qF ': Compressed Page-- A page kept in a zip archive' ||
   fail "lor -k zip did not list the compressed page: $out"
+
+# --- a user who is not root (tests run as root: setpriv takes the user's ids)
+uid=$(id -u nobody 2>/dev/null)
+gid=$(id -g nobody 2>/dev/null)
+if [ "$(id -u)" = 0 ] && [ -n "$uid" ] && command -v setpriv >/dev/null; then
+  . "$SRC/tests/tmux/lib.sh"
+  chmod 755 "$work"
+  uhome=$work/user
+  mkdir -p "$uhome"
+  chown "$uid:$gid" "$uhome"
+  snapshot() { (cd "$lib" && find . | sort && find . -type f | sort | xargs sha256sum); }
+  installed=$(snapshot)
+  as_user() {
+    setpriv --reuid="$uid" --regid="$gid" --clear-groups \
+      env -i PATH=/usr/bin:/bin HOME="$uhome" TERM=xterm-256color "$@"
+  }
+  out=$(cd / && as_user "$prefix/bin/lor" -f keys 2>"$work/user.err")
+  echo "$out" | grep -qxF '(Lor Page)     : Keys           -- The keys of the browser' ||
+    fail "as a user: lor -f keys did not list the sample page: $out"
+  ucat=$uhome/.local/share/lor
+  [ "$(cat "$work/user.err")" = "lor19: made your own catalogue in $ucat; LOR_HOME=DIR chooses another" ] ||
+    fail "as a user: the first start said: $(cat "$work/user.err")"
+  [ "$(stat -c %u "$ucat/lor.ini" 2>/dev/null)" = "$uid" ] || fail "as a user: $ucat/lor.ini is not the user's"
+
+  # Insert in the browser stores the entry (at the root a new one is a Topic) in the
+  # user's catalogue.
+  tm_start user xterm-256color -- setpriv --reuid="$uid" --regid="$gid" --clear-groups \
+    env -i PATH=/usr/bin:/bin HOME="$uhome" TEMP="$uhome" TERM=xterm-256color LANG=C.UTF-8 sh -c 'cd / && "$0"; echo "lor ended: $?"; exec sleep 60' "$prefix/bin/lor"
+  if tm_wait user "Topics List" 15; then
+    tm_keys user Insert
+    tm_wait user "N : Name" 10
+    tm_keys user M-n
+    sleep 0.3
+    tm_keys user -l "Mine"
+    tm_keys user Enter
+    tm_keys user M-f
+    sleep 0.3
+    tm_keys user -l "mine.txt"
+    tm_keys user Enter
+    tm_wait user "MINE.TXT" 10
+    tm_keys user Enter
+    tm_wait user "Entry Added" 10 || fail "as a user: Insert did not store the entry"
+    tm_keys user Space
+    tm_keys user M-x
+    tm_wait user "lor ended: 0" 10 || fail "as a user: Alt X did not end lor with 0"
+  else
+    fail "as a user: the browser did not start"
+  fi
+  "$lib/lorcat" dump "$ucat" | tee "$work/user.dump" | grep -q '^topic *"Mine" *"MINE.TXT"' ||
+    fail "as a user: the new entry is not in $ucat/lor.ini: $(head -n 8 "$work/user.dump")"
+  [ "$(snapshot)" = "$installed" ] || fail "as a user: the installed catalogue changed"
+  [ -e "$uhome/lor.hst" ] && fail "as a user: lor left its history file"
+  tm_stop user
+fi
 
 # A catalogue of the user's own survives a second install.
 printf 'page "Mine" "mine.txt" "My own page"\n' >"$work/mine.txt"

@@ -98,7 +98,7 @@ run_lor19() { # UID WORDS...: lor19 with TEMP shared; out, err, code
   : >"$log"
   chmod 666 "$log"
   rm -f "$work/pwned"
-  (cd "$work" && as_victim "$uid" timeout 20 env -i PATH=/usr/bin:/bin HOME="$work" \
+  (cd "$work" && as_victim "$uid" timeout 20 env -i PATH=/usr/bin:/bin HOME="$work" LOR_HOME="$c" \
     TEMP="$shared" "VIEWER=logview %f %i" "$c/lor19" "$@" >"$work/out" 2>"$work/err" </dev/null)
   code=$?
 }

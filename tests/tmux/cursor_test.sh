@@ -12,7 +12,7 @@ cp "$BIN/lor19" "$c/"
 # The program starts only once the pipe is in place, so no byte is missed.
 start() { # TERM OUT
   rm -f "$work/go"
-  tm_start cursor "$1" -- sh -c "cd '$c' && while [ ! -e '$work/go' ]; do sleep 0.05; done; ./lor19 -f; exec sleep 30"
+  tm_start cursor "$1" -- sh -c "cd '$c' && while [ ! -e '$work/go' ]; do sleep 0.05; done; LOR_HOME='$c' ./lor19 -f; exec sleep 30"
   tm pipe-pane -t "=cursor:" -o "cat > '$2'"
   touch "$work/go"
 }

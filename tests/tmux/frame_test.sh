@@ -2,9 +2,9 @@
 # The browser's screen frame in a real terminal (tmux, 80 x 25): the banner
 # centred on row 0 with the clock at column 71, the key bar on row 1, the
 # raised dialog with its title box, and the help page over it, in the default
-# and the alternative colour scheme and with the Windows banner. lor19 runs from
-# a drive C: of its own that holds no lor.ini, so the browser shows an empty
-# "Topics List".
+# and the alternative colour scheme and with the Windows banner. LOR_HOME makes
+# lor19's own directory, which holds no lor.ini, drive C:, so the browser
+# shows an empty "Topics List".
 set -u
 . "$(dirname "$0")/lib.sh"
 
@@ -38,7 +38,7 @@ FRAME_DARK="fg=0 bg=7"           # 70 black on light grey
 
 s=frame
 echo "--- default scheme"
-tm_start $s xterm-256color -- env -u TEMP -u windir sh -c "$WITH_STATUS" "$TM_DIR/$s.status" \
+tm_start $s xterm-256color LOR_HOME="$DRIVE_C" -- env -u TEMP -u windir sh -c "$WITH_STATUS" "$TM_DIR/$s.status" \
   "$DRIVE_C/lor19"
 if tm_wait $s "Topics List"; then
   check "row 0: banner centred at column 34" "$(cells 0 0 44 $s)" "$(blanks 34)Lor 1.9.xx"
@@ -102,7 +102,7 @@ tm_stop $s
 
 echo "--- alternative scheme (-n), Windows banner"
 s=alt
-tm_start $s xterm-256color windir=C:\\WINDOWS -- env -u TEMP sh -c "$WITH_STATUS" \
+tm_start $s xterm-256color windir=C:\\WINDOWS LOR_HOME="$DRIVE_C" -- env -u TEMP sh -c "$WITH_STATUS" \
   "$TM_DIR/$s.status" "$DRIVE_C/lor19" -n
 if tm_wait $s "Topics List"; then
   check "row 0: Windows banner centred at column 29" "$(cells 0 0 49 $s)" \

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A new user's first walk through Lor in a real terminal, on a copy of the
-# drive C: the build makes (the programs and the sample catalogue): lor with no
+# drive C: the build makes (the programs and the sample catalogue, without the
+# build machine's manual pages and package documents): lor with no
 # words and TEMP set, into a topic and back, a page opened (the viewer gets the
 # file and the description, the browser comes back with the bar where it was),
 # the help page, a topic and a page inside it added through the form, the page
@@ -16,9 +17,10 @@ set -u -f
 tm_workspace
 log=$work/view.log
 mkdir -p "$c" "$work/tmp"
-cp "$BIN/lor19" "$BIN/lor" "$BIN/lorexp.bat" "$BIN/read" "$BIN/edit" "$BIN/lor.ini" "$c/" ||
+sample=$BIN/sample.stage
+cp "$BIN/lor19" "$BIN/lor" "$BIN/lorexp.bat" "$BIN/read" "$BIN/edit" "$sample/lor.ini" "$c/" ||
   exit 1
-cp -R "$BIN/catalog" "$c/" || exit 1
+cp -R "$sample/catalog" "$c/" || exit 1
 cat >"$c/logview" <<EOF
 #!/bin/sh
 echo "view \$*" >>"$log"
@@ -250,12 +252,12 @@ expect "delete: Journey gone from the list" \
   "About Lor/Catalogues/Troubleshooting/Using Lor//" names $s 5
 # (A delete keeps the file's length: the entries are compared, not the bytes.)
 check "delete: lor.ini holds the sample's entries again" "$(unpack "$c/lor.ini")" \
-  "$(unpack "$BIN/lor.ini")"
+  "$(unpack "$sample/lor.ini")"
 
 tm_keys $s M-x
 check "Alt X: lor ends with 0" "$(exit_status $s)" 0
 check "Alt X: no history file left" "$(ls "$work/tmp" | grep -ci 'lor.hst')" 0
-check "the catalogue as built" "$("$BIN/lorcat" dump "$c" 2>&1)" "$("$BIN/lorcat" dump "$BIN" 2>&1)"
+check "the catalogue as built" "$("$BIN/lorcat" dump "$c" 2>&1)" "$("$BIN/lorcat" dump "$sample" 2>&1)"
 tm_stop $s
 
 # ------------------------------------------- searches from the shell, into a pipe

@@ -12,11 +12,12 @@ BIN=$(cd "$LOR_BIN" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"; tm_cleanup' EXIT
 
-# A drive C: of its own: the programs and a copy of the sample built beside lor19.
+# A drive C: of its own: the programs and a copy of the sample as the build
+# stages it, without the build machine's manual pages and package documents.
 c=$work/c
 mkdir -p "$c" "$work/tmp"
-cp "$BIN/lor19" "$BIN/lor" "$BIN/lorexp.bat" "$BIN/read" "$BIN/edit" "$BIN/lor.ini" "$c/"
-cp -R "$BIN/catalog" "$c/"
+cp "$BIN/lor19" "$BIN/lor" "$BIN/lorexp.bat" "$BIN/read" "$BIN/edit" "$BIN/sample.stage/lor.ini" "$c/"
+cp -R "$BIN/sample.stage/catalog" "$c/"
 # The edit script hands its files over after "--".
 cat >"$work/fakeedit" <<'ED'
 #!/bin/sh
