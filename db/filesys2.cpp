@@ -115,7 +115,14 @@ void FileSystem::OpenFile(FileRec& f, std::string_view name, bool create) {
   for (int round = 0; round < kOpenRounds; ++round) {
     int flags = (readOnlyOpen ? O_RDONLY : O_RDWR) | O_CLOEXEC;
     ++systemCalls;
-    int fd = ::open(path.c_str(), flags);
+    // Reading leaves the access time alone where the host lets it (the file's
+    // owner, or root): a search opens every database of the tree, and the
+    // access-time check on each of its reads costs almost a tenth of the walk.
+    int fd = ::open(path.c_str(), readOnlyOpen ? flags | O_NOATIME : flags);
+    if (fd < 0 && readOnlyOpen && errno == EPERM) {
+      ++systemCalls;
+      fd = ::open(path.c_str(), flags);
+    }
     if (fd >= 0) {
       // A directory opens for reading on this host, and a read-only file for
       // writing when the caller is root; under DOS both are access denied.
