@@ -14,6 +14,11 @@
 # member gives one line on standard error and changes nothing.
 
 me=lorexp.bat
+# The archive's names are compared byte by byte, in the C locale; the
+# command runs in the user's own (a viewer in the C locale shows UTF-8 text
+# as escapes).
+user_lc_all_set=${LC_ALL+set}
+user_lc_all=${LC_ALL-}
 LC_ALL=C
 export LC_ALL
 
@@ -101,7 +106,11 @@ fi
 # A compressed program is run as the expanded file itself.
 if [ "$1" = "$expanded" ]; then chmod u+x -- "$expanded"; fi
 
-"$runner" --run "$@"
+if [ -n "$user_lc_all_set" ]; then
+  LC_ALL=$user_lc_all "$runner" --run "$@"
+else
+  (unset LC_ALL && exec "$runner" --run "$@")
+fi
 status=$?
 
 if $edit && [ -f "$expanded" ] && ! unzip -p "$archive" "$pattern" | cmp -s - "$expanded"; then

@@ -229,6 +229,19 @@ ln -s "$work/victim" "$work/tmp/guide.txt"
 expect "lorexp.bat, planted link: the target is untouched" "$(cat "$work/victim")" "keep me"
 expect "lorexp.bat, planted link: the member was viewed" "$(tail -n 1 "$log")" "the guide"
 [ -e "$work/tmp/guide.txt" ] && fail "lorexp.bat, planted link: the expanded file was left"
+# The command runs in the user's locale, not in the C locale the script keeps
+# for comparing the archive's names.
+cat >"$work/localeview" <<'LV'
+#!/bin/sh
+printf '%s|%s\n' "${LC_ALL-unset}" "${LANG-unset}" >"$LOCALELOG"
+LV
+chmod +x "$work/localeview"
+for row in "LC_ALL=C.UTF-8|C.UTF-8|unset" "LANG=C.UTF-8|unset|C.UTF-8"; do
+  setting=${row%%|*}
+  "${base_env[@]}" LOCALELOG="$work/locale" "$setting" "$c/lorexp.bat" -e "$c/pages.zip" guide.txt \
+    "$work/localeview" "$work/tmp/guide.txt" 2>"$work/stderr"
+  expect "lorexp.bat with $setting: the command's locale" "$(cat "$work/locale" 2>&1)" "${row#*|}"
+done
 
 [ $failures -eq 0 ] && echo "all passed"
 exit $((failures > 0))
