@@ -9,15 +9,7 @@
 # "lor19 -e keys" runs EDIT with the page, and an entry of that hostile File
 # runs nothing, with recording programs and with the real vi where there is one.
 set -u
-BIN=$(cd "${LOR_BIN:?}" && pwd)
-SRC=$(cd "${LOR_SRC:?}" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+. "$(dirname "$0")/lib.sh"
 
 # A program that records its name and arguments, one per line.
 mkdir -p "$work/bin" "$work/tools"
@@ -35,33 +27,32 @@ page="$work/page.txt"
 printf 'the page\n' >"$page"
 export RECORD="$work/record"
 
-check() {  # case name, expected record (lines), command...
-  local name=$1 expect=$2
+# expect_record NAME RECORD COMMAND...: what the recording programs wrote
+# while COMMAND ran is RECORD; a failure shows COMMAND's output too.
+expect_record() {
+  local name=$1 want=$2
   shift 2
   rm -f "$RECORD"
   (cd "$work" && "$@") </dev/null >"$work/out" 2>&1
-  local got
-  got=$(cat "$RECORD" 2>/dev/null)
-  if [ "$got" != "$expect" ]; then
-    fail "$name: expected"$'\n'"$expect"$'\n'"got"$'\n'"$got"$'\n'"output: $(cat "$work/out")"
-  fi
+  expect "$name" "$(cat "$RECORD" 2>/dev/null)" "$want" ||
+    printf -- '--- output\n%s\n' "$(cat "$work/out")"
 }
 P="PATH=$work/bin:/usr/bin:/bin"
 
-check "PAGER with options gets the file; the description is not run" \
+expect_record "PAGER with options gets the file; the description is not run" \
   "pager"$'\n'"[-x]"$'\n'"[--]"$'\n'"[$page]" \
   env "$P" PAGER="$work/bin/pager -x" sh "$BIN/read" "$page" 'a' '$(touch' 'pwned)' '*' '`touch' 'pwned2`'
 [ -e "$work/pwned" ] || [ -e "$work/pwned2" ] && fail "read ran a command from its description"
 
-check "less gets the description as its prompt, special characters escaped" \
+expect_record "less gets the description as its prompt, special characters escaped" \
   "less"$'\n'"[-PsKeys\\: 50\\% a\\.b\\? c\\\\d  ?e(END):?pb%pb\\%..  - q to go back]"$'\n'"[--]"$'\n'"[$page]" \
   env "$P" sh "$BIN/read" "$page" 'Keys:' '50%' 'a.b?' 'c\d'
 
-check "PAGER naming less by path is less too" \
+expect_record "PAGER naming less by path is less too" \
   "less"$'\n'"[-R]"$'\n'"[-Ps?f%f  .?e(END):?pb%pb\\%..  - q to go back]"$'\n'"[--]"$'\n'"[$page]" \
   env "$P" PAGER="$work/bin/less -R" sh "$BIN/read" "$page"
 
-check "a PAGER that does not exist falls back to less" \
+expect_record "a PAGER that does not exist falls back to less" \
   "less"$'\n'"[-Psd  ?e(END):?pb%pb\\%..  - q to go back]"$'\n'"[--]"$'\n'"[$page]" \
   env "$P" PAGER=no-such-pager sh "$BIN/read" "$page" d
 
@@ -93,39 +84,39 @@ printf '<html><body><p>Hello <b>there</b></p></body></html>\n' >"$work/html/page
 if command -v man >/dev/null; then
   rendered=$(MANWIDTH=72 man -l "$work/man/man3/plain.3" 2>/dev/null)
   for f in demo.3.gz demo.3tcl.gz plain.3 bz.3.bz2 xz.3.xz; do
-    check "a manual page source ($f) is shown as man shows it" \
+    expect_record "a manual page source ($f) is shown as man shows it" \
       "show"$'\n'"$rendered" \
       env "$P" PAGER="$work/bin/show" MANWIDTH=72 sh "$BIN/read" "$work/man/man3/$f" Demo
   done
   mkdir -p "$work/lessdir" && ln -s "$work/show" "$work/lessdir/less"
-  check "less gets man's text with bold kept and the description in its prompt" \
+  expect_record "less gets man's text with bold kept and the description in its prompt" \
     "less"$'\n'"[-PsDemo page  ?e(END):?pb%pb\\%..  - q to go back]"$'\n'"$(MAN_KEEP_FORMATTING=1 MANWIDTH=72 man -l "$work/man/man3/plain.3" 2>/dev/null)" \
     env "$P" PAGER="$work/lessdir/less" MANWIDTH=72 sh "$BIN/read" "$work/man/man3/plain.3" Demo page
 fi
-check "a name like a manual page's without roff in it is plain text" \
+expect_record "a name like a manual page's without roff in it is plain text" \
   "pager"$'\n'"[--]"$'\n'"[$work/docs/notes.1]" \
   env "$P" PAGER="$work/bin/pager" sh "$BIN/read" "$work/docs/notes.1" Notes
-check "compressed text is shown decompressed" \
+expect_record "compressed text is shown decompressed" \
   "show"$'\n'"news of the day" \
   env "$P" PAGER="$work/bin/show" sh "$BIN/read" "$work/docs/NEWS.gz" News
-check "without a converter HTML is shown as its source" \
+expect_record "without a converter HTML is shown as its source" \
   "show"$'\n'"$(cat "$work/html/page.html")" \
   env PATH="$work/bin:/usr/bin:/bin" PAGER="$work/bin/show" sh "$BIN/read" "$work/html/page.html"
 # A converter on PATH: it reads the page on its standard input.
 printf '#!/bin/sh\necho "converted by w3m $*"\nsed "s/<[^>]*>//g"\n' >"$work/bin/w3m"
 chmod +x "$work/bin/w3m"
-check "with a converter HTML is shown as text" \
+expect_record "with a converter HTML is shown as text" \
   "show"$'\n'"converted by w3m -dump -T text/html"$'\n'"Hello there" \
   env "$P" PAGER="$work/bin/show" sh "$BIN/read" "$work/html/page.html"
-check "a file word that looks like an option stays a file" \
+expect_record "a file word that looks like an option stays a file" \
   "show"$'\n'"news of the day" \
   sh -c 'cd "$1" && env PATH="$2" PAGER="$3" sh "$4" -n.gz' sh "$work/docs" "$work/bin:/usr/bin:/bin" "$work/bin/show" "$BIN/read"
 rm -f "$work/bin/w3m"
 
-check "VISUAL with options" "pager"$'\n'"[--wait]"$'\n'"[--]"$'\n'"[$page]" \
+expect_record "VISUAL with options" "pager"$'\n'"[--wait]"$'\n'"[--]"$'\n'"[$page]" \
   env "$P" VISUAL="$work/bin/pager --wait" sh "$BIN/edit" "$page"
-check "no VISUAL: nano" "nano"$'\n'"[--]"$'\n'"[$page]" env -u VISUAL "$P" sh "$BIN/edit" "$page"
-check "a VISUAL that does not exist: nano" "nano"$'\n'"[--]"$'\n'"[$page]" \
+expect_record "no VISUAL: nano" "nano"$'\n'"[--]"$'\n'"[$page]" env -u VISUAL "$P" sh "$BIN/edit" "$page"
+expect_record "a VISUAL that does not exist: nano" "nano"$'\n'"[--]"$'\n'"[$page]" \
   env "$P" VISUAL=no-such-editor sh "$BIN/edit" "$page"
 
 # Words that a program would take for an option or a +command reach it as
@@ -134,7 +125,7 @@ check "a VISUAL that does not exist: nano" "nano"$'\n'"[--]"$'\n'"[$page]" \
 prompt="-Ps?f%f  .?e(END):?pb%pb\\%..  - q to go back"
 while IFS='|' read -r script envs words expect; do
   # shellcheck disable=SC2086
-  check "$script $words ($envs)" "$(printf '%s' "$expect" | tr '^' '\n')" \
+  expect_record "$script $words ($envs)" "$(printf '%s' "$expect" | tr '^' '\n')" \
     env $envs "$P" sh "$BIN/$script" $words
 done <<ROWS
 read|PAGER=view|+!id>PWNVJ $page|view^[--]^[./+!id>PWNVJ]
@@ -146,35 +137,32 @@ edit|VISUAL=view|-c !id $page|view^[--]^[./-c]^[!id]^[$page]
 edit|VISUAL=vi|-- +:q|vi^[--]^[./--]^[./+:q]
 ROWS
 rm "$work/bin/nano"
-check "no nano: vi" "vi"$'\n'"[--]"$'\n'"[$page]" env -u VISUAL "$P" sh "$BIN/edit" "$page"
-check "EDITOR is Lor's template, not read here" "vi"$'\n'"[--]"$'\n'"[$page]" \
+expect_record "no nano: vi" "vi"$'\n'"[--]"$'\n'"[$page]" env -u VISUAL "$P" sh "$BIN/edit" "$page"
+expect_record "EDITOR is Lor's template, not read here" "vi"$'\n'"[--]"$'\n'"[$page]" \
   env -u VISUAL "$P" EDITOR="$work/bin/pager" sh "$BIN/edit" "$page"
 
 # The default templates, through lor19 and its runner (no TEMP: it runs the
 # command itself). READ and EDIT are found beside lor19 ignoring case.
 keys="$BIN/catalog/pages/keys.txt"
 [ -f "$keys" ] || fail "the sample is not beside lor19"
-check "lor19 -s keys runs READ on the page with its description" \
+expect_record "lor19 -s keys runs READ on the page with its description" \
   "pager"$'\n'"[--]"$'\n'"[$keys]" \
   env -i PATH="$work/bin:/usr/bin:/bin" RECORD="$RECORD" PAGER="$work/bin/pager" "$BIN/lor19" -s keys
-check "lor19 -s keys shows the description in less" \
+expect_record "lor19 -s keys shows the description in less" \
   "less"$'\n'"[-PsThe keys of the browser  ?e(END):?pb%pb\\%..  - q to go back]"$'\n'"[--]"$'\n'"[$keys]" \
   env -i PATH="$work/bin:/usr/bin:/bin" RECORD="$RECORD" "$BIN/lor19" -s keys
-check "lor19 -e keys runs EDIT on the page" "pager"$'\n'"[--]"$'\n'"[$keys]" \
+expect_record "lor19 -e keys runs EDIT on the page" "pager"$'\n'"[--]"$'\n'"[$keys]" \
   env -i PATH="$work/bin:/usr/bin:/bin" RECORD="$RECORD" VISUAL="$work/bin/pager" "$BIN/lor19" -e keys
 
 # A catalogue entry whose File puts a +command in front of its page, on a
 # drive C: of its own that holds lor19, read, edit and the page.
-c=$work/c
-mkdir -p "$c"
-cp "$BIN/lor19" "$BIN/read" "$BIN/edit" "$c/"
+drive_c "$c" lor19 read edit
 printf 'the page\n' >"$c/page.txt"
-printf 'vj\tA page\t+!id>PWNVJ page.txt\t1\n' |
-  python3 "$SRC/tests/support/lor_pack.py" db-pack "$c/lor.ini"
-check "lor19 -e vj: edit gives vi the +command as a file" \
+printf 'vj\tA page\t+!id>PWNVJ page.txt\t1\n' | pack "$c/lor.ini"
+expect_record "lor19 -e vj: edit gives vi the +command as a file" \
   "vi"$'\n'"[--]"$'\n'"[./+!id>PWNVJ]"$'\n'"[$c/page.txt]" \
   env -i PATH="$work/bin:/usr/bin:/bin" RECORD="$RECORD" "$c/lor19" -e vj
-check "lor19 -v -s vj with PAGER=view: view gets the +command as a file" \
+expect_record "lor19 -v -s vj with PAGER=view: view gets the +command as a file" \
   "view"$'\n'"[--]"$'\n'"[./+!id>PWNVJ]" \
   env -i PATH="$work/bin:/usr/bin:/bin" RECORD="$RECORD" PAGER=view "$c/lor19" -v -s vj
 # The real vi and view run an initial +command even with no terminal and no
@@ -192,5 +180,4 @@ else
   echo "SKIP: the real vi and view: no vim here"
 fi
 
-[ "$failures" -eq 0 ] && echo "defaults: all passed"
-exit $((failures > 0))
+e2e_finish

@@ -6,69 +6,49 @@
 # text (a full device, a closed descriptor) ending the run with one line on
 # standard error and exit code 1, no database touched.
 set -u
-BIN=$(cd "${LOR_BIN:?}" && pwd)
-SRC=$(cd "${LOR_SRC:?}" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
+. "$(dirname "$0")/lib.sh"
 
-# expect NAME ACTUAL EXPECTED
-expect() {
-  if [ "$2" != "$3" ]; then
-    echo "FAIL: $1"
-    echo "--- expected"
-    printf '%s\n' "$3"
-    echo "--- actual"
-    printf '%s\n' "$2"
-    failures=$((failures + 1))
-  fi
-}
-
-c=$work/c
-mkdir -p "$c"
-cp "$BIN/lor19" "$BIN/lor" "$c/"
+drive_c "$c" lor19 lor
 # Names and Descriptions in code page 437: Café (82 = é), Crème brûlée
 # (8A = è, 96 = û, 82 = é), and a Description that would set the terminal's
 # title and clear its screen if it were written raw.
 printf 'Caf\x82\tCr\x8ame br\x96l\x82e\tcafe.txt\t1\ne01\tPlain\te01.txt\t1\nEvil\t\x1b]0;PWNED\x07\x1b[2J\tevil.txt\t1\n' |
-  python3 "$SRC/tests/support/lor_pack.py" db-pack "$c/lor.ini"
+  pack "$c/lor.ini"
 before=$(sha256sum "$c/lor.ini")
 
-run() { # LOCALE PROGRAM WORDS...: stdout in $work/out, stderr in $work/err, $code
+in_locale() { # LOCALE PROGRAM WORDS...: the program of drive C: run in that locale
   local locale=$1 program=$2
   shift 2
-  env -i PATH=/usr/bin:/bin HOME="$work" LC_ALL="$locale" "$c/$program" "$@" \
-    >"$work/out" 2>"$work/err" </dev/null
-  code=$?
+  run LC_ALL="$locale" -- "$c/$program" "$@"
 }
 
 # --- UTF-8 out and in
 for program in lor19 lor; do
-  run C.UTF-8 $program -f café
+  in_locale C.UTF-8 $program -f café
   expect "$program -f café: the line in UTF-8" "$(cat "$work/out")" \
     "(Lor Page)     : Café           -- Crème brûlée"
   expect "$program -f café: exit code" "$code" 0
   # Û is not in code page 437; É is, but only ASCII letters change case
-  run C.UTF-8 $program -k BRÛLÉE
+  in_locale C.UTF-8 $program -k BRÛLÉE
   expect "$program -k BRÛLÉE" "$(cat "$work/out")" "No entry matching BR?LÉE found"
-  run C.UTF-8 $program -k brûlée
+  in_locale C.UTF-8 $program -k brûlée
   expect "$program -k brûlée" "$(cat "$work/out")" "(Lor Page)     : Café           -- Crème brûlée"
 done
-run C.UTF-8 lor19 -f evil
+in_locale C.UTF-8 lor19 -f evil
 expect "-f evil: glyphs for the control codes" "$(cat "$work/out")" \
   "(Lor Page)     : Evil           -- ←]0;PWNED•←[2J"
 expect "-f evil: no escape or bell byte" "$(tr -cd '\033\007' <"$work/out" | wc -c | tr -d ' ')" 0
-run C.UTF-8 lor19 -s 'naïve €'
+in_locale C.UTF-8 lor19 -s 'naïve €'
 expect "a word with what code page 437 lacks: ? in its place" "$(cat "$work/out")" \
   "No entry matching NAïVE ? found"
 
 # --- a locale that is not UTF-8: printable ASCII only
 for locale in C POSIX; do
-  run $locale lor19 -f caf -f evil
+  in_locale $locale lor19 -f caf -f evil
   expect "$locale: ? for what ASCII lacks" "$(cat "$work/out")" \
     "(Lor Page)     : Caf?           -- Cr?me br?l?e
 (Lor Page)     : Evil           -- ?]0;PWNED??[2J"
-  run $locale lor19 -f café
+  in_locale $locale lor19 -f café
   expect "$locale: a UTF-8 word reads as ?" "$(cat "$work/out")" "No suitable entries found"
 done
 
@@ -96,5 +76,4 @@ full lor19 -f e01 -f caf
 expect "the run ends at the refused line" "$(cat "$work/err" | wc -l | tr -d ' ')" 1
 expect "no database changed" "$(sha256sum "$c/lor.ini")" "$before"
 
-[ $failures -eq 0 ] && echo "all passed"
-exit $((failures > 0))
+e2e_finish

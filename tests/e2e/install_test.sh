@@ -6,17 +6,8 @@
 # the installed one stays as it is; and a second install that keeps a changed
 # lor.ini.
 set -u
-BIN=$(cd "${LOR_BIN:?}" && pwd)
-SRC=$(cd "${LOR_SRC:?}" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"; [ "$(type -t tm_cleanup)" = function ] && tm_cleanup' EXIT
+. "$(dirname "$0")/lib.sh"
 prefix="$work/prefix"
-failures=0
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 
 cmake --install "$BIN" --prefix "$prefix" >"$work/install1.log" 2>&1 ||
   { cat "$work/install1.log"; fail "first install"; }
@@ -42,7 +33,6 @@ fi
 mkdir -p "$work/elsewhere"
 cd "$work/elsewhere" || exit 1
 run_lor() { env -i PATH=/usr/bin:/bin HOME="$work" TEMP="$work/tmp" "$prefix/bin/lor" "$@"; }
-mkdir -p "$work/tmp"
 out=$(run_lor -f keys 2>&1)
 rc=$?
 [ $rc -eq 0 ] || fail "lor -f keys: exit status $rc: $out"
@@ -56,7 +46,7 @@ echo "$out" | grep -qF ': Compressed Page-- A page kept in a zip archive' ||
 uid=$(id -u nobody 2>/dev/null)
 gid=$(id -g nobody 2>/dev/null)
 if [ "$(id -u)" = 0 ] && [ -n "$uid" ] && command -v setpriv >/dev/null; then
-  . "$SRC/tests/tmux/lib.sh"
+  e2e_tmux
   chmod 755 "$work"
   uhome=$work/user
   mkdir -p "$uhome"
@@ -120,5 +110,4 @@ echo "$out" | grep -qF ': Mine           -- My own page' || fail "lor -f mine af
 out=$(run_lor -f keys 2>&1)
 echo "$out" | grep -q 'Keys' && fail "the sample came back over the user's catalogue: $out"
 
-[ "$failures" -eq 0 ] && echo "install: all passed"
-exit $((failures > 0))
+e2e_finish

@@ -3,16 +3,8 @@
 # of 10,000 entries, every byte value), line-numbered errors that write
 # nothing, and the rule that an existing catalogue is replaced only with --force.
 set -u
-LORCAT="$(cd "${LOR_BIN:?}" && pwd)/lorcat"
-SRC="${LOR_SRC:?}"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+. "$(dirname "$0")/lib.sh"
+LORCAT=$BIN/lorcat
 
 # The entry lines of a manifest: comments and blank lines left out.
 entries() { grep -v -e '^ *#' -e '^ *$' "$1"; }
@@ -207,5 +199,4 @@ grep -q 'holds a count of 3 but 1 whole entries' "$work/dmg.err" || fail "damage
 grep -q '"A"' "$work/dmg.txt" || fail "damaged: the entry present was not listed"
 "$LORCAT" dump "$work/nothing-here" >/dev/null 2>&1 && fail "missing root: dump succeeded"
 
-[ "$failures" -eq 0 ] && echo "lorcat: all passed"
-exit $((failures > 0))
+e2e_finish

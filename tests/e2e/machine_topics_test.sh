@@ -9,26 +9,8 @@
 # than a database may hold is split by first letter. Last, the real machine
 # index when there is one.
 set -u
-BIN=$(cd "${LOR_BIN:?}" && pwd)
+. "$(dirname "$0")/lib.sh"
 LORCAT=$BIN/lorcat
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-expect() { # WHAT GOT WANT
-  [ "$2" = "$3" ] || fail "$1: expected"$'\n'"$3"$'\n'"got"$'\n'"$2"
-}
-# has WHAT TEXT LINE...: every LINE is a whole line of TEXT.
-has() {
-  local what=$1 text=$2 line
-  shift 2
-  for line in "$@"; do
-    grep -qxF -- "$line" <<<"$text" || fail "$what: no line"$'\n'"$line"$'\n'"in"$'\n'"$text"
-  done
-}
 # The manifest lines of a dump without its comments.
 dump() { "$LORCAT" dump "$1" | grep -v '^ *#'; }
 # What a dump lists outside the Manuals and Package docs topics.
@@ -78,7 +60,7 @@ out=$("$LORCAT" man --config "$cfg" "$c" 2>&1)
 expect "lorcat man: exit status" "$?" 0
 expect "lorcat man: says nothing on a quick run" "$out" ""
 cut41() { printf '%s' "$1" | cut -c1-41; }
-has "the Manuals topics" "$(dump "$c")" \
+expect_lines "the Manuals topics" "$(dump "$c")" \
   'topic    "Manuals"         "manuals\index.lor"      "The manual pages of this machine"' \
   '  topic    "1 User commands" "s1.lor"                 "Executable programs and shell commands"' \
   '  topic    "3 Library calls" "s3.lor"                 "Functions of the program libraries"' \
@@ -161,7 +143,7 @@ printf '\x89PNG' >"$d/alpha/logo.png"
 echo readme >"$d/zed/README.md"
 ln -s alpha "$d/alpha-dev"
 "$LORCAT" docs --from "$d" "$c" || fail "lorcat docs"
-has "the Package docs topics" "$(dump "$c")" \
+expect_lines "the Package docs topics" "$(dump "$c")" \
   'topic    "Package docs"    "pkgdocs\index.lor"      "Documents of the installed packages"' \
   '  topic    "alpha"           "p0001.lor"              "Documents of alpha"' \
   '  topic    "alpha-dev"       "p0001.lor"              "Documents, with those of alpha"' \
@@ -200,7 +182,7 @@ PATH="$big/bin:$PATH" "$LORCAT" man --quiet --config "$big/config" "$big/cat" ||
 bigdump=$(dump "$big/cat")
 expect "the big section holds one topic per letter" \
   "$(grep -c '^    topic' <<<"$bigdump")" 26
-has "the letter topics" "$bigdump" \
+expect_lines "the letter topics" "$bigdump" \
   '    topic    "A"               "s1a.lor"                "Names that begin with A"' \
   '    topic    "Z"               "s1z.lor"                "Names that begin with Z"'
 expect "every page is listed once" "$(grep -c '^      page' <<<"$bigdump")" 65001
@@ -228,5 +210,4 @@ if [ -f /var/cache/man/index.db ] && [ -f /etc/manpath.config ]; then
   fi
 fi
 
-[ "$failures" -eq 0 ] && echo "machine topics: all passed"
-exit $((failures > 0))
+e2e_finish

@@ -4,29 +4,10 @@
 # TEMP and through the hand-off with TEMP (the resumed starts replay the same
 # strings); -s, -f and a later string behave the same.
 set -u
-BIN=$(cd "${LOR_BIN:?}" && pwd)
-SRC=$(cd "${LOR_SRC:?}" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
+. "$(dirname "$0")/lib.sh"
 
-expect() {
-  if [ "$2" != "$3" ]; then
-    echo "FAIL: $1"
-    echo "--- expected"
-    printf '%s\n' "$3"
-    echo "--- actual"
-    printf '%s\n' "$2"
-    failures=$((failures + 1))
-  fi
-}
-
-c=$work/c
-log=$work/log
-mkdir -p "$c/pages" "$work/tmp"
-cp "$BIN/lor19" "$BIN/lor" "$c/"
-T=$'\t'
-pack() { python3 "$SRC/tests/support/lor_pack.py" db-pack "$1"; }
+drive_c "$c" lor19 lor
+mkdir -p "$c/pages"
 pack "$c/lor.ini" <<EOF2
 Entry Types${T}One of each${T}types.lor${T}0
 Lor${T}The word Lor${T}pages\\lor.txt${T}1
@@ -37,28 +18,20 @@ pack "$c/types.lor" <<EOF2
 Lor Page${T}A text page${T}pages\\types.txt${T}1
 EOF2
 for f in lor page types; do echo "page $f" >"$c/pages/$f.txt"; done
-cat >"$c/logview" <<EOF2
-#!/bin/sh
-echo "view \$*" >>"$log"
-EOF2
-chmod +x "$c/logview"
-
-base_env=(env -i PATH=/usr/bin:/bin HOME="$work" LC_ALL=C.UTF-8 "VIEWER=logview %f %i")
+logging_tools "$c" "$log"
+run_env=(LC_ALL=C.UTF-8 "VIEWER=logview %f %i")
 
 scenario() { # NAME EXPECTED-OUTPUT EXPECTED-LOG WORDS...
   local name=$1 want_out=$2 want_log=$3
   shift 3
-  local how got code
+  local how temp
   for how in without-TEMP with-TEMP; do
     rm -f "$log"
-    if [ $how = with-TEMP ]; then
-      got=$("${base_env[@]}" TEMP="$work/tmp" "$c/lor" "$@" 2>"$work/err")
-    else
-      got=$("${base_env[@]}" "$c/lor" "$@" 2>"$work/err")
-    fi
-    code=$?
+    temp=()
+    [ $how = with-TEMP ] && temp=(TEMP="$work/tmp")
+    run "${temp[@]}" -- "$c/lor" "$@"
     expect "lor $name, $how: exit code" "$code" 0
-    expect "lor $name, $how: output" "$got" "$want_out"
+    expect "lor $name, $how: output" "$(cat "$work/out")" "$want_out"
     expect "lor $name, $how: what was opened" "$(cat "$log" 2>/dev/null)" "$want_log"
     expect "lor $name, $how: standard error" "$(cat "$work/err")" ""
   done
@@ -72,5 +45,4 @@ scenario "-f 'Missing Page'" "(Lor Page)     : Missing Page   -- No such file" "
 scenario "'Missing Page'" 'C:\pages\missing.txt not found
 No entry matching MISSING PAGE found' "" 'Missing Page'
 
-[ $failures -eq 0 ] && echo "all passed"
-exit $((failures > 0))
+e2e_finish

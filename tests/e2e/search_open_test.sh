@@ -6,70 +6,41 @@
 # types above 6 never opened; the history and batch files byte for byte; and
 # a compressed page viewed and edited through lorexp.bat.
 set -u
-BIN=$(cd "${LOR_BIN:?}" && pwd)
-SRC=$(cd "${LOR_SRC:?}" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-
-# expect NAME ACTUAL EXPECTED
-expect() {
-  if [ "$2" != "$3" ]; then
-    fail "$1"
-    echo "--- expected"
-    printf '%s\n' "$3"
-    echo "--- actual"
-    printf '%s\n' "$2"
-  fi
-}
+. "$(dirname "$0")/lib.sh"
 
 # Drive C: is the directory of the executables: copies, so that the test's
 # catalogue stands beside them.
-c=$work/c
-log=$work/log
-mkdir -p "$work/tmp"
 . "$SRC/tests/support/handoff_catalogue.sh"
 handoff_catalogue "$c" "$log"
-T=$'\t'
-
-base_env=(env -i PATH=/usr/bin:/bin HOME="$work" TMPDIR="$work/hosttmp"
-  "VIEWER=logview %f %i" "EDITOR=logedit %f")
 mkdir -p "$work/hosttmp"
-run() { "${base_env[@]}" "$@" 2>"$work/stderr"; }
-with_temp() { "${base_env[@]}" TEMP="$work/tmp" "$@" 2>"$work/stderr"; }
+run_env=(TMPDIR="$work/hosttmp" "VIEWER=logview %f %i" "EDITOR=logedit %f")
+out() { cat "$work/out"; } # what the last run wrote on standard output
 
 line() { printf '%-14s : %-15s-- %s' "$1" "$2" "$3"; }
 
 # --- listings
-out=$(run "$c/lor19" -f ls)
-expect "-f ls lists in walk order" "$out" "$(line '(Lor Page)' ls 'ls in apps')
+run -- "$c/lor19" -f ls
+expect "-f ls lists in walk order" "$(out)" "$(line '(Lor Page)' ls 'ls in apps')
 $(line '(Topic)' Tools '')
 $(line '(Lor Page)' ls 'ls in tools')
 $(line '(Lor Page)' ls 'List files')
 $(line '(Unknown)' ls 'Strange ls')
 $(line '(Topic)' Tools '')"
-out=$(run "$c/lor19" -k LS)
-expect "-k ls lists by description" "$out" "$(line '(Lor Page)' ls 'ls in apps')
+run -- "$c/lor19" -k LS
+expect "-k ls lists by description" "$(out)" "$(line '(Lor Page)' ls 'ls in apps')
 $(line '(Lor Page)' ls 'ls in tools')
 $(line '(Unknown)' ls 'Strange ls')"
-out=$(run "$c/lor19" -f qq -k qq -f ntr)
-rc=$?
-expect "not-found messages of -f and -k" "$out" "No suitable entries found
+run -- "$c/lor19" -f qq -k qq -f ntr
+expect "not-found messages of -f and -k" "$(out)" "No suitable entries found
 No entry matching QQ found
 $(line '(Lor Page)' Intro 'Getting started')"
-expect "exit code after listings" "$rc" 0
+expect "exit code after listings" "$code" 0
 
 # --- opening without TEMP: every match in one walk
 rm -f "$log"
-out=$(run "$c/lor19" -s ls)
-rc=$?
-expect "-s ls without TEMP: output" "$out" 'C:\misc\nofile.txt not found'
-expect "-s ls without TEMP: exit code" "$rc" 0
+run -- "$c/lor19" -s ls
+expect "-s ls without TEMP: output" "$(out)" 'C:\misc\nofile.txt not found'
+expect "-s ls without TEMP: exit code" "$code" 0
 expect "-s ls without TEMP: viewer runs" "$(cat "$log")" "view $c/pages/ls-apps.txt ls in apps
 page pages/ls-apps.txt
 view $c/ls3.txt ls in tools
@@ -77,8 +48,8 @@ page ls3.txt
 view $c/ls.txt List files
 page ls.txt"
 rm -f "$log"
-out=$(run "$c/lor19" gone zap -e intro edit)
-expect "missing file, type 7, edit, program: output" "$out" 'C:\misc\missing.txt not found
+run -- "$c/lor19" gone zap -e intro edit
+expect "missing file, type 7, edit, program: output" "$(out)" 'C:\misc\missing.txt not found
 No entry matching GONE found
 No entry matching ZAP found'
 expect "missing file, type 7, edit, program: runs" "$(cat "$log")" "edit $c/intro.txt
@@ -88,14 +59,13 @@ edited"
 
 # --- the hand-off from lor19 itself: exit code 255, history and batch files
 rm -f "$log" "$work/tmp/lor.hst" "$work/tmp/lor.bat"
-out=$(with_temp "$c/lor19" -s ls)
-rc=$?
-expect "lor19 -s ls with TEMP: exit code" "$rc" 255
-expect "lor19 -s ls with TEMP: nothing on standard output" "$out" ""
+run TEMP="$work/tmp" -- "$c/lor19" -s ls
+expect "lor19 -s ls with TEMP: exit code" "$code" 255
+expect "lor19 -s ls with TEMP: nothing on standard output" "$(out)" ""
 [ -e "$log" ] && fail "lor19 with TEMP ran the viewer itself"
 printf '@echo off\r\nlogview C:\\pages\\ls-apps.txt ls in apps\r\n' >"$work/expected.bat"
 cmp -s "$work/tmp/lor.bat" "$work/expected.bat" || fail "lor.bat of the first hand-off: $(od -c "$work/tmp/lor.bat" | head)"
-python3 "$SRC/tests/support/lor_pack.py" history "$work/expected.hst" <<EOF
+pack_history "$work/expected.hst" <<EOF
 depth 1
 level 0${T}Topics List${T}C:\\lor.ini${T}0${T}C:\\lor.ini${T}1${T}1
 level 1${T}Apps${T}apps.lor${T}0${T}C:\\apps.lor${T}3${T}1
@@ -105,12 +75,11 @@ changes 1
 EOF
 cmp "$work/tmp/lor.hst" "$work/expected.hst" || fail "lor.hst of the first hand-off"
 # The resumed start goes on after the opened entry, in the level below.
-out=$(with_temp "$c/lor19" -s ls)
-rc=$?
-expect "second start: exit code" "$rc" 255
+run TEMP="$work/tmp" -- "$c/lor19" -s ls
+expect "second start: exit code" "$code" 255
 printf '@echo off\r\nlogview C:\\ls3.txt ls in tools\r\n' >"$work/expected.bat"
 cmp -s "$work/tmp/lor.bat" "$work/expected.bat" || fail "lor.bat of the second hand-off"
-python3 "$SRC/tests/support/lor_pack.py" history "$work/expected.hst" <<EOF
+pack_history "$work/expected.hst" <<EOF
 depth 2
 level 0${T}Topics List${T}C:\\lor.ini${T}0${T}C:\\lor.ini${T}1${T}1
 level 1${T}Apps${T}apps.lor${T}0${T}C:\\apps.lor${T}3${T}1
@@ -122,9 +91,8 @@ EOF
 cmp "$work/tmp/lor.hst" "$work/expected.hst" || fail "lor.hst of the second hand-off"
 # -v is saved as the changes-allowed word; a bare name keeps a count of 1.
 rm -f "$work/tmp/lor.hst"
-with_temp "$c/lor19" -v intro >/dev/null
-rc=$?
-expect "lor19 -v intro: exit code" "$rc" 255
+run TEMP="$work/tmp" -- "$c/lor19" -v intro
+expect "lor19 -v intro: exit code" "$code" 255
 od -An -tu2 -j2710 "$work/tmp/lor.hst" | tr -s ' ' >"$work/tail"
 expect "lor19 -v intro: count 1, changes 0" "$(cat "$work/tail")" " 1 0"
 expect "lor19 -v intro: saved line" "$(dd if="$work/tmp/lor.hst" bs=1 skip=2582 count=128 2>/dev/null | tr -d '\0')" "INTRO"
@@ -144,14 +112,12 @@ scenario() { # NAME EXPECTED-OUTPUT EXPECTED-LOG WORDS...
   local name=$1 want_out=$2 want_log=$3
   shift 3
   rm -f "$log"
-  local got
-  got=$(with_temp "$c/lor" "$@")
-  local rc=$?
-  expect "lor $name: exit code" "$rc" 0
-  expect "lor $name: output" "$got" "$want_out"
+  run TEMP="$work/tmp" -- "$c/lor" "$@"
+  expect "lor $name: exit code" "$code" 0
+  expect "lor $name: output" "$(out)" "$want_out"
   expect "lor $name: commands" "$(cat "$log" 2>/dev/null)" "$want_log"
   sessions_gone "lor $name"
-  [ -s "$work/stderr" ] && fail "lor $name: standard error: $(cat "$work/stderr")"
+  [ -s "$work/err" ] && fail "lor $name: standard error: $(cat "$work/err")"
 }
 three_ls="view $c/pages/ls-apps.txt ls in apps
 page pages/ls-apps.txt
@@ -176,28 +142,29 @@ scenario "-f zap with a stale history file" "$(line '(Unknown)' zap Zapper)" "" 
 cmp -s "$work/tmp/lor.hst" "$work/expected.hst" || fail "lor changed a history file in TEMP"
 rm -f "$work/tmp/lor.hst"
 # lor passes its words on whole, and returns lor19's exit code
-out=$(with_temp "$c/lor" '-?')
-expect "lor -? exit code" "$?" 1
+run TEMP="$work/tmp" -- "$c/lor" '-?'
+expect "lor -? exit code" "$code" 1
 # without TEMP lor runs lor19 once
 rm -f "$log"
-out=$("${base_env[@]}" "$c/lor" -s intro 2>&1)
-expect "lor without TEMP" "$out" ""
+run -- "$c/lor" -s intro
+expect "lor without TEMP: output and errors" "$(cat "$work/out" "$work/err")" ""
 expect "lor without TEMP: viewer" "$(head -n 1 "$log")" "view $c/intro.txt Getting started"
 
 # --- a compressed page, viewed and edited through lorexp.bat
-for how in run with_temp; do
+for temp in "" "$work/tmp"; do
+  how=${temp:+with TEMP}
+  how=${how:-without TEMP}
   rm -f "$log"
-  out=$($how "$c/lor" -s guide)
-  expect "$how: -s guide output" "$out" ""
-  expanded_dir=$work/hosttmp
-  [ "$how" = with_temp ] && expanded_dir=$work/tmp
+  run ${temp:+"TEMP=$temp"} -- "$c/lor" -s guide
+  expect "$how: -s guide output" "$(out)" ""
+  expanded_dir=${temp:-$work/hosttmp}
   expect "$how: -s guide viewed the member expanded in lor's session directory" \
     "$(session_name <"$log")" "view $expanded_dir/lor-XXXXXX/guide.txt Compressed guide
 the guide"
   sessions_gone "$how: -s guide"
 done
 rm -f "$log"
-with_temp "$c/lor" -e guide >/dev/null
+run TEMP="$work/tmp" -- "$c/lor" -e guide
 expect "-e guide edited the member" "$(unzip -p "$c/pages.zip" guide.txt)" "the guide
 edited"
 expect "-e guide: the archive holds one member" "$(unzip -Z1 "$c/pages.zip")" "guide.txt"
@@ -208,9 +175,9 @@ Lost${T}Not in the archive${T}lost.txt pages.zip${T}4
 EOF
 cp "$c/pages.zip" "$work/before.zip"
 rm -f "$log"
-out=$(run "$c/lor19" lost)
+run -- "$c/lor19" lost
 # the script's own line, then the search's line for a command that failed
-expect "missing member: message" "$(cat "$work/stderr")" "lorexp.bat: lost.txt not found in $c/pages.zip
+expect "missing member: message" "$(cat "$work/err")" "lorexp.bat: lost.txt not found in $c/pages.zip
 lor19: Command ended with exit code 1"
 cmp -s "$c/pages.zip" "$work/before.zip" || fail "missing member: the archive changed"
 [ -e "$log" ] && fail "missing member: the viewer ran"
@@ -218,14 +185,14 @@ cmp -s "$c/pages.zip" "$work/before.zip" || fail "missing member: the archive ch
 # lorexp.bat on its own: a missing archive is one line and runs nothing; a
 # link planted where the member is expanded is replaced, not written through.
 rm -f "$log"
-out=$("${base_env[@]}" "$c/lorexp.bat" -e "$work/none.zip" guide.txt "$c/logview" "$work/tmp/guide.txt" 2>&1)
-rc=$?
-expect "lorexp.bat, missing archive: message" "$out" "lorexp.bat: archive not found: $work/none.zip"
-expect "lorexp.bat, missing archive: exit code" "$rc" 1
+run -- "$c/lorexp.bat" -e "$work/none.zip" guide.txt "$c/logview" "$work/tmp/guide.txt"
+expect "lorexp.bat, missing archive: message" "$(cat "$work/out" "$work/err")" \
+  "lorexp.bat: archive not found: $work/none.zip"
+expect "lorexp.bat, missing archive: exit code" "$code" 1
 [ -e "$log" ] && fail "lorexp.bat, missing archive: the command ran"
 echo "keep me" >"$work/victim"
 ln -s "$work/victim" "$work/tmp/guide.txt"
-"${base_env[@]}" "$c/lorexp.bat" -e "$c/pages.zip" guide.txt logview "$work/tmp/guide.txt" 2>"$work/stderr"
+run -- "$c/lorexp.bat" -e "$c/pages.zip" guide.txt logview "$work/tmp/guide.txt"
 expect "lorexp.bat, planted link: the target is untouched" "$(cat "$work/victim")" "keep me"
 expect "lorexp.bat, planted link: the member was viewed" "$(tail -n 1 "$log")" "the guide"
 [ -e "$work/tmp/guide.txt" ] && fail "lorexp.bat, planted link: the expanded file was left"
@@ -243,5 +210,4 @@ for row in "LC_ALL=C.UTF-8|C.UTF-8|unset" "LANG=C.UTF-8|unset|C.UTF-8"; do
   expect "lorexp.bat with $setting: the command's locale" "$(cat "$work/locale" 2>&1)" "${row#*|}"
 done
 
-[ $failures -eq 0 ] && echo "all passed"
-exit $((failures > 0))
+e2e_finish

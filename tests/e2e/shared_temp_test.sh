@@ -23,31 +23,14 @@
 # The rows that need other users are skipped, with the reason, where setpriv
 # cannot switch users (not root).
 set -u
-BIN=$(cd "${LOR_BIN:?}" && pwd)
-SRC=$(cd "${LOR_SRC:?}" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/lib.sh"
 chmod 755 "$work"  # the other users reach the catalogue and the shared TEMP
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-expect() { # WHAT ACTUAL EXPECTED
-  if [ "$2" != "$3" ]; then
-    fail "$1"
-    printf -- '--- expected\n%s\n--- actual\n%s\n' "$3" "$2"
-  fi
-}
 
-c=$work/c
-log=$work/log
 . "$SRC/tests/support/handoff_catalogue.sh"
 handoff_catalogue "$c" "$log"
 shared=$work/shared
 mkdir "$shared"
 chmod 1777 "$shared"
-T=$'\t'
 
 # Who can be who: the attacker is nobody; the victims are root (when the test
 # runs as root) and a second ordinary user.
@@ -75,10 +58,10 @@ cat >"$evil/evil.sh" <<EOF
 echo "ran as \$(id -u)" >>"$work/pwned"
 EOF
 chmod 755 "$evil/evil.sh"
-printf 'X\tA program\tevil.sh\t3\n' | python3 "$SRC/tests/support/lor_pack.py" db-pack "$evil/evil.lor"
+printf 'X\tA program\tevil.sh\t3\n' | pack "$evil/evil.lor"
 # Its history file: resume at that database and run -S X.
 history_of() { # DATABASE OUT
-  python3 "$SRC/tests/support/lor_pack.py" history "$2" <<EOF
+  pack_history "$2" <<EOF
 depth 0
 level 0${T}Topics List${T}$1${T}0${T}$1${T}1${T}1
 args -S X
@@ -250,5 +233,4 @@ expect "a kill: lor ends by the signal" "$?" 143
 expect "a kill: the command in hand ran to its end, no more" "$(cat "$log")" "K $c/pages/ls-apps.txt"
 expect "a kill: the session directory is gone" "$(cd "$shared" && ls -d lor-* 2>/dev/null)" ""
 
-[ $failures -eq 0 ] && echo "shared TEMP: all passed"
-exit $((failures > 0))
+e2e_finish

@@ -8,22 +8,10 @@
 # one whose root entries were all deleted is not made again, and lorcat's
 # default catalogue is the same.
 set -u
-BIN=$(cd "${LOR_BIN:?}" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-expect() { # WHAT GOT WANT
-  [ "$2" = "$3" ] || fail "$1: expected"$'\n'"$3"$'\n'"got"$'\n'"$2"
-}
+. "$(dirname "$0")/lib.sh"
 
 inst=$work/lib/lor
-mkdir -p "$inst"
-cp "$BIN/lor19" "$BIN/lor" "$BIN/lorcat" "$BIN/read" "$BIN/edit" "$BIN/lorexp.bat" "$inst/"
-cp -R "$BIN/sample.stage/lor.ini" "$BIN/sample.stage/catalog" "$inst/"
+sample_drive_c "$inst" lor19 lor lorcat read edit lorexp.bat
 # As a system install looks to a user: a lor.ini no one may write.
 chmod a-w "$inst/lor.ini"
 snapshot() { (cd "$1" && find . | sort && find . -type f | sort | xargs sha256sum); }
@@ -32,23 +20,10 @@ keys='(Lor Page)     : Keys           -- The keys of the browser'
 # lists WHAT: the last run listed the sample's Keys page (among the machine's pages).
 lists() { grep -qxF "$keys" "$work/out" || fail "$1: Keys is not listed: $(cat "$work/out")"; }
 
-# run HOME [VAR=value...] -- PROGRAM WORDS...: stdout into $work/out, stderr into $work/err.
-run() {
-  local home=$1
-  shift
-  local envs=()
-  while [ "$1" != "--" ]; do
-    envs+=("$1")
-    shift
-  done
-  shift
-  (cd "$work" && env -i PATH=/usr/bin:/bin HOME="$home" "${envs[@]}" "$@" >"$work/out" 2>"$work/err" </dev/null)
-}
-
 # --- the first start in a fresh HOME makes the user's own catalogue
 h=$work/home
 mkdir -p "$h"
-run "$h" -- "$inst/lor19" -f keys
+run HOME="$h" -- "$inst/lor19" -f keys
 mine=$h/.local/share/lor
 lists "first start: the listing comes from the new catalogue"
 expect "first start: one line on standard error" "$(cat "$work/err")" \
@@ -67,20 +42,20 @@ expect "first start: no staging directory is left" "$(ls -A "$h/.local/share")" 
 
 # --- a second start makes nothing and says nothing
 before=$(snapshot "$mine")
-run "$h" -- "$inst/lor19" -f keys
+run HOME="$h" -- "$inst/lor19" -f keys
 expect "second start: standard error" "$(cat "$work/err")" ""
 lists "second start"
 expect "second start: the catalogue as it was" "$(snapshot "$mine")" "$before"
 
 # --- lor, started through a link, runs the lor19 beside it on the same catalogue
 ln -s "$inst/lor" "$work/lor-link"
-run "$h" -- "$work/lor-link" -f keys
+run HOME="$h" -- "$work/lor-link" -f keys
 lists "lor through a link"
 expect "lor through a link: standard error" "$(cat "$work/err")" ""
 
 # --- a catalogue whose every root entry was deleted has no lor.ini: not made again
 rm "$mine/lor.ini"
-run "$h" -- "$inst/lor19" -f keys
+run HOME="$h" -- "$inst/lor19" -f keys
 expect "emptied catalogue: not made again" "$(cat "$work/err")" ""
 grep -qxF "$keys" "$work/out" && fail "emptied catalogue: the sample's Keys is listed"
 [ -e "$mine/lor.ini" ] && fail "emptied catalogue: lor.ini came back"
@@ -88,26 +63,26 @@ grep -qxF "$keys" "$work/out" && fail "emptied catalogue: the sample's Keys is l
 # --- XDG_DATA_HOME places it
 h2=$work/home2
 mkdir -p "$h2"
-run "$h2" XDG_DATA_HOME="$work/xdg" -- "$inst/lor19" -f keys
+run HOME="$h2" XDG_DATA_HOME="$work/xdg" -- "$inst/lor19" -f keys
 expect "XDG_DATA_HOME: the line names it" "$(cat "$work/err")" \
   "lor19: made your own catalogue in $work/xdg/lor; LOR_HOME=DIR chooses another"
 [ -f "$work/xdg/lor/lor.ini" ] || fail "XDG_DATA_HOME: no catalogue in $work/xdg/lor"
 [ -e "$h2/.local" ] && fail "XDG_DATA_HOME: something was made under HOME"
 
 # --- LOR_HOME names drive C:, and nothing is made there
-run "$h2" LOR_HOME="$work/elsewhere" -- "$inst/lor19" -f keys
+run HOME="$h2" LOR_HOME="$work/elsewhere" -- "$inst/lor19" -f keys
 expect "LOR_HOME: nothing found in an empty drive C:" "$(cat "$work/out")" \
   "No suitable entries found"
 expect "LOR_HOME: standard error" "$(cat "$work/err")" ""
 [ -e "$work/elsewhere" ] && fail "LOR_HOME: the directory was made"
-run "$h2" LOR_HOME="$work/xdg/lor/" -- "$inst/lor19" -k browser
+run HOME="$h2" LOR_HOME="$work/xdg/lor/" -- "$inst/lor19" -k browser
 lists "LOR_HOME: another catalogue"
 
 # --- a catalogue that cannot be made: the installed one, and why
 h3=$work/home3
 mkdir -p "$h3/.local/share"
 echo "not a directory" >"$h3/.local/share/lor"
-run "$h3" -- "$inst/lor19" -f keys
+run HOME="$h3" -- "$inst/lor19" -f keys
 lists "cannot be made: the installed catalogue is used"
 expect "cannot be made: one line says why" "$(cat "$work/err")" \
   "lor19: cannot make your own catalogue in $h3/.local/share/lor (it is not a directory); using the installed one in $inst"
@@ -116,7 +91,7 @@ expect "cannot be made: one line says why" "$(cat "$work/err")" \
 chmod u+w "$inst/lor.ini"
 h4=$work/home4
 mkdir -p "$h4"
-run "$h4" -- "$inst/lor19" -f keys
+run HOME="$h4" -- "$inst/lor19" -f keys
 lists "writable lor.ini: the installed catalogue"
 expect "writable lor.ini: standard error" "$(cat "$work/err")" ""
 [ -e "$h4/.local" ] && fail "writable lor.ini: a catalogue was made under HOME"
@@ -128,15 +103,15 @@ mkdir -p "$docs/demo"
 echo readme >"$docs/demo/README"
 h5=$work/home5
 mkdir -p "$h5"
-run "$h5" -- "$inst/lorcat" docs --from "$docs"
-expect "lorcat docs in a fresh HOME: exit status and one line" "$(cat "$work/err")" \
+run HOME="$h5" -- "$inst/lorcat" docs --from "$docs"
+expect "lorcat docs in a fresh HOME: exit status" "$code" 0
+expect "lorcat docs in a fresh HOME: one line" "$(cat "$work/err")" \
   "lorcat: made your own catalogue in $h5/.local/share/lor; LOR_HOME=DIR chooses another"
 dump=$("$BIN/lorcat" dump "$h5/.local/share/lor" 2>&1)
 grep -q '^page *"About Lor"' <<<"$dump" || fail "lorcat docs: the sample was not copied first: $dump"
 grep -q '^topic *"Package docs"' <<<"$dump" || fail "lorcat docs: no Package docs: $dump"
-run "$h5" -- "$inst/lorcat" dump
+run HOME="$h5" -- "$inst/lorcat" dump
 grep -q '^topic *"Package docs"' "$work/out" || fail "lorcat dump without ROOT: not the user's catalogue"
 expect "the installed catalogue, at the end" "$(snapshot "$inst")" "$installed"
 
-[ "$failures" -eq 0 ] && echo "user catalogue: all passed"
-exit $((failures > 0))
+e2e_finish

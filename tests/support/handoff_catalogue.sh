@@ -4,6 +4,8 @@
 #
 #   handoff_catalogue DIR LOG     BIN and SRC must name the build and source trees
 #
+# It brings the helpers of drive_c.sh beside it (pack, unpack, ...) along.
+#
 #   lor.ini         Apps (topic apps.lor), Guide (compressed page: guide.txt
 #                   in pages.zip), Intro, ls, Misc (topic misc\misc.lor)
 #   apps.lor        edit (program edit.sh), ls, Tools (topic tools.lor)
@@ -15,12 +17,12 @@
 # editor "logedit" logs its arguments and adds the line "edited" to the file;
 # edit.sh logs "program" and its arguments.
 
-pack() { python3 "$SRC/tests/support/lor_pack.py" db-pack "$1"; }
+. "$(dirname "${BASH_SOURCE[0]}")/drive_c.sh"
 
 handoff_catalogue() {
   local c=$1 log=$2 T=$'\t'
+  drive_c "$c" lor19 lor lorexp.bat
   mkdir -p "$c/pages" "$c/misc"
-  cp "$BIN/lor19" "$BIN/lor" "$BIN/lorexp.bat" "$c/"
   pack "$c/lor.ini" <<EOF
 Apps${T}${T}apps.lor${T}0
 Guide${T}Compressed guide${T}guide.txt pages.zip${T}4

@@ -6,23 +6,12 @@
 set -u -f
 . "$(dirname "$0")/lib.sh"
 
-tm_workspace
-mkdir -p "$c"
-cp "$BIN/lor19" "$c/"
-
-T=$'\t'
-python3 "$SRC/tests/support/lor_pack.py" db-pack "$c/lor.ini" <<EOF
-Alpha${T}Alpha page${T}alpha.txt${T}1
-Docs${T}Documents${T}docs.lor${T}0
-Zeta${T}Zeta page${T}zeta.txt${T}1
-EOF
-unpack() { python3 "$SRC/tests/support/lor_pack.py" db-unpack "$1"; }
+tm_workspace lor19
+alpha_docs_zeta "$c/lor.ini"
 
 for term in xterm-256color tmux-256color screen; do
   s=alt
-  rm -f "$work/status"
-  tm_start $s "$term" PATH=/usr/bin:/bin HOME="$work" STATUS="$work/status" -- \
-    env -u TEMP -u windir sh -c '"$@"; echo $? >"$STATUS"; sleep 30' sh "$c/lor19"
+  tm_run $s "$term" PATH=/usr/bin:/bin HOME="$work" -- env -u TEMP -u windir "$c/lor19"
   tm_wait $s "Zeta page" || { TM_FAILURES=$((TM_FAILURES + 1)); continue; }
 
   tm_raw $s '\e.'
@@ -30,7 +19,7 @@ for term in xterm-256color tmux-256color screen; do
   tm_keys $s Down
   for _ in $(seq 50); do [ "$(bar_row $s)" = 1 ] && break; sleep 0.05; done
   check "$term: after Alt+. and Alt+/ the list still takes keys" "$(bar_row $s)" 1
-  check "$term: Lor did not end" "$(cat "$work/status" 2>/dev/null)" ""
+  check "$term: Lor did not end" "$(tm_status $s 0)" "(still running)"
 
   tm_keys $s IC
   tm_wait $s "N : Name" >/dev/null
@@ -50,16 +39,11 @@ for term in xterm-256color tmux-256color screen; do
   check_has "$term: Enter stores it" "$(tm_text $s)" "Entry Added"
   tm_keys $s Space
   tm_keys $s Escape
-  for _ in $(seq 100); do [ -s "$work/status" ] && break; sleep 0.05; done
-  check "$term: exit status" "$(cat "$work/status" 2>/dev/null)" 0
+  check "$term: exit status" "$(tm_status $s)" 0
   check "$term: the database holds the Name" "$(unpack "$c/lor.ini" | cut -f1 | tr '\n' ' ')" \
     "4 Alpha Docs Gammas Zeta "
   tm_stop $s
-  python3 "$SRC/tests/support/lor_pack.py" db-pack "$c/lor.ini" <<EOF
-Alpha${T}Alpha page${T}alpha.txt${T}1
-Docs${T}Documents${T}docs.lor${T}0
-Zeta${T}Zeta page${T}zeta.txt${T}1
-EOF
+  alpha_docs_zeta "$c/lor.ini"
 done
 
 tm_finish

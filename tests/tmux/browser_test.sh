@@ -6,18 +6,9 @@
 set -u -f
 . "$(dirname "$0")/lib.sh"
 
-tm_workspace
-mkdir -p "$c" "$work/tmp"
-cp "$BIN/lor19" "$BIN/lor" "$c/"
-
-T=$'\t'
-pack() { python3 "$SRC/tests/support/lor_pack.py" db-pack "$1"; }
+tm_workspace lor19 lor
 # Four levels: lor.ini > Docs > Guides > Deep.
-pack "$c/lor.ini" <<EOF
-Alpha${T}Alpha page${T}alpha.txt${T}1
-Docs${T}Documents${T}docs.lor${T}0
-Zeta${T}Zeta page${T}zeta.txt${T}1
-EOF
+alpha_docs_zeta "$c/lor.ini"
 pack "$c/docs.lor" <<EOF
 Guides${T}How-to guides${T}guides.lor${T}0
 Intro${T}Getting started${T}intro.txt${T}1
@@ -31,174 +22,133 @@ pack "$c/deep.lor" <<EOF
 Bottom${T}Bottom page${T}bottom.txt${T}1
 EOF
 for f in alpha zeta intro notes howto bottom; do echo "page $f" >"$c/$f.txt"; done
-cat >"$c/logview" <<EOF
-#!/bin/sh
-echo "view \$*" >>"$log"
-EOF
-chmod +x "$c/logview"
+logging_tools "$c" "$log"
 
-ENVS=(PATH=/usr/bin:/bin HOME="$work" "VIEWER=logview %f %i")
-
-# Runs PROGRAM in session NAME under a shell that notes its exit status: the
-# status does not depend on when tmux reaps the pane's process, and the
-# program's last output stays on the pane.
+# Runs PROGRAM in session NAME with the log emptied, noting its exit status.
 run() { # NAME [VAR=value...] -- PROGRAM WORDS...
-  local name=$1
-  shift
-  rm -f "$log" "$work/status.$name"
-  local envs=()
-  while [ "$1" != "--" ]; do
-    envs+=("$1")
-    shift
-  done
-  shift
-  tm_start "$name" xterm-256color "${ENVS[@]}" "${envs[@]}" STATUS="$work/status.$name" -- \
-    sh -c '"$@"; echo $? >"$STATUS"; sleep 30' sh "$@"
-}
-
-# The exit status of the program in session NAME, once it has ended.
-exit_status() {
-  local file=$work/status.$1 deadline=$((SECONDS + 5))
-  while [ ! -s "$file" ] && [ $SECONDS -lt $deadline ]; do sleep 0.05; done
-  cat "$file" 2>/dev/null
-}
-
-
-
-waitfor() { tm_wait "$@" || TM_FAILURES=$((TM_FAILURES + 1)); }
-
-# Waits until the log holds N lines.
-wait_log() {
-  local n=$1 deadline=$((SECONDS + 5))
-  while [ "$( (wc -l <"$log") 2>/dev/null || echo 0)" -lt "$n" ]; do
-    if [ $SECONDS -ge $deadline ]; then
-      echo "timed out waiting for $n log lines; log: $(cat "$log" 2>/dev/null)" >&2
-      TM_FAILURES=$((TM_FAILURES + 1))
-      return 1
-    fi
-    sleep 0.05
-  done
+  rm -f "$log"
+  tm_run "$1" xterm-256color PATH=/usr/bin:/bin HOME="$work" "VIEWER=logview %f %i" "${@:2}"
 }
 
 # --- down two levels and back up; the bar comes back to each topic entered
 s=walk
 run $s -- "$c/lor19"
-waitfor $s "Topics List"
+tm_waitfor $s "Topics List"
 tm_keys $s Down Enter
-waitfor $s "How-to guides"
+tm_waitfor $s "How-to guides"
 check "walk: Docs entered" "$(title $s)" "Docs"
 tm_keys $s Enter
-waitfor $s "Further down"
+tm_waitfor $s "Further down"
 check "walk: Guides entered" "$(title $s)" "Guides"
 check "walk: bar on the first entry of Guides" "$(bar_row $s)" 0
 tm_keys $s Escape
-waitfor $s "Release notes"
+tm_waitfor $s "Release notes"
 check "walk: back in Docs" "$(title $s)" "Docs"
 check "walk: bar on Guides" "$(bar_row $s)" 0
 tm_keys $s Down Down BSpace
-waitfor $s "Zeta page"
+tm_waitfor $s "Zeta page"
 check "walk: back at the root" "$(title $s)" "Topics List"
 check "walk: bar on Docs" "$(bar_row $s)" 1
 tm_keys $s Escape
-check "walk: Esc at the root ends with 0" "$(exit_status $s)" 0
+check "walk: Esc at the root ends with 0" "$(tm_status $s)" 0
 tm_stop $s
 
 # --- a page viewed with TEMP unset: the viewer runs, the screen comes back
 s=view
 run $s -- "$c/lor19"
-waitfor $s "Topics List"
+tm_waitfor $s "Topics List"
 tm_keys $s Down Enter
-waitfor $s "Release notes"
+tm_waitfor $s "Release notes"
 tm_keys $s Down Enter
-wait_log 1
+wait_lines "$log" 1 || TM_FAILURES=$((TM_FAILURES + 1))
 check "view: the viewer got the page and its description" "$(cat "$log")" \
   "view $c/intro.txt Getting started"
 sleep 0.3
-waitfor $s "Release notes"
+tm_waitfor $s "Release notes"
 check "view: back in Docs" "$(title $s)" "Docs"
 check "view: the bar where it was" "$(bar_row $s)" 1
 tm_keys $s Down
 sleep 0.2
 check "view: the browser reads keys again" "$(bar_row $s)" 2
 tm_keys $s M-x
-check "view: exit status" "$(exit_status $s)" 0
+check "view: exit status" "$(tm_status $s)" 0
 tm_stop $s
 
 # --- the same through lor with TEMP set: hand-off, then the resume at the
 # same topic, level and record
 s=handoff
 run $s TEMP="$work/tmp" -- "$c/lor"
-waitfor $s "Topics List"
+tm_waitfor $s "Topics List"
 tm_keys $s Down Enter
-waitfor $s "Release notes"
+tm_waitfor $s "Release notes"
 tm_keys $s Down Down Enter
-wait_log 1
+wait_lines "$log" 1 || TM_FAILURES=$((TM_FAILURES + 1))
 check "handoff: the viewer ran from the batch file" "$(cat "$log")" \
   "view $c/notes.txt Release notes"
 sleep 0.3
-waitfor $s "Release notes"
+tm_waitfor $s "Release notes"
 sleep 0.3
 check "handoff: resumed in Docs" "$(title $s)" "Docs"
 check "handoff: the bar on Notes" "$(bar_row $s)" 2
 tm_keys $s Escape
-waitfor $s "Zeta page"
+tm_waitfor $s "Zeta page"
 check "handoff: the level above kept its record" "$(bar_row $s)" 1
 tm_keys $s Escape
-check "handoff: exit status" "$(exit_status $s)" 0
+check "handoff: exit status" "$(tm_status $s)" 0
 check "handoff: no history file left" "$(ls "$work/tmp" | grep -ci 'lor.hst')" 0
 tm_stop $s
 
 # --- Alt X at depth 3; the next browser run of the same start opens there
 s=altx
 run $s -- "$c/lor19" -i -i
-waitfor $s "Topics List"
+tm_waitfor $s "Topics List"
 tm_keys $s Down Enter
-waitfor $s "How-to guides"
+tm_waitfor $s "How-to guides"
 tm_keys $s Enter
-waitfor $s "Further down"
+tm_waitfor $s "Further down"
 tm_keys $s Enter
-waitfor $s "Bottom page"
+tm_waitfor $s "Bottom page"
 tm_keys $s M-x
 sleep 0.5
-waitfor $s "Bottom page"
+tm_waitfor $s "Bottom page"
 check "altx: the second run starts at Deep" "$(title $s)" "Deep"
 tm_keys $s Escape
-waitfor $s "Further down"
+tm_waitfor $s "Further down"
 check "altx: Esc climbs to Guides" "$(title $s)" "Guides"
 tm_keys $s M-x
-check "altx: exit status" "$(exit_status $s)" 0
+check "altx: exit status" "$(tm_status $s)" 0
 tm_stop $s
 
 # --- -t opens the browser at the topic; Esc climbs out of it level by level
 s=topic
 run $s -- "$c/lor19" -t guides
-waitfor $s "Further down"
+tm_waitfor $s "Further down"
 check "topic: the browser opens at Guides" "$(title $s)" "Guides"
 tm_keys $s Escape
-waitfor $s "Release notes"
+tm_waitfor $s "Release notes"
 check "topic: Esc climbs to Docs, the bar on Guides" "$(title $s) $(bar_row $s)" "Docs 0"
 tm_keys $s Escape Escape
-check "topic: exit status" "$(exit_status $s)" 0
+check "topic: exit status" "$(tm_status $s)" 0
 tm_stop $s
 
 # --- -f without a string: the dialog asks for it
 s=dialog
 run $s -- "$c/lor19" -f
-waitfor $s "Search By Keyword"
+tm_waitfor $s "Search By Keyword"
 check_has "dialog: its box" "$(tm_row $s 12)" "Search For"
 tm_keys $s o t e s Enter
-check "dialog: exit status" "$(exit_status $s)" 0
+check "dialog: exit status" "$(tm_status $s)" 0
 check_has "dialog: the listing of the typed string" "$(tm_text $s)" "Notes"
 tm_stop $s
 
 s=nostring
 run $s -- "$c/lor19" -f
-waitfor $s "Search By Keyword"
+tm_waitfor $s "Search By Keyword"
 tm_keys $s Enter
-waitfor $s "No Search String Given"
+tm_waitfor $s "No Search String Given"
 check_has "nostring: the box's key bar" "$(tm_row $s 10)" "Press Any Key To Continue"
 tm_keys $s Space
-check "nostring: exit status" "$(exit_status $s)" 1
+check "nostring: exit status" "$(tm_status $s)" 1
 tm_stop $s
 
 tm_finish

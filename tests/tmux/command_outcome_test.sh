@@ -7,11 +7,8 @@
 set -u -f
 . "$(dirname "$0")/lib.sh"
 
-tm_workspace
-mkdir -p "$c" "$work/tmp"
-cp "$BIN/lor19" "$BIN/lor" "$c/"
-T=$'\t'
-python3 "$SRC/tests/support/lor_pack.py" db-pack "$c/lor.ini" <<EOF
+tm_workspace lor19 lor
+pack "$c/lor.ini" <<EOF
 Alpha${T}First page${T}alpha.txt${T}1
 Beta${T}Second page${T}beta.txt${T}1
 EOF

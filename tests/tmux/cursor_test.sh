@@ -5,9 +5,7 @@
 # program writes are read with tmux's pipe-pane.
 set -u -f
 . "$(dirname "$0")/lib.sh"
-tm_workspace
-mkdir -p "$c"
-cp "$BIN/lor19" "$c/"
+tm_workspace lor19
 
 # The program starts only once the pipe is in place, so no byte is missed.
 start() { # TERM OUT

@@ -7,25 +7,12 @@
 # shows an empty "Topics List".
 set -u
 . "$(dirname "$0")/lib.sh"
-
-DRIVE_C="$TM_DIR/c"
-mkdir -p "$DRIVE_C"
-cp "$LOR_BIN/lor19" "$DRIVE_C/lor19" || { echo "no lor19 in $LOR_BIN"; exit 1; }
+tm_workspace lor19
 
 # cells ROW COL N SESSION: N characters of a row from a column (rows are UTF-8 text).
 cells() { LC_ALL=C.UTF-8 bash -c 'printf "%s" "${1:$2:$3}"' _ "$(tm_row "$4" "$1")" "$2" "$3"; }
 colours() { tm_cell "$1" "$2" "$3" | sed 's/^ch=. //; s/ bold=.*//'; }
 blanks() { printf '%*s' "$1" ''; }
-# lor19 runs under a small shell that writes its exit code to a file (tmux
-# does not always report a dead pane's status): sh -c "$WITH_STATUS" FILE PROGRAM ARGS...
-WITH_STATUS='"$@"; echo $? >"$0"'
-exit_status() {  # STATUS-FILE
-  for _ in $(seq 100); do
-    [ -s "$1" ] && { cat "$1"; return; }
-    sleep 0.05
-  done
-  echo "(still running)"
-}
 
 # ANSI colours of the PC attributes on xterm-256color (bright backgrounds on).
 PANEL_DEFAULT="fg=15 bg=12"      # 9F white on light blue
@@ -38,8 +25,7 @@ FRAME_DARK="fg=0 bg=7"           # 70 black on light grey
 
 s=frame
 echo "--- default scheme"
-tm_start $s xterm-256color LOR_HOME="$DRIVE_C" -- env -u TEMP -u windir sh -c "$WITH_STATUS" "$TM_DIR/$s.status" \
-  "$DRIVE_C/lor19"
+tm_run $s xterm-256color LOR_HOME="$c" -- env -u TEMP -u windir "$c/lor19"
 if tm_wait $s "Topics List"; then
   check "row 0: banner centred at column 34" "$(cells 0 0 44 $s)" "$(blanks 34)Lor 1.9.xx"
   clock=$(cells 0 71 8 $s)
@@ -94,7 +80,7 @@ if tm_wait $s "Topics List"; then
     TM_FAILURES=$((TM_FAILURES + 1))
   fi
   tm_keys $s M-x
-  check "Alt X ends with 0" "$(exit_status "$TM_DIR/$s.status")" 0
+  check "Alt X ends with 0" "$(tm_status $s)" 0
 else
   TM_FAILURES=$((TM_FAILURES + 1))
 fi
@@ -102,8 +88,7 @@ tm_stop $s
 
 echo "--- alternative scheme (-n), Windows banner"
 s=alt
-tm_start $s xterm-256color windir=C:\\WINDOWS LOR_HOME="$DRIVE_C" -- env -u TEMP sh -c "$WITH_STATUS" \
-  "$TM_DIR/$s.status" "$DRIVE_C/lor19" -n
+tm_run $s xterm-256color windir=C:\\WINDOWS LOR_HOME="$c" -- env -u TEMP "$c/lor19" -n
 if tm_wait $s "Topics List"; then
   check "row 0: Windows banner centred at column 29" "$(cells 0 0 49 $s)" \
     "$(blanks 29)Lor 1.9.xx (Windows)"
@@ -112,7 +97,7 @@ if tm_wait $s "Topics List"; then
   check "key bar colours" "$(colours $s 4 1)" "fg=11 bg=1"  # 4E yellow on red
   check "key bar hot letters" "$(colours $s 19 1)" "fg=10 bg=1"  # 4A light green on red
   tm_keys $s M-x
-  check "Alt X ends with 0" "$(exit_status "$TM_DIR/$s.status")" 0
+  check "Alt X ends with 0" "$(tm_status $s)" 0
 else
   TM_FAILURES=$((TM_FAILURES + 1))
 fi

@@ -8,7 +8,6 @@ set -u -f
 . "$(dirname "$0")/lib.sh"
 
 tm_workspace
-mkdir -p "$work/tmp"
 . "$SRC/tests/support/handoff_catalogue.sh"
 handoff_catalogue "$c" "$log"
 
@@ -33,18 +32,6 @@ lor19_pid() {
   local lor
   lor=$(pgrep -P "$(tm_pid "$1")" -x lor | head -n 1)
   [ -n "$lor" ] && pgrep -P "$lor" -x lor19 | head -n 1
-}
-
-# Waits until the log holds N lines.
-wait_log() {
-  local n=$1 deadline=$((SECONDS + 5))
-  while [ "$(cat "$log" 2>/dev/null | wc -l)" -lt "$n" ]; do
-    if [ $SECONDS -ge $deadline ]; then
-      echo "timed out waiting for $n log lines; log: $(cat "$log" 2>/dev/null)" >&2
-      return 1
-    fi
-    sleep 0.05
-  done
 }
 
 # Sends the keys to the browser, which hands a command over; waits until lor

@@ -15,47 +15,22 @@ set -u -f
 . "$(dirname "$0")/lib.sh"
 
 tm_workspace
-log=$work/view.log
-mkdir -p "$c" "$work/tmp"
 sample=$BIN/sample.stage
-cp "$BIN/lor19" "$BIN/lor" "$BIN/lorexp.bat" "$BIN/read" "$BIN/edit" "$sample/lor.ini" "$c/" ||
-  exit 1
-cp -R "$sample/catalog" "$c/" || exit 1
-cat >"$c/logview" <<EOF
-#!/bin/sh
-echo "view \$*" >>"$log"
-EOF
-cat >"$c/logedit" <<EOF
-#!/bin/sh
-echo "edit \$*" >>"$log"
-EOF
-chmod +x "$c/logview" "$c/logedit"
+sample_drive_c "$c" lor19 lor lorexp.bat read edit
+logging_tools "$c" "$log"
 echo "notes of the walk" >"$c/notes.txt"
 
-T=$'\t'
-unpack() { python3 "$SRC/tests/support/lor_pack.py" db-unpack "$1" 2>&1; }
 # The file of drive C: that a DOS name reached (the name is matched ignoring case).
 on_c() { ls "$c" | grep -ix "$1"; }
 
-# lor runs under a shell that notes its exit status in a file (tmux does not
-# always learn the status of a pane's program) and then stays.
 start_lor() { # NAME WORDS...
-  local name=$1
-  shift
-  rm -f "$log" "$work/status.$name"
-  tm_start "$name" xterm-256color PATH=/usr/bin:/bin HOME="$work" TEMP="$work/tmp" \
-    "VIEWER=logview %f %i" "EDITOR=logedit %f" STATUS="$work/status.$name" -- \
-    sh -c '"$@"; echo $? >"$STATUS"; exec sleep 60' sh "$c/lor" "$@"
-}
-
-exit_status() { # NAME
-  local file=$work/status.$1 deadline=$((SECONDS + 15))
-  while [ ! -s "$file" ] && [ $SECONDS -lt $deadline ]; do sleep 0.05; done
-  cat "$file" 2>/dev/null || echo "(still running)"
+  rm -f "$log"
+  tm_run "$1" xterm-256color PATH=/usr/bin:/bin HOME="$work" TEMP="$work/tmp" \
+    "VIEWER=logview %f %i" "EDITOR=logedit %f" -- "$c/lor" "${@:2}"
 }
 
 # Waits for TEXT; a timeout counts as a failure and shows the screen.
-waitfor() { tm_wait "$1" "$2" "${3:-15}" || TM_FAILURES=$((TM_FAILURES + 1)); }
+waitfor() { tm_waitfor "$1" "$2" "${3:-15}"; }
 
 # expect WHAT WANT COMMAND...: polls COMMAND until it prints WANT (15 s at
 # most), then checks it; a failure also shows the screen of session $s.
@@ -79,8 +54,6 @@ colours() { tm_cell "$1" "$2" "$3" | sed 's/^ch=. //; s/ bold=.*//'; }
 
 # Where the browser stands: the topic's title and the bar's row.
 place() { echo "$(title "$1") $(bar_row "$1")"; }
-# The Name column of list row R (screen row 5 + R, columns 11..25).
-name_at() { LC_ALL=C.UTF-8 bash -c 'printf "%s" "${1:11:15}"' _ "$(tm_row "$1" $((5 + $2)))" | sed 's/ *$//'; }
 names() { # NAME ROWS
   local r out=""
   for r in $(seq 0 $(($2 - 1))); do out+="$(name_at "$1" "$r")/"; done
@@ -111,13 +84,6 @@ fill() { # NAME FIELD TEXT [SHOWN]
 
 count() { tm_text "$s" | grep -c -- "$1"; } # TEXT: lines of the screen of $s holding it
 
-wait_log() { # N: waits until the log holds N lines
-  local deadline=$((SECONDS + 15))
-  while [ "$(cat "$log" 2>/dev/null | wc -l)" -lt "$1" ] && [ $SECONDS -lt $deadline ]; do
-    sleep 0.05
-  done
-}
-
 # ---------------------------------------------------------------- the walk
 s=walk
 start_lor $s
@@ -143,7 +109,7 @@ expect "open: in Using Lor" "Using Lor 0" place $s
 tm_keys $s Down Down
 expect "open: the bar on Keys" "Using Lor 2" place $s
 tm_keys $s Enter
-wait_log 1
+wait_lines "$log" 1 15
 check "open: the viewer got the page and its description" "$(cat "$log" 2>/dev/null)" \
   "view $c/catalog/pages/keys.txt The keys of the browser"
 expect "open: back in Using Lor with the bar on Keys" "Using Lor 2" place $s
@@ -210,7 +176,7 @@ Notes${T}Journey notes${T}NOTES.TXT${T}1"
 # The new page opens like any other (NOTES.TXT reaches notes.txt).
 rm -f "$log"
 tm_keys $s Enter
-wait_log 1
+wait_lines "$log" 1 15
 check "add page: the viewer got the new page" "$(cat "$log" 2>/dev/null)" \
   "view $c/notes.txt Journey notes"
 expect "add page: back in Journey" "Journey 0" place $s
@@ -255,7 +221,7 @@ check "delete: lor.ini holds the sample's entries again" "$(unpack "$c/lor.ini")
   "$(unpack "$sample/lor.ini")"
 
 tm_keys $s M-x
-check "Alt X: lor ends with 0" "$(exit_status $s)" 0
+check "Alt X: lor ends with 0" "$(tm_status $s 15)" 0
 check "Alt X: no history file left" "$(ls "$work/tmp" | grep -ci 'lor.hst')" 0
 check "the catalogue as built" "$("$BIN/lorcat" dump "$c" 2>&1)" "$("$BIN/lorcat" dump "$sample" 2>&1)"
 tm_stop $s
@@ -305,7 +271,7 @@ for key in Insert Delete M-a; do
 done
 expect "-v: still at the root, the bar on the first entry" "Topics List 0" place $s
 tm_keys $s M-x
-check "-v: lor ends with 0" "$(exit_status $s)" 0
+check "-v: lor ends with 0" "$(tm_status $s 15)" 0
 cmp -s "$work/lor.ini.before" "$c/lor.ini" && same=same || same=changed
 check "-v: lor.ini not touched" "$same" same
 tm_stop $s
@@ -318,7 +284,7 @@ check "-n: banner in white on blue (1F)" "$(colours $s 34 0)" "fg=15 bg=4"
 check "-n: key bar in yellow on red (4E)" "$(colours $s 4 1)" "fg=11 bg=1"
 check "-n: the list as before (71)" "$(colours $s 30 6)" "fg=4 bg=7"
 tm_keys $s M-x
-check "-n: lor ends with 0" "$(exit_status $s)" 0
+check "-n: lor ends with 0" "$(tm_status $s 15)" 0
 tm_stop $s
 
 tm_finish

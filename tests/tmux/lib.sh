@@ -18,6 +18,39 @@
 #   tm_wait_exit NAME [SECONDS]      waits for the program to end; prints its status
 #   tm_stop NAME                     kills the session
 #
+#   tm_run NAME TERM [VAR=value...] -- PROGRAM [ARGS...]
+#                                    tm_start, with PROGRAM under a shell that
+#                                    notes its exit status and stays
+#   tm_status NAME [SECONDS]         waits for that program to end (5 s);
+#                                    prints its status or "(still running)"
+#   tm_waitfor NAME TEXT [SECONDS]   tm_wait, a timeout counted as a failed check
+#   tm_click NAME BUTTON COL ROW     an SGR press and release on a cell
+#   eventually WANT COMMAND...       polls COMMAND until it prints WANT (5 s at
+#                                    most); prints what it printed last
+#   wait_lines FILE N [SECONDS]      waits until FILE holds N lines (5 s)
+#
+# The browser's screen:
+#
+#   bar_row NAME                     the list row (0-15) of the bar, or "none"
+#   name_at NAME ROW                 the Name column of a list row
+#   title NAME                       the title of the list box
+#
+# A test's own files:
+#
+#   tm_workspace [PROGRAM...]        BIN, SRC, work, c, log, T (see below)
+#   alpha_docs_zeta FILE             a database of three entries: the pages
+#                                    Alpha and Zeta (alpha.txt, zeta.txt) and
+#                                    the topic Docs (docs.lor)
+#
+# and the drive C: helpers of tests/support/drive_c.sh (drive_c,
+# sample_drive_c, pack, unpack, pack_history, logging_tools).
+#
+# Checks:
+#
+#   check NAME GOT WANT              records a failure without stopping
+#   check_has NAME TEXT PART         PART is found in TEXT
+#   tm_finish                        the summary; exit code 1 after a failure
+#
 # Colours in tm_cell are ANSI numbers 0-255, "d" for the terminal's default;
 # a blank at the end of a row (which capture-pane leaves out) reads as "?".
 
@@ -37,8 +70,12 @@ tm_cleanup() {
 }
 trap tm_cleanup EXIT
 
+. "$LOR_SRC/tests/support/drive_c.sh"
+
 # A test's own scratch space: BIN and SRC as absolute paths, work (removed at
-# exit together with the tmux server), c for its drive C: and log beneath it.
+# exit together with the tmux server) with an empty $work/tmp for TEMP, c for
+# its drive C: and log beneath it, T a tab for the entries given to pack.
+# With PROGRAMs named, drive C: is made with copies of them.
 tm_workspace() {
   BIN=$(cd "$LOR_BIN" && pwd)
   SRC=$(cd "$LOR_SRC" && pwd)
@@ -46,6 +83,18 @@ tm_workspace() {
   trap 'rm -rf "$work"; tm_cleanup' EXIT
   c=$work/c
   log=$work/log
+  T=$'\t'
+  mkdir -p "$work/tmp"
+  [ $# -eq 0 ] || drive_c "$c" "$@"
+}
+
+alpha_docs_zeta() {
+  local T=$'\t'
+  pack "$1" <<EOF
+Alpha${T}Alpha page${T}alpha.txt${T}1
+Docs${T}Documents${T}docs.lor${T}0
+Zeta${T}Zeta page${T}zeta.txt${T}1
+EOF
 }
 
 tm_start() {
@@ -124,6 +173,10 @@ bar_row() {
 # The title of the browser's list box.
 title() { tm_row "$1" 4 | sed -e 's/^ *│ ┌─ //' -e 's/ ─.*//'; }
 
+# The Name column of list row R (screen row 5 + R, columns 11..25), trailing
+# blanks cut.
+name_at() { LC_ALL=C.UTF-8 bash -c 'printf "%s" "${1:11:15}"' _ "$(tm_row "$1" $((5 + $2)))" | sed 's/ *$//'; }
+
 tm_pid() { tm display-message -p -t "=$1:" '#{pane_pid}'; }
 
 tm_wait_exit() {
@@ -140,6 +193,52 @@ tm_wait_exit() {
 }
 
 tm_stop() { tm kill-session -t "=$1" >/dev/null 2>&1; }
+
+# tmux does not always learn the status of a pane's program (it can stay
+# unreaped), so the shell around it writes the status to a file.
+tm_run() {
+  local i=3 # the place of the "--"
+  while [ $i -le $# ] && [ "${!i}" != "--" ]; do i=$((i + 1)); done
+  rm -f "$TM_DIR/status.$1"
+  tm_start "${@:1:i-1}" -- sh -c '"$@"; echo $? >"$0"; exec sleep 60' "$TM_DIR/status.$1" "${@:i+1}"
+}
+
+tm_status() {
+  local file=$TM_DIR/status.$1 deadline=$((SECONDS + ${2:-5}))
+  while [ ! -s "$file" ] && [ $SECONDS -lt $deadline ]; do sleep 0.05; done
+  cat "$file" 2>/dev/null || echo "(still running)"
+}
+
+tm_waitfor() { tm_wait "$@" || TM_FAILURES=$((TM_FAILURES + 1)); }
+
+tm_click() {
+  tm_mouse "$1" "$2" "$3" "$4"
+  sleep 0.1
+  tm_mouse "$1" "$2" "$3" "$4" release
+  sleep 0.2
+}
+
+eventually() {
+  local want=$1 got deadline=$((SECONDS + 5))
+  shift
+  while :; do
+    got=$("$@")
+    [ "$got" = "$want" ] || [ $SECONDS -ge $deadline ] && break
+    sleep 0.05
+  done
+  printf '%s' "$got"
+}
+
+wait_lines() {
+  local file=$1 n=$2 deadline=$((SECONDS + ${3:-5}))
+  while [ "$( (wc -l <"$file") 2>/dev/null || echo 0)" -lt "$n" ]; do
+    if [ $SECONDS -ge $deadline ]; then
+      echo "timed out waiting for $n lines in $file; it holds: $(cat "$file" 2>/dev/null)" >&2
+      return 1
+    fi
+    sleep 0.05
+  done
+}
 
 # The character and SGR state of one cell, from capture-pane -e.
 # capture-pane -e gives only the changes of state, which carry over from one

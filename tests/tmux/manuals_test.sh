@@ -14,7 +14,7 @@ if ! command -v mandb >/dev/null || ! command -v man >/dev/null; then
 fi
 tm_workspace
 m=$work/man
-mkdir -p "$m/man1" "$m/man3" "$work/cache" "$work/tmp"
+mkdir -p "$m/man1" "$m/man3" "$work/cache"
 page() { # FILE NAME-LINE
   printf '.TH %s\n.SH NAME\n%s\n.SH DESCRIPTION\nThe words of %s.\n' "$1" "$2" "$1" |
     gzip -n >"$m/$3"
@@ -27,7 +27,7 @@ printf 'MANDB_MAP %s %s\n' "$m" "$work/cache" >"$work/config"
 mandb -q -C "$work/config" -c "$m" >/dev/null 2>&1
 "$BIN/lorcat" man --config "$work/config" "$c" || { echo "FAIL: lorcat man"; exit 1; }
 
-waitfor() { tm_wait "$1" "$2" "${3:-10}" || TM_FAILURES=$((TM_FAILURES + 1)); }
+waitfor() { tm_waitfor "$1" "$2" "${3:-10}"; }
 place() { echo "$(title "$1") $(bar_row "$1")"; }
 
 s=man

@@ -8,16 +8,9 @@
 set -u -f
 . "$(dirname "$0")/lib.sh"
 
-BIN=$(cd "$LOR_BIN" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"; tm_cleanup' EXIT
-
-# A drive C: of its own: the programs and a copy of the sample as the build
-# stages it, without the build machine's manual pages and package documents.
-c=$work/c
-mkdir -p "$c" "$work/tmp"
-cp "$BIN/lor19" "$BIN/lor" "$BIN/lorexp.bat" "$BIN/read" "$BIN/edit" "$BIN/sample.stage/lor.ini" "$c/"
-cp -R "$BIN/sample.stage/catalog" "$c/"
+tm_workspace
+# A drive C: of its own: the programs and a copy of the sample.
+sample_drive_c "$c" lor19 lor lorexp.bat read edit
 # The edit script hands its files over after "--".
 cat >"$work/fakeedit" <<'ED'
 #!/bin/sh

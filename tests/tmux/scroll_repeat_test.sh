@@ -5,12 +5,10 @@
 set -u -f
 . "$(dirname "$0")/lib.sh"
 
-tm_workspace
-mkdir -p "$c"
-cp "$BIN/lor19" "$c/"
+tm_workspace lor19
 for i in $(seq 1 60); do
   printf 'Entry%02d\tDescription %d\tpage%d.txt\t1\n' "$i" "$i" "$i"
-done | python3 "$SRC/tests/support/lor_pack.py" db-pack "$c/lor.ini"
+done | pack "$c/lor.ini"
 
 # The Name on the bar's row.
 bar_name() {

@@ -5,15 +5,8 @@
 set -u -f
 . "$(dirname "$0")/lib.sh"
 
-tm_workspace
-mkdir -p "$c"
-cp "$BIN/lor19" "$c/"
-T=$'\t'
-python3 "$SRC/tests/support/lor_pack.py" db-pack "$c/lor.ini" <<EOF
-Alpha${T}Alpha page${T}alpha.txt${T}1
-Docs${T}Documents${T}docs.lor${T}0
-Zeta${T}Zeta page${T}zeta.txt${T}1
-EOF
+tm_workspace lor19
+alpha_docs_zeta "$c/lor.ini"
 
 s=small
 tm_start $s xterm-256color PATH=/usr/bin:/bin HOME="$work" -- env -u TEMP -u windir "$c/lor19"

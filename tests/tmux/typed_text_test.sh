@@ -6,10 +6,8 @@
 set -u -f
 . "$(dirname "$0")/lib.sh"
 
-tm_workspace
-mkdir -p "$c"
-cp "$BIN/lor19" "$c/"
-printf 'Caf\x82\tA page\tcafe.txt\t1\n' | python3 "$SRC/tests/support/lor_pack.py" db-pack "$c/lor.ini"
+tm_workspace lor19
+printf 'Caf\x82\tA page\tcafe.txt\t1\n' | pack "$c/lor.ini"
 
 bell() { tm display-message -p -t "=$1:" '#{window_bell_flag}'; }
 field() { tm_row "$1" 13 | sed -e "s/^ *│ │//" -e "s/ *│ │ *$//"; }
