@@ -205,8 +205,8 @@ LV
 chmod +x "$work/localeview"
 for row in "LC_ALL=C.UTF-8|C.UTF-8|unset" "LANG=C.UTF-8|unset|C.UTF-8"; do
   setting=${row%%|*}
-  "${base_env[@]}" LOCALELOG="$work/locale" "$setting" "$c/lorexp.bat" -e "$c/pages.zip" guide.txt \
-    "$work/localeview" "$work/tmp/guide.txt" 2>"$work/stderr"
+  run LOCALELOG="$work/locale" "$setting" -- "$c/lorexp.bat" -e "$c/pages.zip" guide.txt \
+    "$work/localeview" "$work/tmp/guide.txt"
   expect "lorexp.bat with $setting: the command's locale" "$(cat "$work/locale" 2>&1)" "${row#*|}"
 done
 
