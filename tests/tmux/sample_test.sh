@@ -9,6 +9,11 @@ set -u -f
 . "$(dirname "$0")/lib.sh"
 
 tm_workspace
+# TEMP is short, as /tmp is: the command handed over for the compressed page
+# names the expanded file in lor's session directory there and still fits the
+# 128 characters of a command line with the page's whole description.
+short=$(mktemp -d /tmp/lt.XXXXXX)
+trap 'rm -rf "$work" "$short"; tm_cleanup' EXIT
 # A drive C: of its own: the programs and a copy of the sample.
 sample_drive_c "$c" lor19 lor lorexp.bat read edit
 # The edit script hands its files over after "--".
@@ -20,7 +25,7 @@ printf 'edited by the test\n' >>"$1"
 ED
 chmod +x "$work/fakeedit"
 
-tm_start s xterm-256color PATH=/usr/bin:/bin HOME="$work" TEMP="$work/tmp" LESS= \
+tm_start s xterm-256color PATH=/usr/bin:/bin HOME="$work" TEMP="$short" LESS= \
   VISUAL="$work/fakeedit" EDITLOG="$work/edit.log" -- \
   /bin/sh -c '"$0"; echo "lor ended: $?"; exec sleep 60' "$c/lor"
 tm_wait s "Topics List" 10 || exit 1
@@ -58,11 +63,12 @@ tm_wait s "Compressed Page" || exit 1
 tm_keys s A Enter
 tm_wait s "A compressed page" || exit 1
 # The page is shorter than the screen: less puts its prompt right below it.
-tm_wait s "A page kept in a zip archive  (END)" &&
-  check "the compressed page's description in the prompt of less" ok ok
+tm_wait s "A page kept in a zip archive  (END)"
+check_has "the compressed page's description in the prompt of less" "$(tm_text s)" \
+  "A page kept in a zip archive  (END)"
 tm_keys s q
 tm_wait s "Deeper" || exit 1
-check "the expanded copy was removed" "$(ls "$work/tmp" | grep -ci history)" 0
+check "the expanded copy was removed" "$(find "$short" -iname 'history*' | wc -l)" 0
 
 # Today (D): the program entry runs and waits for Enter.
 tm_keys s D Enter
