@@ -41,7 +41,8 @@ tm_keys s q
 tm_wait s "Environment" || exit 1
 check_has "back in the same topic" "$(tm_text s)" "Using Lor"
 tm_keys s Enter
-tm_wait s "Moving" && check "Enter again opens the same page: the bar stayed on Keys" ok ok
+# Enter again opens the same page: the bar stayed on Keys
+tm_waitfor s "Moving"
 tm_keys s q
 tm_wait s "Environment" || exit 1
 
@@ -84,12 +85,15 @@ tm_wait s "Topics List" || exit 1
 tm_keys s C Enter
 tm_wait s "Missing Page" || exit 1
 tm_keys s B Enter
-tm_wait s "File Not Found" && check "Missing Page shows File Not Found" ok ok
+# Missing Page shows File Not Found
+tm_waitfor s "File Not Found"
 tm_keys s Enter
 tm_keys s C Enter
-tm_wait s "Illegal Type!" && check "Packed Program shows Illegal Type!" ok ok
+# Packed Program shows Illegal Type!
+tm_waitfor s "Illegal Type!"
 tm_keys s Enter
 
 tm_keys s M-x
-tm_wait s "lor ended: 0" && check "Alt X ends lor with status 0" ok ok
+# Alt X ends lor with status 0
+tm_waitfor s "lor ended: 0"
 tm_finish
