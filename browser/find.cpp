@@ -10,8 +10,9 @@ namespace Browser {
 
 namespace {
 
-// Records read with one call while walking a database.
-constexpr std::uint32_t kBlock = 64;
+// Records read with one call while walking a database (31 KiB).
+constexpr std::uint32_t kBlock = 256;
+static_assert(kBlock <= LorLib::kEntriesPerRead);
 // Databases kept open for drawing rows.
 constexpr int kOpenTopics = 4;
 // An open database costs the walk about as much as this many records.
@@ -28,7 +29,8 @@ struct Finder::Frame {
   std::uint32_t next = 1;  // the next record to examine
   std::optional<FileSys2::FileIdentity> id;
   std::uint64_t keptBefore = 0;  // results kept when the topic was entered
-  LorLib::Entry block[kBlock];
+  // Made when the walk first reaches this depth, then kept.
+  std::unique_ptr<LorLib::Entry[]> block;
   std::uint32_t blockStart = 0;  // record number of block[0]
   std::uint32_t blockCount = 0;
 };
@@ -106,8 +108,9 @@ bool Finder::Step(std::uint32_t records) {
     }
     if (frame.next < frame.blockStart || frame.next >= frame.blockStart + frame.blockCount) {
       const std::uint32_t want = std::min(kBlock, frame.count - frame.next + 1);
+      if (!frame.block) frame.block = std::make_unique<LorLib::Entry[]>(kBlock);
       frame.blockStart = frame.next;
-      frame.blockCount = app_.db.ReadEntries(frame.file, frame.next, frame.block, want);
+      frame.blockCount = app_.db.ReadEntries(frame.file, frame.next, frame.block.get(), want);
       // A file cut short since it was opened ends where the entries end.
       if (frame.blockCount == 0) frame.count = frame.next - 1;
       continue;
@@ -174,13 +177,12 @@ void Finder::Enter(const LorLib::Entry& entry, std::uint32_t record) {
   topic.entry = entry;
   // The topic's database is named relative to the database that holds it.
   Entries::ResolveEntryFile(entry.file.View(), topics_[parent].database.View(), topic.database);
-  const std::optional<FileSys2::FileIdentity> id = app_.fs.Identity(topic.database.View());
-  // No file: nothing to find there. A database on the way down: a cycle.
-  if (!id || OnTheWay(*id)) return;
-
   Frame& frame = frames_[depth_];
   app_.db.OpenDatabase(frame.file, topic.database.View(), false, false);
-  if (frame.file.result != FileSys2::fileOk) {
+  // No file: nothing to find there. A database on the way down: a cycle.
+  const std::optional<FileSys2::FileIdentity> id =
+      frame.file.result == FileSys2::fileOk ? app_.fs.Identity(frame.file) : std::nullopt;
+  if (!id || OnTheWay(*id)) {
     app_.fs.CloseFile(frame.file);
     return;
   }

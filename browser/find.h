@@ -64,6 +64,8 @@ class Finder {
   std::uint32_t Count() const {
     return static_cast<std::uint32_t>(names_.size() + descriptions_.size());
   }
+  // How many of them are Name matches (results 1..NameCount()).
+  std::uint32_t NameCount() const { return static_cast<std::uint32_t>(names_.size()); }
   // TRUE when matches were met past the first kMaxFound.
   bool More() const { return more_; }
   FoundPlace Place(std::uint32_t n) const;

@@ -16,6 +16,8 @@ constexpr int kFieldWidth = 40;
 // Records walked between two looks at the keyboard (well under a millisecond
 // over a catalogue in the page cache).
 constexpr std::uint32_t kSlice = 2048;
+// Slices between two frames while a walk goes on (a few milliseconds).
+constexpr unsigned kSlicesPerFrame = 8;
 
 // The box takes the dialog's lower edge, its shadow row and the row below,
 // screen rows 21..24, so that all sixteen rows of the list stay in view: the
@@ -58,6 +60,10 @@ class Box final : public ListRows {
   void Restart();
   // The rows, the bar and the count as the results stand now.
   void Show();
+  // The same after the walk found more: the rows only when the page shown
+  // may have changed (rows after the Name matches move down as more Names
+  // come in, and a page not yet full fills).
+  void ShowMore();
   void DrawCount();
   // The highlighted result's topic path in the key bar's label.
   void ShowPath();
@@ -72,6 +78,7 @@ class Box final : public ListRows {
   Tui::Window shadow_ = 0;
   // What the screen shows: a count, of a walk finished or not, or nothing yet.
   std::uint32_t shownCount_ = 0;
+  std::uint32_t shownNames_ = 0;
   bool shownFinished_ = false;
   bool stale_ = true;
 };
@@ -127,8 +134,20 @@ void Box::Show() {
   }
   DrawCount();
   shownCount_ = count;
+  shownNames_ = finder_.NameCount();
   shownFinished_ = finder_.Finished();
   stale_ = false;
+}
+
+void Box::ShowMore() {
+  if (position_.first + (kListRows - 1) > shownNames_) {
+    Show();
+    return;
+  }
+  DrawScrollBar(app_, *this);
+  DrawCount();
+  shownCount_ = Count();
+  shownNames_ = finder_.NameCount();
 }
 
 void Box::DrawCount() {
@@ -172,13 +191,14 @@ FindOutcome Box::Run() {
       finder_.Step(kSlice);
       ++slices;
     }
-    if (stale_ || Count() != shownCount_ || finder_.Finished() != shownFinished_) Show();
-    // While a long walk goes on, the first results show at once and then in
-    // fewer and fewer frames; the frame of a finished walk goes out as the
-    // key reader waits.
-    if (!finder_.Finished() && ((slices & (slices - 1)) == 0 || slices % 16 == 0)) {
-      app_.con.Flush();
+    if (stale_ || finder_.Finished() != shownFinished_) {
+      Show();
+    } else if (Count() != shownCount_) {
+      ShowMore();
     }
+    // A long walk shows what it has found every few slices; the frame of a
+    // finished walk goes out as the key reader waits.
+    if (!finder_.Finished() && slices % kSlicesPerFrame == 0) app_.con.Flush();
     how.wait = finder_.Finished();
     const int key = ReadListKey(app_, *this, how);
     if (key == Keys::kNone || key == Keys::kF3) continue;
