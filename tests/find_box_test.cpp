@@ -292,6 +292,44 @@ TEST_F(FindBoxTest, EscGivesUpAndLeavesEverythingAsItWas) {
   EXPECT_EQ(f.Current(), 5u);
 }
 
+TEST(FindBoxGivingUp, OnAnEmptyLevelTheLabelOfTheTopicEnteredComesBack) {
+  BrowserFixture f;
+  f.Database("lor.ini", {MakeEntry("Gone", "Its database is missing", "gone.lor", kTopic),
+                         MakeEntry("Page", "A page", "page.txt")});
+  f.LoadSettings();
+  f.SetUpBrowserScreen();
+  f.backend.autoAdvance = 0;
+  f.backend.PushKey(Keys::kEnter);
+  ASSERT_FALSE(f.RunLoop());
+  ASSERT_EQ(f.Depth(), 1);
+  const Tui::Frame before = f.con.Screen();
+  for (char c : std::string("/page")) f.backend.PushKey(c);
+  f.backend.PushKey(Keys::kEsc);
+  ASSERT_FALSE(f.RunLoop());
+  for (int row = 0; row < Tui::kScreenRows; ++row) {
+    EXPECT_EQ(Tui::RowText(f.con.Screen(), row), Tui::RowText(before, row)) << "row " << row;
+  }
+  EXPECT_EQ(f.Text(1, 56, 78), "                  Topic");
+}
+
+TEST(FindBoxLimit, TheBoxSaysWhenMoreMatchedThanItKeeps) {
+  BrowserFixture f;
+  std::vector<LorLib::Entry> many;
+  for (int i = 0; i < 65001; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "n%06d", i);
+    many.push_back(MakeEntry(name, "", "p.txt"));
+  }
+  f.Database("lor.ini", many);
+  f.LoadSettings();
+  f.SetUpBrowserScreen();
+  f.backend.PushKey('/');
+  f.backend.PushKey(Keys::kCtrlPgDn, 1000);  // once the walk is done
+  ASSERT_FALSE(f.RunLoop());
+  EXPECT_EQ(f.Text(22, 52, 68), "     65000+ Found");
+  EXPECT_EQ(f.Text(20, 11, 17), "n064999") << "the last kept, on the bar";
+}
+
 TEST_F(FindBoxTest, AltXInTheBoxLeavesTheBrowser) {
   Start();
   Type("/gam");

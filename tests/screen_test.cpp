@@ -244,8 +244,8 @@ TEST(ScreenFrame, HelpPageOverTheDialog) {
     EXPECT_TRUE(CellsAre(s, 8, 5, Blanks(4), a.panel));
     EXPECT_TRUE(CellsAre(s, 12, 5, "Up & Down Arrows         Move Bar Up & Down", a.panel));
     EXPECT_TRUE(CellsAre(s, 12, 6, "Page Up & Page Down      Move Bar Up & Down A Page", a.panel));
-    EXPECT_TRUE(CellsAre(s, 12, 8, "Enter                    Read Selected Page   / or F3  Find",
-                         a.panel));
+    EXPECT_TRUE(
+        CellsAre(s, 12, 8, "Enter                    Read Selected Page   / or F3  Find", a.panel));
     EXPECT_TRUE(CellsAre(s, 12, 11, "Insert                   Add A Manual Page", a.panel));
     EXPECT_TRUE(
         CellsAre(s, 12, 13, "Alt A                    Alter Details Of Selected Page", a.panel));
@@ -396,6 +396,24 @@ TEST(ScreenFrame, TypeLabels) {
     Browser::DrawKeyBar(rig.app);
     EXPECT_TRUE(CellsAre(rig.screen(), 56, 1, Blanks(23), a.keyBar));
   }
+}
+
+TEST(ScreenFrame, OtherLabelsAreRightAlignedOrCutFromTheLeft) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", Blanks(23)},
+      {"Alpha", Blanks(18) + "Alpha"},
+      {"Manuals\\1 User commands", "Manuals\\1 User commands"},  // 23: fits
+      {"Package docs\\libgpm2\\examples", "...ocs\\libgpm2\\examples"},
+  };
+  for (const auto& [text, shown] : cases) EXPECT_EQ(Browser::FitLabel(text), shown) << text;
+
+  Rig rig(kSchemes[0]);
+  rig.BuildBrowserFrame(3);
+  Browser::ShowLabel(rig.app, "Alpha");
+  EXPECT_TRUE(CellsAre(rig.screen(), 56, 1, Blanks(18) + "Alpha", kSchemes[0].want.keyBar));
+  EXPECT_EQ(rig.app.st.lastShownType, 3) << "the type shown last stays";
+  Browser::ShowLastLabel(rig.app);
+  EXPECT_TRUE(CellsAre(rig.screen(), 56, 1, "                Program", kSchemes[0].want.keyBar));
 }
 
 TEST(ScreenFrame, TakingTheScreenDown) {
