@@ -129,7 +129,8 @@ struct ListReading {
   // gives the same (no menu: the box makes no change).
   bool findBox = false;
   // FALSE: one pass without waiting, 0 when nothing came (a box with work
-  // of its own at hand checks the input between its slices of work).
+  // of its own at hand checks the input between its slices of work); the
+  // mouse is then read in the pass only.
   bool wait = true;
   // The key-bar zone lit under the pointer (0 none); kept from one reading to
   // the next by a reader that does not wait.
@@ -145,8 +146,9 @@ void DrawScrollBar(Lor19::App& app, ListRows& rows);
 // The sunken box's edge where the scroll bar was, for a list that no longer
 // scrolls (drawn without the rest of the box, which a window may cover).
 void EraseScrollBar(Lor19::App& app);
-// Applies a movement key to the list on screen (as Moved says, redrawing what
-// it changed); FALSE for any other key.
+// Applies a movement key (Up, Down, PgUp, PgDn, Ctrl+PgUp, Ctrl+PgDn) to the
+// list on screen by the list's rules, redrawing what it changed; FALSE for
+// any other key.
 bool MoveInList(Lor19::App& app, ListRows& rows, int key);
 int ReadListKey(Lor19::App& app, ListRows& rows, ListReading& how);
 
