@@ -3,6 +3,7 @@
 // file (one line per entry), what a user might keep instead.
 //
 //   make_catalogue DIR
+//   make_catalogue --manuals DIR
 //
 // DIR/lor.ini holds 10 topics; each of their databases 9 topics, each of those
 // 10, and every one of the 1,000 topic databases 99 pages besides: 100,000
@@ -11,6 +12,12 @@
 // open maps a path of up to four components. About one Name in a hundred
 // contains "zebra" and one Description in a hundred "quartz", the words the
 // benchmark searches for. DIR/catalogue.txt is the text form.
+//
+// --manuals makes one of the size of a machine's manual pages instead: lor.ini
+// holds 5 topics, each of them 5 topics and 100 pages, each of those 780
+// pages: 20,030 entries in 30 topic databases and lor.ini, two levels below
+// the root as the Manuals are. One page, "xylophone" in T02\T03, also gets
+// its file (PAGES\XYLO.TXT beside its database), so that it opens.
 
 #include <sys/stat.h>
 
@@ -87,7 +94,7 @@ struct Generator {
     std::vector<LorLib::Entry> list;
     int topics = depth == 1 ? 9 : depth == 2 ? 10 : 0;
     for (int t = 0; t < topics; ++t) {
-      char sub[8];
+      char sub[12];
       std::snprintf(sub, sizeof sub, "T%02d", t);
       list.push_back(Make(Word() + "-" + sub, "Topic of " + Word() + " and " + Word(),
                           std::string(sub) + "\\TOPIC.LOR", LorLib::kTopic));
@@ -101,6 +108,33 @@ struct Generator {
       std::string description = "About " + Word() + " " + Word() + " " + Word();
       if (n % 100 == 42) description += " quartz";
       list.push_back(Make(name, description, "PAGES\\" + name + ".TXT", LorLib::kLorPage));
+    }
+    return Write("C:\\" + dosDir + "TOPIC.LOR", Sorted(list));
+  }
+
+  // A topic database of the --manuals shape at dosDir ("T02\"): topics of
+  // subPages pages each (when topics > 0), then pages of its own.
+  bool Section(const std::string& dosDir, int topics, int pages, int subPages) {
+    std::vector<LorLib::Entry> list;
+    for (int t = 0; t < topics; ++t) {
+      char sub[12];
+      std::snprintf(sub, sizeof sub, "T%02d", t);
+      list.push_back(Make(Word() + "-" + sub, "Section of " + Word() + " and " + Word(),
+                          std::string(sub) + "\\TOPIC.LOR", LorLib::kTopic));
+      ::mkdir((root + "/" + Slashed(dosDir) + sub).c_str(), 0777);
+      if (!Section(dosDir + sub + "\\", 0, subPages, 0)) return false;
+    }
+    for (int p = 0; p < pages; ++p) {
+      std::string serial = std::to_string(entries + list.size());
+      std::string name = Word() + serial;
+      list.push_back(Make(name, "About " + Word() + " " + Word() + " " + Word(),
+                          "PAGES\\" + name + ".TXT", LorLib::kLorPage));
+    }
+    if (dosDir == "T02\\T03\\") {
+      list.push_back(Make("xylophone", "The planted page", "PAGES\\XYLO.TXT", LorLib::kLorPage));
+      const std::string pageDir = root + "/" + Slashed(dosDir) + "PAGES";
+      ::mkdir(pageDir.c_str(), 0777);
+      std::ofstream(pageDir + "/XYLO.TXT") << "The planted page of the generated catalogue.\n";
     }
     return Write("C:\\" + dosDir + "TOPIC.LOR", Sorted(list));
   }
@@ -137,21 +171,24 @@ struct Generator {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: make_catalogue DIR\n";
+  const bool manuals = argc == 3 && std::string(argv[1]) == "--manuals";
+  if (argc != 2 && !manuals) {
+    std::cerr << "usage: make_catalogue [--manuals] DIR\n";
     return 2;
   }
-  std::string dir = argv[1];
+  std::string dir = argv[argc - 1];
   ::mkdir(dir.c_str(), 0777);
   Generator g(dir);
   std::vector<LorLib::Entry> root;
-  for (int t = 0; t < 10; ++t) {
-    char sub[8];
+  for (int t = 0; t < (manuals ? 5 : 10); ++t) {
+    char sub[12];
     std::snprintf(sub, sizeof sub, "T%02d", t);
     root.push_back(Generator::Make(g.Word() + "-" + sub, "Books on " + g.Word(),
                                    std::string(sub) + "\\TOPIC.LOR", LorLib::kTopic));
     ::mkdir((dir + "/" + sub).c_str(), 0777);
-    if (!g.Topic(std::string(sub) + "\\", 1)) return 1;
+    const bool written = manuals ? g.Section(std::string(sub) + "\\", 5, 100, 780)
+                                 : g.Topic(std::string(sub) + "\\", 1);
+    if (!written) return 1;
   }
   if (!g.Write("C:\\lor.ini", Generator::Sorted(root))) return 1;
   g.text.close();

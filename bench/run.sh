@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The benchmarks of `make bench`: search, database, screen, memory, the
-# same screen figures for Debian's dialog, and the Manuals topics beside
-# apropos and whatis. Each section prints its figures and
+# same screen figures for Debian's dialog, the find box, and the Manuals
+# topics beside apropos and whatis. Each section prints its figures and
 # ratios last; a summary of all of them ends the run.
 #
 #   LOR_BIN=build/bench bench/run.sh
@@ -15,7 +15,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 LOR_BIN=$(cd "$LOR_BIN" && pwd)
 export LOR_BIN LOR_SRC
 B=$LOR_BIN/bench
-for tool in make_catalogue database_bench ptyrun runstat pread_floor; do
+for tool in make_catalogue database_bench find_bench ptyrun runstat pread_floor; do
   [ -x "$B/$tool" ] || { echo "missing $B/$tool: build with -DLOR_BENCH=ON"; exit 1; }
 done
 
@@ -260,6 +260,44 @@ note "key to frame: lor19 ${r_med[lor19]} ms median, ${r_worst[lor19]} ms worst 
 note "write() calls per frame: lor19 first $(w_first lor19), later at most $(w_most lor19); dialog first $(w_first $d), later at most $(w_most $d)"
 note "idle wakeups per second: lor19 ${r_wake[lor19]}, dialog ${r_wake[$d]}"
 note "first frame (pointer included): lor19 ${r_first[lor19]} ms, dialog ${r_first[$d]} ms, ratio $(ratio "${r_first[lor19]}" "${r_first[$d]}")"
+# ---------------------------------------------------------------- find
+echo
+echo "== find: the find box over a catalogue of the manuals' size (make_catalogue --manuals)"
+find_dir=$work/manuals-size
+"$B/make_catalogue" --manuals "$find_dir" || exit 1
+cp "$LOR_BIN/lor19" "$find_dir/"
+(cd "$find_dir" && find . -name '*.LOR' -o -name lor.ini | xargs cat >/dev/null)  # into the page cache
+echo "$(cd "$find_dir" && find . -name '*.LOR' | wc -l) topic databases and lor.ini"
+# In the process: one keystroke's walk and the reading of its first page.
+LOR_BENCH_CATALOGUE=$find_dir "$B/find_bench" --benchmark_min_time=0.3 2>&1 |
+  grep -v 'WARNING.*DEBUG' | tee "$work/find"
+walk_ms() { grep "^BM_FindKeystroke/$1 " "$work/find" | awk '{ print $2 }'; }
+# On the terminal: / (every entry), then four letters, each key to its last
+# byte (ms=) and to the end of its first burst (frame=); the peak resident
+# size before the box and with its 20,031 results. Five runs.
+: >"$work/find.keys"
+for _ in 1 2 3 4 5; do
+  (cd "$find_dir" && "${term_env[@]}" LOR_HOME="$find_dir" "$B/ptyrun" -q 40 frame rss key:open:/ rss \
+    key:letter:p key:letter:r key:letter:i key:letter:n quit:'\ex' -- ./lor19) >>"$work/find.keys"
+done
+sed 's/^/  /' "$work/find.keys" | head -n 8
+key_frames() { grep "^$1 " "$work/find.keys" | sed -n 's/.* frame=\([0-9.]*\).*/\1/p' | sort -n; }
+key_last() { grep "^$1 " "$work/find.keys" | sed -n 's/.* ms=\([0-9.]*\).*/\1/p' | sort -n; }
+mid() { awk '{ v[NR] = $1 } END { if (NR == 0) print "n/a"; else print v[int((NR + 1) / 2)] }'; }
+f_open=$(key_frames open | mid)
+f_letter=$(key_frames letter | mid)
+f_letter_worst=$(key_frames letter | tail -n 1)
+f_last=$(key_last letter | mid)
+rss_before=$(grep '^rss ' "$work/find.keys" | awk 'NR % 2 == 1' | sed 's/.*kib=//' | sort -n | mid)
+rss_after=$(grep '^rss ' "$work/find.keys" | awk 'NR % 2 == 0' | sed 's/.*kib=//' | sort -n | mid)
+echo "find figures: a keystroke's walk and first page in the process: / $(walk_ms open) ms" \
+  "(20,031 results), p $(walk_ms p), pr $(walk_ms pr), pri $(walk_ms pri), prin $(walk_ms prin) ms;" \
+  "on the terminal, key to its frame: / ${f_open} ms, a letter ${f_letter} ms median, ${f_letter_worst} ms worst" \
+  "of 20 (to the last byte ${f_last} ms median; goal 50 ms);" \
+  "peak resident size ${rss_before} KiB before the box, ${rss_after} KiB with 20,031 results"
+note "find over 20,031 entries in 30 databases: a keystroke's walk $(walk_ms p)-$(walk_ms prin) ms in the process; key to frame ${f_letter} ms median, ${f_letter_worst} ms worst (goal 50 ms); / with every entry ${f_open} ms"
+note "find memory: ${rss_before} KiB before the box, ${rss_after} KiB with 20,031 results (VmHWM)"
+
 # ---------------------------------------------------------------- manuals
 echo
 echo "== manual pages: lorcat man over this machine's index, and the searches over it beside apropos and whatis"

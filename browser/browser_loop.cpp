@@ -1,5 +1,6 @@
 #include "browser/browser_loop.h"
 
+#include "browser/find_box.h"
 #include "browser/list_view.h"
 #include "browser/screen.h"
 #include "db/filelib2.h"
@@ -52,6 +53,8 @@ class Loop {
 
   void Open();
   void Descend();
+  // The find box: lands on a result, gives up, or leaves Lor.
+  void Find();
   // Tears the screen down, runs the command, and builds the screen again
   // when the command ran here (with TEMP set the program ends in the run).
   void RunWithScreenDown(std::string_view path, std::string_view description,
@@ -120,37 +123,9 @@ void Loop::KeyPressFeedback(int from, int to) {
 void Loop::Act(int key) {
   const std::uint32_t count = Count();
   const ListPosition p = Position();
+  LevelRows rows(app_, session_);
+  if (MoveInList(app_, rows, key)) return;
   switch (key) {
-    case Keys::kUp:
-      if (p.current > 1) MoveHighlight(app_, session_, -1);
-      break;
-    case Keys::kDown:
-      if (p.current < count) MoveHighlight(app_, session_, +1);
-      break;
-    case Keys::kPgUp:
-      if (p.current > 1) {
-        SetPosition(PageUp(p, count));
-        RedrawRowsAndBar();
-      }
-      break;
-    case Keys::kPgDn:
-      if (p.current < count) {
-        SetPosition(PageDown(p, count));
-        RedrawRowsAndBar();
-      }
-      break;
-    case Keys::kCtrlPgUp:
-      if (count > 0 && p.current > 1) {
-        SetPosition({1, 1});
-        RedrawRowsAndBar();
-      }
-      break;
-    case Keys::kCtrlPgDn:
-      if (count > 0 && p.current < count) {
-        SetPosition(LastPage(count));
-        RedrawRowsAndBar();
-      }
-      break;
     case Keys::kEnter:
       Open();
       break;
@@ -168,6 +143,10 @@ void Loop::Act(int key) {
       KeyPressFeedback(23, 33);
       ShowHelpPage(app_);
       DrawKeyBar(app_);
+      break;
+    case '/':
+    case Keys::kF3:
+      Find();
       break;
     case Keys::kIns:
       Add();
@@ -236,6 +215,30 @@ void Loop::Open() {
       break;
     default:
       Entries::MessageBox(app_, "Illegal Type!");
+      break;
+  }
+}
+
+void Loop::Find() {
+  // Giving up leaves everything as it was, the entry buffer included (a new
+  // entry takes its Type).
+  const LorLib::Entry buffer = session_.entry;
+  const bool held = session_.entryHeld;
+  switch (FindBox(app_)) {
+    case FindOutcome::kLanded:
+      // The level the path now leads to is shown afresh.
+      exit_.descend = true;
+      break;
+    case FindOutcome::kExit:
+      exit_.exit = true;
+      break;
+    case FindOutcome::kGaveUp:
+      // The results may have drawn a scroll bar and a label of their own.
+      DrawTitleBox(app_, kListColumns, kListRows, Level().topic.name.View());
+      ShowLevel();
+      ShowLastLabel(app_);
+      session_.entry = buffer;
+      session_.entryHeld = held;
       break;
   }
 }

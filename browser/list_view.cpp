@@ -1,5 +1,6 @@
 #include "browser/list_view.h"
 
+#include <algorithm>
 #include <string>
 
 #include "browser/mouse.h"
@@ -18,7 +19,9 @@ constexpr long kRepeatPause = 5;
 struct Zone {
   int from, to, key;
 };
-constexpr Zone kKeyBarZones[3] = {{0, 15, Keys::kEsc}, {17, 22, Keys::kAltX}, {23, 33, Keys::kF1}};
+constexpr Zone kKeyBarZones[] = {
+    {0, 15, Keys::kEsc}, {17, 22, Keys::kAltX}, {23, 33, Keys::kF1}, {34, 47, Keys::kF3}};
+constexpr int kZones = static_cast<int>(std::size(kKeyBarZones));
 
 // Scroll bar cells in the frame window: the up arrow, ten track cells, the
 // down arrow; the thumb is drawn over the track.
@@ -30,19 +33,6 @@ constexpr char kUpArrow = '\x18';
 constexpr char kDownArrow = '\x19';
 constexpr char kTrack = '\xB1';
 constexpr char kThumb = '\xDB';
-
-Lor19::TopicLevel& Level(Lor19::App& app) {
-  return app.st.path.Current();
-}
-
-ListPosition PositionOf(const Lor19::TopicLevel& level) {
-  return {level.current.Get(), level.first.Get()};
-}
-
-void SetPosition(Lor19::TopicLevel& level, ListPosition p) {
-  level.current.Set(p.current);
-  level.first.Set(p.first);
-}
 
 long HundredthsOf(const Tui::TimeOfDay& t) {
   return ((t.hours * 60L + t.minutes) * 60L + t.seconds) * 100L + t.hundredths;
@@ -157,33 +147,67 @@ bool NeedsReset(ListPosition p, std::uint32_t count) {
          p.current > p.first + (kListRows - 1);
 }
 
+ListPosition Showing(ListPosition p, std::uint32_t count) {
+  const std::uint32_t lastFirst = count > kListRows ? count - (kListRows - 1) : 1;
+  if (p.first >= 1 && p.first <= p.current && p.current <= p.first + (kListRows - 1) &&
+      p.first <= lastFirst) {
+    return p;
+  }
+  if (p.current <= kListRows) return {p.current, 1};
+  return {p.current, std::min(p.current, lastFirst)};
+}
+
 int KeyBarZone(int column) {
-  for (int z = 0; z < 3; ++z) {
+  for (int z = 0; z < kZones; ++z) {
     if (column >= kKeyBarZones[z].from && column <= kKeyBarZones[z].to) return z + 1;
   }
   return 0;
 }
 
-void DrawRows(Lor19::App& app, BrowserSession& session) {
-  const std::uint32_t count = app.db.entryCount;
-  const ListPosition p = PositionOf(Level(app));
+ListPosition LevelRows::Position() {
+  const Lor19::TopicLevel& level = app_.st.path.Current();
+  return {level.current.Get(), level.first.Get()};
+}
+
+void LevelRows::SetPosition(ListPosition p) {
+  Lor19::TopicLevel& level = app_.st.path.Current();
+  level.current.Set(p.current);
+  level.first.Set(p.first);
+}
+
+const LorLib::Entry& LevelRows::Read(std::uint32_t n) {
+  app_.db.ReadEntry(session_.file, n, session_.entry);
+  session_.entryHeld = true;
+  return session_.entry;
+}
+
+void LevelRows::Highlighted(const LorLib::Entry& entry) {
+  session_.highlighted = entry;
+  ShowTypeLabel(app_, entry.Type());
+}
+
+void LevelRows::DrawKeyBar() {
+  Browser::DrawKeyBar(app_);
+}
+
+void DrawRows(Lor19::App& app, ListRows& rows) {
+  const std::uint32_t count = rows.Count();
+  const ListPosition p = rows.Position();
   if (count == 0 || p.first > count) return;
   std::uint32_t n = count - p.first;
   if (n > kListRows - 1) n = kListRows - 1;
   for (std::uint32_t i = p.first; i <= p.first + n; ++i) {
-    app.db.ReadEntry(session.file, i, session.entry);
-    session.entryHeld = true;
+    const LorLib::Entry& entry = rows.Read(i);
     app.con.GotoXY(app.screen.list, 0, static_cast<int>(i - p.first));
-    app.tk.WriteText(app.screen.list, RowText(session.entry), app.screen.attr.list);
+    app.tk.WriteText(app.screen.list, RowText(entry), app.screen.attr.list);
   }
-  DrawScrollBar(app);
+  DrawScrollBar(app, rows);
 }
 
-void MoveHighlight(Lor19::App& app, BrowserSession& session, int delta) {
-  const std::uint32_t count = app.db.entryCount;
+void MoveHighlight(Lor19::App& app, ListRows& rows, int delta) {
+  const std::uint32_t count = rows.Count();
   if (count == 0) return;
-  Lor19::TopicLevel& level = Level(app);
-  ListPosition p = PositionOf(level);
+  ListPosition p = rows.Position();
   const Tui::Window list = app.screen.list;
   const auto& attr = app.screen.attr;
 
@@ -196,28 +220,26 @@ void MoveHighlight(Lor19::App& app, BrowserSession& session, int delta) {
     app.con.ScrollUp(list);
     ++p.first;
   }
-  SetPosition(level, p);
+  rows.SetPosition(p);
 
-  app.db.ReadEntry(session.file, p.current, session.entry);
-  session.entryHeld = true;
-  session.highlighted = session.entry;
+  const LorLib::Entry& entry = rows.Read(p.current);
   const int row = static_cast<int>(p.current - p.first);
   app.con.GotoXY(list, 1, row);
-  app.tk.WriteText(list, session.entry.name.View(), attr.list);
+  app.tk.WriteText(list, entry.name.View(), attr.list);
   app.con.GotoXY(list, 19, row);
-  app.tk.WriteText(list, session.entry.description.View(), attr.list);
+  app.tk.WriteText(list, entry.description.View(), attr.list);
   app.con.SetAttr(list, row, 0, kListColumns - 1, attr.highlight);
 
-  ShowTypeLabel(app, session.entry.Type());
-  DrawScrollBar(app);
+  rows.Highlighted(entry);
+  DrawScrollBar(app, rows);
 }
 
-void DrawScrollBar(Lor19::App& app) {
-  const std::uint32_t count = app.db.entryCount;
+void DrawScrollBar(Lor19::App& app, ListRows& rows) {
+  const std::uint32_t count = rows.Count();
   if (count <= kListRows) return;
   const Tui::Window frame = app.screen.frame;
   const auto& attr = app.screen.attr;
-  const int p = ThumbIndex(Level(app).current.Get(), count);
+  const int p = ThumbIndex(rows.Position().current, count);
   auto put = [&](int row, char ch, std::uint8_t a) {
     app.con.GotoXY(frame, kBarColumn, row);
     app.tk.WriteText(frame, std::string_view(&ch, 1), a);
@@ -228,34 +250,79 @@ void DrawScrollBar(Lor19::App& app) {
   put(kTrackTop + p, kThumb, attr.keyBarHot);
 }
 
-int ReadBrowserKey(Lor19::App& app, BrowserSession& session) {
+void EraseScrollBar(Lor19::App& app) {
+  const Tui::Window frame = app.screen.frame;
+  const char edge = '\xB3';
+  for (int row = kBarTop; row <= kBarBottom; ++row) {
+    app.con.GotoXY(frame, kBarColumn, row);
+    app.tk.WriteText(frame, std::string_view(&edge, 1), app.screen.attr.frameBright);
+  }
+}
+
+bool MoveInList(Lor19::App& app, ListRows& rows, int key) {
+  const std::uint32_t count = rows.Count();
+  const ListPosition p = rows.Position();
+  auto jump = [&](ListPosition to) {
+    rows.SetPosition(to);
+    DrawRows(app, rows);
+    MoveHighlight(app, rows, 0);
+  };
+  switch (key) {
+    case Keys::kUp:
+      if (p.current > 1) MoveHighlight(app, rows, -1);
+      return true;
+    case Keys::kDown:
+      if (p.current < count) MoveHighlight(app, rows, +1);
+      return true;
+    case Keys::kPgUp:
+      if (p.current > 1) jump(PageUp(p, count));
+      return true;
+    case Keys::kPgDn:
+      if (p.current < count) jump(PageDown(p, count));
+      return true;
+    case Keys::kCtrlPgUp:
+      if (count > 0 && p.current > 1) jump({1, 1});
+      return true;
+    case Keys::kCtrlPgDn:
+      if (count > 0 && p.current < count) jump(LastPage(count));
+      return true;
+    default:
+      return false;
+  }
+}
+
+int ReadListKey(Lor19::App& app, ListRows& rows, ListReading& how) {
   Lor19::ProgramState& st = app.st;
   Lor19::MouseCellState& last = app.lastMouse;
   const bool mouse = st.mousePresent;
-  int hovered = 0;
   bool repeat = false;
   int key = 0;
   bool buttonDown = false;
 
   int wheel = 0;  // notches turned and not yet acted on
 
-  if (mouse) {
+  if (mouse && how.wait) {
     const Tui::MouseState m = app.con.MouseStatus();
     MouseCell(m.x, m.y, last.column, last.row);
     wheel = m.wheel;
     ShowPointer(app);
     buttonDown = (m.buttons & 3) != 0;
+  } else if (mouse) {
+    // A reader called again and again between slices of work reads the
+    // mouse in its pass only: a press read here would be gone by then.
+    ShowPointer(app);
   }
   do {
     // A button still down (on a scroll arrow it repeats) is work at hand: the
     // first pass reads it before any wait for input.
-    key = ListKey(buttonDown ? app.tk.PollKeyWithoutWaiting() : app.tk.PollKey());
+    key = buttonDown || !how.wait ? app.tk.PollKeyWithoutWaiting() : app.tk.PollKey();
+    if (!how.findBox) key = ListKey(key);
     buttonDown = false;
     if (key != 0) {
       HidePointer(app);
       st.pointerHiddenByTyping = true;
     }
-    const std::uint32_t noted = Level(app).current.Get();
+    const std::uint32_t noted = rows.Position().current;
     repeat = false;
     if (!mouse) continue;
 
@@ -274,26 +341,26 @@ int ReadBrowserKey(Lor19::App& app, BrowserSession& session) {
 
     if (!left && !right) {
       const int zone = row == kKeyBarRow ? KeyBarZone(column) : 0;
-      if (zone != 0 && zone != hovered) {
+      if (zone != 0 && zone != how.hovered) {
         HidePointer(app);
-        DrawKeyBar(app);
+        rows.DrawKeyBar();
         const Zone& z = kKeyBarZones[zone - 1];
         app.con.SetAttr(app.screen.header, kKeyBarRow, z.from, z.to, app.screen.attr.keyPress);
         ShowPointer(app);
-        hovered = zone;
-      } else if (zone == 0 && hovered != 0) {
+        how.hovered = zone;
+      } else if (zone == 0 && how.hovered != 0) {
         HidePointer(app);
-        DrawKeyBar(app);
+        rows.DrawKeyBar();
         ShowPointer(app);
-        hovered = 0;
+        how.hovered = 0;
       }
     }
     // A key typed in this same pass is not overwritten by the button; a button
     // still held is seen again by the next pass.
     if (key != 0) continue;
 
-    const std::uint32_t count = app.db.entryCount;
-    const ListPosition p = PositionOf(Level(app));
+    const std::uint32_t count = rows.Count();
+    const ListPosition p = rows.Position();
     const bool onList = row >= kListTop && row < kListTop + static_cast<int>(kListRows) &&
                         column >= kListLeft && column <= kListRight;
     if (wheel != 0) {
@@ -303,8 +370,8 @@ int ReadBrowserKey(Lor19::App& app, BrowserSession& session) {
       wheel = 0;
       if (target != p.current) {
         HidePointer(app);
-        while (Level(app).current.Get() < target) MoveHighlight(app, session, +1);
-        while (Level(app).current.Get() > target) MoveHighlight(app, session, -1);
+        while (rows.Position().current < target) MoveHighlight(app, rows, +1);
+        while (rows.Position().current > target) MoveHighlight(app, rows, -1);
         ShowPointer(app);
       }
       continue;
@@ -313,8 +380,12 @@ int ReadBrowserKey(Lor19::App& app, BrowserSession& session) {
       if (row == kKeyBarRow && KeyBarZone(column) != 0) {
         key = kKeyBarZones[KeyBarZone(column) - 1].key;
       } else if (onList) {
-        const auto listRow = static_cast<std::uint32_t>(row - kListTop);
-        key = listRow == p.current - p.first ? Keys::kEnter : 'A' + static_cast<int>(listRow);
+        const int listRow = row - kListTop;
+        if (static_cast<std::uint32_t>(listRow) == p.current - p.first) {
+          key = Keys::kEnter;
+        } else {
+          key = how.findBox ? kRowClicked + listRow : 'A' + listRow;
+        }
       } else if (column == kScrollColumn && count > kListRows) {
         if (row == kScrollUpRow) {
           if (p.current > 1) key = Keys::kUp;
@@ -325,16 +396,18 @@ int ReadBrowserKey(Lor19::App& app, BrowserSession& session) {
           // The window is redrawn whenever either record moved: a jump can
           // keep the bar's entry and still move the first shown record.
           if (jumped.current != noted || jumped.first != p.first) {
-            SetPosition(Level(app), jumped);
+            rows.SetPosition(jumped);
             HidePointer(app);
-            DrawRows(app, session);
-            MoveHighlight(app, session, 0);
+            DrawRows(app, rows);
+            MoveHighlight(app, rows, 0);
             ShowPointer(app);
           }
         }
       }
     } else if (right) {
-      if (onList) {
+      if (onList && how.findBox) {
+        key = kRowClicked + (row - kListTop);
+      } else if (onList) {
         // A right click acts on the entry clicked: the bar goes there first,
         // as a left click would take it (without opening it), and the menu
         // offers what that entry allows. Below the last entry it stays.
@@ -343,12 +416,12 @@ int ReadBrowserKey(Lor19::App& app, BrowserSession& session) {
           HidePointer(app);
           app.con.SetAttr(app.screen.list, static_cast<int>(p.current - p.first), 0,
                           kListColumns - 1, app.screen.attr.list);
-          Level(app).current.Set(clicked);
-          MoveHighlight(app, session, 0);
+          rows.SetPosition({clicked, p.first});
+          MoveHighlight(app, rows, 0);
           ShowPointer(app);
         }
-        PopUpMenu(app, column, row, session.entry.Type(), key);
-        DrawKeyBar(app);
+        PopUpMenu(app, column, row, rows.Buffer().Type(), key);
+        rows.DrawKeyBar();
       } else if (column == kScrollColumn && row == kScrollUpRow) {
         if (p.current > 1) key = Keys::kPgUp;
       } else if (column == kScrollColumn && row == kScrollDownRow) {
@@ -357,9 +430,9 @@ int ReadBrowserKey(Lor19::App& app, BrowserSession& session) {
     }
     // The scroll arrows repeat while their button stays down.
     repeat = key == Keys::kUp || key == Keys::kDown || key == Keys::kPgUp || key == Keys::kPgDn;
-  } while (key == 0);
+  } while (key == 0 && how.wait);
 
-  if (mouse && !repeat) WaitForButtonRelease(app);
+  if (mouse && key != 0 && !repeat) WaitForButtonRelease(app);
   if (mouse && repeat) RepeatPause(app);
   HidePointer(app);
   return key;

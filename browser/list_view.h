@@ -3,9 +3,10 @@
 // frame's right edge, and the key reader that turns keys and mouse actions
 // into the browser loop's key codes.
 //
-// The list works on the topic level at the current depth and on entryCount of
-// the open database. The paging, thumb and track arithmetic is kept apart from
-// the drawing, in plain functions on a (current, first) pair.
+// The list shows rows of a ListRows: the topic level at the current depth
+// with entryCount of its open database (LevelRows), or the find box's results.
+// The paging, thumb and track arithmetic is kept apart from the drawing, in
+// plain functions on a (current, first) pair.
 #pragma once
 
 #include <cstdint>
@@ -71,15 +72,99 @@ std::uint32_t WheelTarget(std::uint32_t current, std::uint32_t count, int notche
 // outside the window), so the level starts again at its first entry.
 bool NeedsReset(ListPosition p, std::uint32_t count);
 
+// The window that shows the bar on current: p.first kept when its window
+// shows the bar as the list stands, else the first page when the bar is on
+// it, else the bar on the top row (or on the last full page).
+ListPosition Showing(ListPosition p, std::uint32_t count);
+
 // The key-bar zone under a cell of row 1: 1 for columns 0..15, 2 for 17..22,
-// 3 for 23..33, 0 for none.
+// 3 for 23..33, 4 for 34..47 (the find keys), 0 for none.
 int KeyBarZone(int column);
 
-// --- drawing and reading, on the level at the current depth
+// --- what a list box shows
 
-void DrawRows(Lor19::App& app, BrowserSession& session);
-void MoveHighlight(Lor19::App& app, BrowserSession& session, int delta);
-void DrawScrollBar(Lor19::App& app);
-int ReadBrowserKey(Lor19::App& app, BrowserSession& session);
+// The rows of a list box, numbered 1..Count(), and where its bar stands.
+class ListRows {
+ public:
+  virtual std::uint32_t Count() = 0;
+  virtual ListPosition Position() = 0;
+  virtual void SetPosition(ListPosition p) = 0;
+  // Reads row n into the list's entry buffer and returns it.
+  virtual const LorLib::Entry& Read(std::uint32_t n) = 0;
+  // The bar has just been drawn on the current row, whose entry is entry:
+  // the key bar's label names it.
+  virtual void Highlighted(const LorLib::Entry& entry) = 0;
+  // The entry buffer as it stands (the pop-up menu asks its Type).
+  virtual const LorLib::Entry& Buffer() = 0;
+  // Draws the key bar with this list's label.
+  virtual void DrawKeyBar() = 0;
+
+ protected:
+  ~ListRows() = default;
+};
+
+// The topic level at the current depth: its open database and the session's
+// entry buffer; the label is the entry's type.
+class LevelRows final : public ListRows {
+ public:
+  LevelRows(Lor19::App& app, BrowserSession& session) : app_(app), session_(session) {}
+  std::uint32_t Count() override { return app_.db.entryCount; }
+  ListPosition Position() override;
+  void SetPosition(ListPosition p) override;
+  const LorLib::Entry& Read(std::uint32_t n) override;
+  void Highlighted(const LorLib::Entry& entry) override;
+  const LorLib::Entry& Buffer() override { return session_.entry; }
+  void DrawKeyBar() override;
+
+ private:
+  Lor19::App& app_;
+  BrowserSession& session_;
+};
+
+// How the key reader treats the list it reads for.
+struct ListReading {
+  // The find box: typed characters are its text, so Home, End and q stay
+  // keys of its line editor and a click on a row other than the bar's gives
+  // kRowClicked + the row instead of the row's letter; a right click on a row
+  // gives the same (no menu: the box makes no change).
+  bool findBox = false;
+  // FALSE: one pass without waiting, 0 when nothing came (a box with work
+  // of its own at hand checks the input between its slices of work); the
+  // mouse is then read in the pass only.
+  bool wait = true;
+  // The key-bar zone lit under the pointer (0 none); kept from one reading to
+  // the next by a reader that does not wait.
+  int hovered = 0;
+};
+inline constexpr int kRowClicked = 0x10000;  // + list row 0..15, outside every key code
+
+// --- drawing and reading
+
+void DrawRows(Lor19::App& app, ListRows& rows);
+void MoveHighlight(Lor19::App& app, ListRows& rows, int delta);
+void DrawScrollBar(Lor19::App& app, ListRows& rows);
+// The sunken box's edge where the scroll bar was, for a list that no longer
+// scrolls (drawn without the rest of the box, which a window may cover).
+void EraseScrollBar(Lor19::App& app);
+// Applies a movement key (Up, Down, PgUp, PgDn, Ctrl+PgUp, Ctrl+PgDn) to the
+// list on screen by the list's rules, redrawing what it changed; FALSE for
+// any other key.
+bool MoveInList(Lor19::App& app, ListRows& rows, int key);
+int ReadListKey(Lor19::App& app, ListRows& rows, ListReading& how);
+
+// The same on the level at the current depth.
+inline void DrawRows(Lor19::App& app, BrowserSession& session) {
+  LevelRows rows(app, session);
+  DrawRows(app, rows);
+}
+inline void MoveHighlight(Lor19::App& app, BrowserSession& session, int delta) {
+  LevelRows rows(app, session);
+  MoveHighlight(app, rows, delta);
+}
+inline int ReadBrowserKey(Lor19::App& app, BrowserSession& session) {
+  LevelRows rows(app, session);
+  ListReading how;
+  return ReadListKey(app, rows, how);
+}
 
 }  // namespace Browser

@@ -19,7 +19,8 @@ constexpr Attributes kDefault{0x71, 0x70, 0x7F, 0x0F, 0x9F, 0x9F, 0x90,
 constexpr Attributes kMonochrome{0x07, 0x07, 0x07, 0x70, 0x70, 0x70, 0x70,
                                  0x07, 0x09, 0x07, 0x07, 0x07, 0x70};
 
-constexpr std::string_view kKeyBar = " {ESC}, {BACKSPACE} : E@xit  {F1} : @Help ";
+// Columns 0..33 hold the three zones every screen has; 34..47 the find keys.
+constexpr std::string_view kKeyBar = " {ESC}, {BACKSPACE} : E@xit  {F1} : @Help  {/}, {F3} : Find ";
 constexpr int kTypeLabelColumn = 79 - 23;
 
 // A damaged database file may hold a type outside 0..6: its label is blank, so
@@ -34,12 +35,15 @@ constexpr std::string_view kNoLabel = "                       ";
 struct HelpLine {
   int row;
   std::string_view text;
+  int column = 5;
 };
 constexpr HelpLine kHelpLines[] = {
     {2, "Up & Down Arrows         Move Bar Up & Down"},
     {3, "Page Up & Page Down      Move Bar Up & Down A Page"},
     {4, "Ctrl Page Up/Down        Move Bar To Start/End"},
     {5, "Enter                    Read Selected Page"},
+    // The boxes have no free row; this line has room on its right.
+    {5, "/ or F3  Find", 51},
     {8, "Insert                   Add A Manual Page"},
     {9, "Delete                   Remove Selected Page"},
     {10, "Alt A                    Alter Details Of Selected Page"},
@@ -142,6 +146,26 @@ void ShowTypeLabel(Lor19::App& app, std::uint16_t type) {
   app.st.lastShownType = type < std::size(kTypeLabels) ? type : Lor19::kNoTypeShown;
 }
 
+std::string FitLabel(std::string_view text) {
+  constexpr std::size_t kWidth = kNoLabel.size();
+  if (text.size() > kWidth) return "..." + std::string(text.substr(text.size() - (kWidth - 3)));
+  return std::string(kWidth - text.size(), ' ') + std::string(text);
+}
+
+void ShowLabel(Lor19::App& app, std::string_view text) {
+  ScreenState& s = app.screen;
+  app.con.GotoXY(s.header, kTypeLabelColumn, 1);
+  app.tk.WriteText(s.header, FitLabel(text), s.attr.keyBar);
+}
+
+void ShowLastLabel(Lor19::App& app) {
+  if (app.st.lastShownType < std::size(kTypeLabels)) {
+    ShowTypeLabel(app, app.st.lastShownType);
+  } else {
+    ShowLabel(app, "");
+  }
+}
+
 void ShowHelpPage(Lor19::App& app) {
   ScreenState& s = app.screen;
   const bool mouse = app.st.mousePresent;
@@ -156,7 +180,7 @@ void ShowHelpPage(Lor19::App& app) {
   for (const HelpBox& box : kHelpBoxes)
     DrawBox(app, help, 0, box.top, 66, box.height, s.attr.panelDark, s.attr.panelBright);
   for (const HelpLine& line : kHelpLines) {
-    app.con.GotoXY(help, 5, line.row);
+    app.con.GotoXY(help, line.column, line.row);
     app.tk.WriteText(help, line.text, s.attr.panel);
   }
 

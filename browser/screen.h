@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "tui/console.h"
@@ -51,6 +52,11 @@ void DrawBox(Lor19::App& app, Tui::Window window, int x0, int y0, int width, int
 void DrawTitleBox(Lor19::App& app, int w, int h, std::string_view title);
 void DrawKeyBar(Lor19::App& app);
 void ShowTypeLabel(Lor19::App& app, std::uint16_t type);
+// Another text in the type label's place, right-aligned (FitLabel); the last
+// shown type stays what it was.
+void ShowLabel(Lor19::App& app, std::string_view text);
+// The label of the last shown type again, or blanks when none was shown.
+void ShowLastLabel(Lor19::App& app);
 void ShowHelpPage(Lor19::App& app);
 void CloseDialog(Lor19::App& app);
 void CloseScreen(Lor19::App& app);
@@ -58,5 +64,8 @@ void CloseScreen(Lor19::App& app);
 // The 23-character right-aligned label of a type (0..6); 23 blanks for any
 // other value, which ShowTypeLabel then remembers as "no type shown".
 std::string_view TypeLabel(std::uint16_t type);
+// A text in the label's 23 cells: right-aligned, or cut from the left with
+// "..." in front when longer.
+std::string FitLabel(std::string_view text);
 
 }  // namespace Browser

@@ -322,6 +322,14 @@ std::optional<FileIdentity> FileSystem::Identity(std::string_view name) {
   return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
+std::optional<FileIdentity> FileSystem::Identity(FileRec& f) {
+  if (!f.IsOpen()) return std::nullopt;
+  struct stat st {};
+  ++systemCalls;
+  if (::fstat(f.desc->handle, &st) != 0) return std::nullopt;
+  return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
 void FileSystem::OpenReplacement(FileRec& f, std::string_view name) {
   if (f.desc) CloseFile(f);
   auto mapped = host_.MapPath(CutName(name));

@@ -111,6 +111,8 @@ class FileSystem {
   bool IsNamedBy(FileRec& f, std::string_view name);
   // The host file name stands for, links followed; nothing when there is none.
   std::optional<FileIdentity> Identity(std::string_view name);
+  // The host file f is open on (one fstat); nothing when f is not open.
+  std::optional<FileIdentity> Identity(FileRec& f);
 
   // A new file that is to replace name once it is whole: created exclusively
   // under a fresh private name (mode 0600) in name's directory and open for

@@ -49,6 +49,14 @@ void Database::ReadEntry(FileRec& f, std::uint32_t index, Entry& entry) {
   fs_.ReadBlock(f, &entry, sizeof entry);
 }
 
+std::uint32_t Database::ReadEntries(FileRec& f, std::uint32_t index, Entry* entries,
+                                    std::uint32_t n) {
+  if (n > kEntriesPerRead) n = kEntriesPerRead;
+  SeekEntry(f, index);
+  fs_.ReadBlock(f, entries, static_cast<std::uint16_t>(n * kEntrySize));
+  return f.result == fileOk ? f.lastCount / kEntrySize : 0;
+}
+
 std::uint32_t Database::FindEntry(FileRec& f, Entry& entry, bool& found) {
   found = false;
   PasFun::Str<21> key(entry.name.View());

@@ -57,6 +57,8 @@ static_assert(offsetof(Entry, file) == 56 && offsetof(Entry, type) == 120);
 
 inline constexpr std::uint32_t kHeaderSize = 4;
 inline constexpr std::uint32_t kEntrySize = 122;
+// As many entries as one read of the file layer holds.
+inline constexpr std::uint32_t kEntriesPerRead = 0xFFFF / kEntrySize;
 inline constexpr std::uint32_t EntryOffset(std::uint32_t index) {
   return kHeaderSize + kEntrySize * (index - 1);
 }
@@ -83,6 +85,10 @@ class Database {
   // exclusively, so a file another program has just made is opened as it is.
   void OpenDatabase(FileSys2::FileRec& f, std::string_view name, bool forWriting, bool create);
   void ReadEntry(FileSys2::FileRec& f, std::uint32_t index, Entry& entry);
+  // Reads entries index .. index + n - 1 (n at most kEntriesPerRead) with one
+  // read: the number of whole entries read, fewer where the file ends first.
+  std::uint32_t ReadEntries(FileSys2::FileRec& f, std::uint32_t index, Entry* entries,
+                            std::uint32_t n);
   void SeekEntry(FileSys2::FileRec& f, std::uint32_t index);
   // Binary search by title-case Name: the entry's number and found TRUE, or with
   // found FALSE the number at which it is to be inserted (1 .. entryCount + 1),

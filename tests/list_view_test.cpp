@@ -129,8 +129,8 @@ TEST(ListArithmetic, TheWheelMovesThreeEntriesANotchWithinTheList) {
 }
 
 TEST(ListArithmetic, KeyBarZones) {
-  const std::pair<int, int> cases[] = {{0, 1},  {15, 1}, {16, 0}, {17, 2},
-                                       {22, 2}, {23, 3}, {33, 3}, {34, 0}};
+  const std::pair<int, int> cases[] = {{0, 1},  {15, 1}, {16, 0}, {17, 2}, {22, 2},
+                                       {23, 3}, {33, 3}, {34, 4}, {47, 4}, {48, 0}};
   for (auto [column, zone] : cases) EXPECT_EQ(Browser::KeyBarZone(column), zone) << column;
 }
 

@@ -22,7 +22,7 @@ using LorTest::CellsAre;
 
 constexpr char kH = '\xC4', kV = '\xB3', kTL = '\xDA', kTR = '\xBF', kBL = '\xC0', kBR = '\xD9';
 
-const std::string kKeyBarText = " ESC, BACKSPACE : Exit  F1 : Help ";
+const std::string kKeyBarText = " ESC, BACKSPACE : Exit  F1 : Help  /, F3 : Find ";
 const std::string kKeyBarHot =
     "n"
     "kkk"
@@ -34,7 +34,12 @@ const std::string kKeyBarHot =
     "kk"
     "nnn"
     "k"
-    "nnnn";
+    "nnnn"
+    "n"
+    "k"
+    "nn"
+    "kk"
+    "nnnnnnnn";
 
 struct Scheme {
   const char* name;
@@ -157,7 +162,7 @@ TEST(ScreenFrame, BrowserFrameInEveryTable) {
 
     // Header row 1: the key bar, its row colour, the type label at 56..78.
     EXPECT_TRUE(CellsAre(s, 0, 1, kKeyBarText, kKeyBarHot, {{'n', a.keyBar}, {'k', a.keyBarHot}}));
-    EXPECT_TRUE(CellsAre(s, 34, 1, Blanks(22), a.keyBar));
+    EXPECT_TRUE(CellsAre(s, 48, 1, Blanks(8), a.keyBar));
     EXPECT_TRUE(CellsAre(s, 56, 1, "   Lor Page (Text file)", a.keyBar));
     EXPECT_TRUE(CellIs(s, 79, 1, ' ', a.keyBar));
 
@@ -239,7 +244,8 @@ TEST(ScreenFrame, HelpPageOverTheDialog) {
     EXPECT_TRUE(CellsAre(s, 8, 5, Blanks(4), a.panel));
     EXPECT_TRUE(CellsAre(s, 12, 5, "Up & Down Arrows         Move Bar Up & Down", a.panel));
     EXPECT_TRUE(CellsAre(s, 12, 6, "Page Up & Page Down      Move Bar Up & Down A Page", a.panel));
-    EXPECT_TRUE(CellsAre(s, 12, 8, "Enter                    Read Selected Page", a.panel));
+    EXPECT_TRUE(
+        CellsAre(s, 12, 8, "Enter                    Read Selected Page   / or F3  Find", a.panel));
     EXPECT_TRUE(CellsAre(s, 12, 11, "Insert                   Add A Manual Page", a.panel));
     EXPECT_TRUE(
         CellsAre(s, 12, 13, "Alt A                    Alter Details Of Selected Page", a.panel));
@@ -370,7 +376,7 @@ TEST(ScreenFrame, TypeLabels) {
     Browser::SetUpScreen(rig.app);
     Browser::OpenDialog(rig.app, 60, 16, "Topics List");
     Browser::DrawKeyBar(rig.app);
-    EXPECT_TRUE(CellsAre(rig.screen(), 34, 1, Blanks(46), a.keyBar)) << "no label yet";
+    EXPECT_TRUE(CellsAre(rig.screen(), 48, 1, Blanks(32), a.keyBar)) << "no label yet";
     for (std::uint16_t type = 0; type <= 6; ++type) {
       SCOPED_TRACE(std::string(sc.name) + ", type " + std::to_string(type));
       EXPECT_EQ(Browser::TypeLabel(type), labels[type]);
@@ -390,6 +396,24 @@ TEST(ScreenFrame, TypeLabels) {
     Browser::DrawKeyBar(rig.app);
     EXPECT_TRUE(CellsAre(rig.screen(), 56, 1, Blanks(23), a.keyBar));
   }
+}
+
+TEST(ScreenFrame, OtherLabelsAreRightAlignedOrCutFromTheLeft) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", Blanks(23)},
+      {"Alpha", Blanks(18) + "Alpha"},
+      {"Manuals\\1 User commands", "Manuals\\1 User commands"},  // 23: fits
+      {"Package docs\\libgpm2\\examples", "...ocs\\libgpm2\\examples"},
+  };
+  for (const auto& [text, shown] : cases) EXPECT_EQ(Browser::FitLabel(text), shown) << text;
+
+  Rig rig(kSchemes[0]);
+  rig.BuildBrowserFrame(3);
+  Browser::ShowLabel(rig.app, "Alpha");
+  EXPECT_TRUE(CellsAre(rig.screen(), 56, 1, Blanks(18) + "Alpha", kSchemes[0].want.keyBar));
+  EXPECT_EQ(rig.app.st.lastShownType, 3) << "the type shown last stays";
+  Browser::ShowLastLabel(rig.app);
+  EXPECT_TRUE(CellsAre(rig.screen(), 56, 1, "                Program", kSchemes[0].want.keyBar));
 }
 
 TEST(ScreenFrame, TakingTheScreenDown) {

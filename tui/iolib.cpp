@@ -138,113 +138,117 @@ int Toolkit::ReadKey() {
   return key;
 }
 
-namespace {
+LineEditor::LineEditor(Toolkit& tk, Tui::Window w, char* text, std::size_t capacity,
+                       std::uint8_t attr)
+    : tk_(tk),
+      window_(w),
+      startCol_(tk.con.WhereX(w)),
+      startRow_(tk.con.WhereY(w)),
+      text_(text),
+      capacity_(capacity),
+      length_(::strnlen(text, capacity)),
+      pos_(length_),
+      attr_(attr) {}
 
-// One ReadLine call's editing state over the caller's array.
-struct Field {
-  char* text;
-  std::size_t capacity;  // N
-  std::size_t length;    // L
-  std::size_t pos;       // P
-  bool insert = true;
-
-  void DeleteAtPos() {
-    if (pos + 1 == length) {
-      text[pos] = '\0';
-      --length;
-    } else if (!insert) {
-      text[pos] = ' ';
-    } else {
-      std::memmove(text + pos, text + pos + 1, length - pos - 1);
-      text[length - 1] = '\0';
-      --length;
-    }
+void LineEditor::DeleteAtPos() {
+  if (pos_ + 1 == length_) {
+    text_[pos_] = '\0';
+    --length_;
+  } else if (!insert_) {
+    text_[pos_] = ' ';
+  } else {
+    std::memmove(text_ + pos_, text_ + pos_ + 1, length_ - pos_ - 1);
+    text_[length_ - 1] = '\0';
+    --length_;
   }
+}
 
-  void PutAtPos(char c) {
-    if (length == 0 || pos == length) {
-      text[pos] = c;
-      ++length;
-      ++pos;
-    } else if (insert) {
-      std::memmove(text + pos + 1, text + pos, length - pos);
-      text[pos] = c;
-      ++pos;
-      ++length;
-    } else {
-      text[pos] = c;
-      ++pos;
-    }
+void LineEditor::PutAtPos(char c) {
+  if (length_ == 0 || pos_ == length_) {
+    text_[pos_] = c;
+    ++length_;
+    ++pos_;
+  } else if (insert_) {
+    std::memmove(text_ + pos_ + 1, text_ + pos_, length_ - pos_);
+    text_[pos_] = c;
+    ++pos_;
+    ++length_;
+  } else {
+    text_[pos_] = c;
+    ++pos_;
   }
-};
+}
 
-}  // namespace
+void LineEditor::Act(int key) {
+  switch (key) {
+    case Keys::kBackspace:
+      if (pos_ > 0) {
+        --pos_;
+        DeleteAtPos();
+      }
+      break;
+    case Keys::kLeft:
+      if (pos_ > 0) --pos_;
+      break;
+    case Keys::kRight:
+      if (pos_ < length_) ++pos_;
+      break;
+    case Keys::kHome:
+      pos_ = 0;
+      break;
+    case Keys::kEnd:
+      pos_ = length_;
+      break;
+    case Keys::kDel:
+      if (pos_ < length_) DeleteAtPos();
+      break;
+    case Keys::kIns:
+      insert_ = !insert_;
+      break;
+    case Keys::kNotInCodePage:
+      // The field cannot hold it: say so rather than lose the key unseen.
+      tk_.con.Bell();
+      break;
+    case Keys::kEsc:
+      if (length_ > 0) {
+        std::memset(text_, 0, capacity_);
+        length_ = 0;
+        pos_ = 0;
+      }
+      break;
+    default:
+      if (key > Keys::kNone && key < Keys::kExtended) {
+        if ((!insert_ && pos_ < capacity_) || (insert_ && length_ < capacity_))
+          PutAtPos(static_cast<char>(key));
+      }
+      break;
+  }
+}
+
+void LineEditor::Draw() {
+  Tui::Console& con = tk_.con;
+  con.HideCursor();
+  con.GotoXY(window_, startCol_, startRow_);
+  tk_.WriteText(window_, std::string_view(text_, length_), attr_);
+  tk_.WriteSpaces(window_, static_cast<unsigned>(capacity_ - length_), attr_);
+  con.GotoXY(window_, startCol_ + static_cast<int>(pos_), startRow_);
+  con.ShowCursor(window_, insert_ ? Tui::CursorShape::kUnderline : Tui::CursorShape::kBlock);
+}
+
+void LineEditor::Finish() {
+  if (length_ < capacity_) text_[length_] = '\0';
+  tk_.con.HideCursor();
+}
 
 void Toolkit::ReadLine(Tui::Window w, char* text, std::size_t capacity, std::uint8_t attr) {
   con.ShowCursor(w, Tui::CursorShape::kUnderline);
-  const int startCol = con.WhereX(w);
-  const int startRow = con.WhereY(w);
-  Field f{text, capacity, ::strnlen(text, capacity), 0};
-  f.pos = f.length;
-
-  auto draw = [&] {
-    con.HideCursor();
-    con.GotoXY(w, startCol, startRow);
-    WriteText(w, std::string_view(f.text, f.length), attr);
-    WriteSpaces(w, static_cast<unsigned>(f.capacity - f.length), attr);
-    con.GotoXY(w, startCol + static_cast<int>(f.pos), startRow);
-    con.ShowCursor(w, f.insert ? Tui::CursorShape::kUnderline : Tui::CursorShape::kBlock);
-  };
-
-  draw();
+  LineEditor field(*this, w, text, capacity, attr);
+  field.Draw();
   for (int key = ReadKey(); key != Keys::kEnter; key = ReadKey()) {
-    switch (key) {
-      case Keys::kBackspace:
-        if (f.pos > 0) {
-          --f.pos;
-          f.DeleteAtPos();
-        }
-        break;
-      case Keys::kLeft:
-        if (f.pos > 0) --f.pos;
-        break;
-      case Keys::kRight:
-        if (f.pos < f.length) ++f.pos;
-        break;
-      case Keys::kHome:
-        f.pos = 0;
-        break;
-      case Keys::kEnd:
-        f.pos = f.length;
-        break;
-      case Keys::kDel:
-        if (f.pos < f.length) f.DeleteAtPos();
-        break;
-      case Keys::kIns:
-        f.insert = !f.insert;
-        break;
-      case Keys::kNotInCodePage:
-        // The field cannot hold it: say so rather than lose the key unseen.
-        con.Bell();
-        break;
-      case Keys::kEsc:
-        if (f.length > 0) {
-          std::memset(f.text, 0, f.capacity);
-          f.length = 0;
-          f.pos = 0;
-        }
-        break;
-      default:
-        if (key < Keys::kExtended) {
-          if ((!f.insert && f.pos < f.capacity) || (f.insert && f.length < f.capacity))
-            f.PutAtPos(static_cast<char>(key));
-        }
-        break;
-    }
-    draw();
+    field.Act(key);
+    field.Draw();
   }
-  if (f.length < f.capacity) f.text[f.length] = '\0';
-  con.HideCursor();
+  field.Finish();
 }
 
 namespace {

@@ -52,6 +52,7 @@ class Toolkit {
   int PollKeyWithoutWaiting();
   int ReadKey();  // PollKey until a key comes
   // Edits the text in place in a field of N cells at the window cursor; returns on Enter.
+  // It is a LineEditor driven by ReadKey until Enter.
   void ReadLine(Tui::Window w, char* text, std::size_t capacity, std::uint8_t attr);
   template <std::size_t N>
   void ReadLine(Tui::Window w, PasFun::Str<N>& s, std::uint8_t attr) {
@@ -67,6 +68,43 @@ class Toolkit {
 
  private:
   int clockWaitMs_ = -1;  // how long the text of the last UpdateClock stays; -1 no clock
+};
+
+// The line editor's field over a caller's array, one key at a time. ReadLine
+// drives it until Enter; a box that shares the keyboard with other work (the
+// browser's find box) hands it the keys it does not take itself. The array is
+// NUL from the end of its text to its end, as ReadLine keeps it.
+class LineEditor {
+ public:
+  // The field starts at the window cursor, capacity cells wide; insert is on
+  // and the position at the end of the text.
+  LineEditor(Toolkit& tk, Tui::Window w, char* text, std::size_t capacity, std::uint8_t attr);
+
+  // Acts on one key as the editor does (Enter is the caller's): Backspace,
+  // Left, Right, Home, End, Del, Ins, Esc (empties the field), a character
+  // code below 256; any other key is ignored.
+  void Act(int key);
+  // Writes the text and blanks up to the field's end, and shows the hardware
+  // cursor at the position, underline in insert mode, a block in overwrite.
+  void Draw();
+  // Hides the hardware cursor; the text stays as edited.
+  void Finish();
+
+  std::string_view Text() const { return {text_, length_}; }
+
+ private:
+  void DeleteAtPos();
+  void PutAtPos(char c);
+
+  Toolkit& tk_;
+  Tui::Window window_;
+  int startCol_, startRow_;
+  char* text_;
+  std::size_t capacity_;  // N
+  std::size_t length_;    // L
+  std::size_t pos_;       // P
+  bool insert_ = true;
+  std::uint8_t attr_;
 };
 
 // Milliseconds from t until the clock's text changes: both forms show the

@@ -12,6 +12,7 @@ inline constexpr int kEsc = 27;
 
 inline constexpr int kExtended = 256;
 inline constexpr int kF1 = 256 + 59;  // F1..F10 are 315..324
+inline constexpr int kF3 = 256 + 61;
 inline constexpr int kF10 = 256 + 68;
 inline constexpr int kF11 = 256 + 133;
 inline constexpr int kF12 = 256 + 134;
@@ -51,6 +52,6 @@ inline constexpr int kAltX = AltKey('X');  // 301
 
 static_assert(kAltA == 286 && kAltE == 274 && kAltH == 291 && kAltX == 301);
 static_assert(kAltN == 305 && kAltF == 289 && kAltD == 288 && kAltT == 276);
-static_assert(kCtrlPgUp == 388 && kCtrlPgDn == 374 && kF1 == 315);
+static_assert(kCtrlPgUp == 388 && kCtrlPgDn == 374 && kF1 == 315 && kF3 == 317);
 
 }  // namespace Keys

@@ -31,14 +31,15 @@ if tm_wait $s "Topics List"; then
   clock=$(cells 0 71 8 $s)
   [[ "$clock" =~ ^[\ 1][0-9][:\ ][0-5][0-9]\ [ap]m$ ]] && clock_ok=yes || clock_ok="'$clock'"
   check "row 0: 12-hour clock at column 71" "$clock_ok" yes
-  check "row 1: key bar" "$(tm_row $s 1)" " ESC, BACKSPACE : Exit  F1 : Help"
+  check "row 1: key bar" "$(tm_row $s 1)" " ESC, BACKSPACE : Exit  F1 : Help  /, F3 : Find"
   check "row 3: raised frame from column 7" "$(cells 3 7 3 $s)" "┌──"
   check "row 4: title box" "$(cells 4 7 22 $s)" "│ ┌─ Topics List ─────"
   check "row 22: frame bottom" "$(cells 22 7 2 $s)$(cells 22 71 2 $s)" "└──┘"
   check "banner colours" "$(colours $s 34 0)" "$PANEL_DEFAULT"
   check "key bar colours" "$(colours $s 4 1)" "$KEYBAR_DEFAULT"
-  check "key bar hot letters" "$(colours $s 1 1)/$(colours $s 19 1)/$(colours $s 29 1)" \
-    "$HOT_DEFAULT/$HOT_DEFAULT/$HOT_DEFAULT"
+  check "key bar hot letters" \
+    "$(colours $s 1 1)/$(colours $s 19 1)/$(colours $s 29 1)/$(colours $s 35 1)/$(colours $s 38 1)" \
+    "$HOT_DEFAULT/$HOT_DEFAULT/$HOT_DEFAULT/$HOT_DEFAULT/$HOT_DEFAULT"
   check "raised frame edge" "$(colours $s 7 3)" "$FRAME_BRIGHT"
   check "title text" "$(colours $s 12 4)" "$FRAME_DARK"
 
@@ -53,7 +54,7 @@ if tm_wait $s "Topics List"; then
       "│    Up & Down Arrows         Move Bar Up & Down"
     check "help row 6" "$(cells 6 12 50 $s)" "Page Up & Page Down      Move Bar Up & Down A Page"
     check "help row 7" "$(cells 7 12 46 $s)" "Ctrl Page Up/Down        Move Bar To Start/End"
-    check "help row 8" "$(cells 8 12 43 $s)" "Enter                    Read Selected Page"
+    check "help row 8" "$(cells 8 12 59 $s)" "Enter                    Read Selected Page   / or F3  Find"
     check "help row 9: box bottom" "$(cells 9 7 2 $s)$(cells 9 71 2 $s)" "└──┘"
     check "help row 11" "$(cells 11 12 42 $s)" "Insert                   Add A Manual Page"
     check "help row 12" "$(cells 12 12 45 $s)" "Delete                   Remove Selected Page"
@@ -92,7 +93,7 @@ tm_run $s xterm-256color windir=C:\\WINDOWS LOR_HOME="$c" -- env -u TEMP "$c/lor
 if tm_wait $s "Topics List"; then
   check "row 0: Windows banner centred at column 29" "$(cells 0 0 49 $s)" \
     "$(blanks 29)Lor 1.9.xx (Windows)"
-  check "row 1: key bar" "$(tm_row $s 1)" " ESC, BACKSPACE : Exit  F1 : Help"
+  check "row 1: key bar" "$(tm_row $s 1)" " ESC, BACKSPACE : Exit  F1 : Help  /, F3 : Find"
   check "banner colours" "$(colours $s 29 0)" "fg=15 bg=4"  # 1F white on blue
   check "key bar colours" "$(colours $s 4 1)" "fg=11 bg=1"  # 4E yellow on red
   check "key bar hot letters" "$(colours $s 19 1)" "fg=10 bg=1"  # 4A light green on red
