@@ -13,6 +13,7 @@
 #include "browser/find.h"
 #include "browser/screen.h"
 #include "core/settings.h"
+#include "tests/support/attribute_legend.h"
 #include "tests/support/browser_fixture.h"
 #include "tests/support/database.h"
 #include "tests/support/recording_backend.h"
@@ -23,11 +24,9 @@ namespace {
 
 using LorLib::kTopic;
 using LorTest::BrowserFixture;
-using LorTest::CellIs;
-using LorTest::CellsAre;
 using LorTest::MakeEntry;
 
-constexpr char kH = '\xC4', kV = '\xB3';
+constexpr char kV = '\xB3';
 
 // lor.ini: Alpha (alpha.lor), Beta page, E01 .. E18 (twenty rows: the list scrolls)
 // alpha.lor: Gamma, Inner (inner.lor); inner.lor: GAMMA ray, Zap.
@@ -80,16 +79,75 @@ class FindBoxTest : public ::testing::Test {
   BrowserFixture f;
 };
 
+// "gam" typed in the find box of a tree whose entries three match: the results
+// in the list, the bar on the first, no scroll bar; the field's sunken box
+// joins the list's on row 21, the dialog grown to the bottom row with its
+// shadow. The clock runs with the test's polls.
+const LorTest::Picture kFindBox{
+    {
+        "                                  Lor 1.9.xx                           …………………… ",
+        " ESC, BACKSPACE : Exit  F1 : Help  /, F3 : Find                           Alpha ",
+        "                                                                                ",
+        "       ┌────────────────────────────────────────────────────────────────┐       ",
+        "       │ ┌─ Topics List ──────────────────────────────────────────────┐ │       ",
+        "       │ │ Gamma             Third letter                             │ │       ",
+        "       │ │ GAMMA ray         Rays                                     │ │       ",
+        "       │ │ Beta page         About gamma rays                         │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ ├─ Find ─────────────────────────────────────────────────────┤ │       ",
+        "       │ │ gam                                                3 Found │ │       ",
+        "       │ └────────────────────────────────────────────────────────────┘ │       ",
+        "       └────────────────────────────────────────────────────────────────┘       ",
+    },
+    {
+        "pppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppp",
+        "kKKKkkKKKKKKKKKkkkkKkkkkKKkkkKkkkkkKkkKKkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk",
+        "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+        "gggggggbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbdggggggg",
+        "gggggggblddldddddddddddlddddddddddddddddddddddddddddddddddddddddddddddbld..ggggg",
+        "gggggggbldhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggblddlddddldddddddddddddddddddddddddddddddddddddddddddddddddddddbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbld..ggggg",
+        "gggggggbddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddd..ggggg",
+    }};
+
 struct Scheme {
   const char* name;
   bool colour;
   Lor19::ColourScheme scheme;
-  std::uint8_t list, frameDark, frameBright, highlight, keyBar;
 };
 constexpr Scheme kSchemes[] = {
-    {"default", true, Lor19::ColourScheme::kDefault, 0x71, 0x70, 0x7F, 0x0F, 0xF0},
-    {"alternative", true, Lor19::ColourScheme::kAlternative, 0x71, 0x70, 0x7F, 0x0F, 0x4E},
-    {"monochrome", false, Lor19::ColourScheme::kDefault, 0x07, 0x07, 0x07, 0x70, 0x07},
+    {"default", true, Lor19::ColourScheme::kDefault},
+    {"alternative", true, Lor19::ColourScheme::kAlternative},
+    {"monochrome", false, Lor19::ColourScheme::kDefault},
 };
 
 TEST(FindBoxScreen, TheBoxAndTheResultRowsInEveryScheme) {
@@ -105,37 +163,11 @@ TEST(FindBoxScreen, TheBoxAndTheResultRowsInEveryScheme) {
     f.backend.PushKey('/');
     for (char c : std::string("gam")) f.backend.PushKey(c);
     ASSERT_FALSE(f.RunLoop());
-    const Tui::Frame& s = f.con.Screen();
-    const LorTest::AttrLegend legend = {
-        {'l', sc.list}, {'d', sc.frameDark}, {'b', sc.frameBright}, {'h', sc.highlight}};
 
-    // Three results, Name matches first: Gamma, GAMMA ray, then Beta page by
-    // its Description; the bar on the first, the rows in the list's layout.
-    EXPECT_TRUE(CellsAre(s, 10, 5, " Gamma             Third letter" + Line(' ', 29), "h", legend));
-    EXPECT_TRUE(CellsAre(s, 10, 6, " GAMMA ray         Rays" + Line(' ', 37), "l", legend));
+    // Name matches first: Gamma, GAMMA ray, then Beta page by its
+    // Description; the label names the highlighted result's topic path.
     EXPECT_TRUE(
-        CellsAre(s, 10, 7, " Beta page         About gamma rays" + Line(' ', 25), "l", legend));
-    EXPECT_TRUE(CellsAre(s, 10, 8, Line(' ', 60), "l", legend)) << "the level's rows are gone";
-    // No scroll bar for three rows: the box's edge where the level's stood.
-    for (int row = 7; row <= 18; ++row) EXPECT_TRUE(CellIs(s, 70, row, kV, sc.frameBright)) << row;
-    // The label names the highlighted result's topic path.
-    EXPECT_TRUE(CellsAre(s, 56, 1, Line(' ', 18) + "Alpha", sc.keyBar));
-
-    // Row 21: the raised frame's edges go on; the sunken box of the field
-    // joins the list's box, its title on the joint.
-    EXPECT_TRUE(CellsAre(s, 7, 21, "\xB3 \xC3\xC4 Find " + Line(kH, 53) + "\xB4 \xB3",
-                         "blddlddddl" + Line('d', 53) + "bld", legend));
-    // Row 22: the field with the text typed, the count at the right.
-    EXPECT_TRUE(CellsAre(s, 7, 22, "\xB3 \xB3 gam" + Line(' ', 48) + "3 Found \xB3 \xB3",
-                         "bld" + Line('l', 60) + "bld", legend));
-    // Row 23: the sunken box's bottom; row 24 the raised frame's own bottom.
-    EXPECT_TRUE(CellsAre(s, 7, 23, "\xB3 \xC0" + Line(kH, 60) + "\xD9 \xB3",
-                         "bld" + Line('b', 60) + "bld", legend));
-    EXPECT_TRUE(CellsAre(s, 7, 24, "\xC0" + Line(kH, 64) + "\xD9", "b" + Line('d', 65), legend));
-    // The dialog's shadow goes on beside the new bottom edge.
-    for (int row = 21; row <= 24; ++row) {
-      EXPECT_TRUE(CellsAre(s, 73, row, "  ", 0x00)) << row;
-    }
+        LorTest::ScreenIs(f.con.Screen(), kFindBox, LorTest::AttributeLegend(f.app.screen.attr)));
     // The cursor stands after the text, in insert mode.
     EXPECT_EQ(f.con.CursorCol(), 14);
     EXPECT_EQ(f.con.CursorRow(), 22);

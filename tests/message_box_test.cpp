@@ -7,7 +7,9 @@
 #include <string>
 
 #include "browser/screen.h"
+#include "tests/support/attribute_legend.h"
 #include "tests/support/browser_fixture.h"
+#include "tests/support/screen_check.h"
 #include "tui/keys.h"
 
 namespace {
@@ -139,6 +141,72 @@ TEST(MessageBox, LeftClickClosesItRightClickDoesNot) {
     ShowAndLeaveUp(f, "Entry Added");
     EXPECT_EQ(f.MessageShown(), "Entry Added");
   }
+}
+
+// "Entry Added" over the browser's dialog: the prompt row, the message on the
+// box's third row, the shadow, the key bar dimmed.
+const LorTest::Picture kEntryAddedBox{
+    {
+        "                                  Lor 1.9.xx                           12:00 am ",
+        " ESC, BACKSPACE : Exit  F1 : Help  /, F3 : Find                                 ",
+        "                                                                                ",
+        "       ┌────────────────────────────────────────────────────────────────┐       ",
+        "       │ ┌────────────────────────────────────────────────────────────┐ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                 Press Any Key To Continue                  │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                         Entry Added                        │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ └────────────────────────────────────────────────────────────┘ │       ",
+        "       └────────────────────────────────────────────────────────────────┘       ",
+        "                                                                                ",
+        "                                                                                ",
+    },
+    {
+        "pppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppp",
+        "mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm",
+        "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+        "gggggggbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbdggggggg",
+        "gggggggbldddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllkkkkkkkkkKKKKKKKkkkkkkkkkkkkkkklllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllppppppppppppppppppppppppppppppp..lllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllppppppppppppppppppppppppppppppp..lllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllppppppppppppppppppppppppppppppp..lllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllll...............................lllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbld..ggggg",
+        "gggggggbddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddd..ggggg",
+        "ggggggggg..................................................................ggggg",
+        "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+    }};
+
+TEST(MessageBox, OverTheBrowser) {
+  BrowserFixture f;
+  ShowBrowser(f);
+  ShowAndLeaveUp(f, "Entry Added");
+  EXPECT_TRUE(LorTest::ScreenIs(f.con.Screen(), kEntryAddedBox,
+                                LorTest::AttributeLegend(f.app.screen.attr)));
 }
 
 }  // namespace

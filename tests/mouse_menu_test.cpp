@@ -13,6 +13,7 @@
 #include "core/app.h"
 #include "core/settings.h"
 #include "entries/message_box.h"
+#include "tests/support/attribute_legend.h"
 #include "tests/support/database.h"
 #include "tests/support/recording_backend.h"
 #include "tests/support/screen_check.h"
@@ -176,6 +177,64 @@ TEST_F(MenuScreen, LeavingByOneCellClosesWithoutAKey) {
   }
 }
 
+// The menu of a Topic at (10, 20), two entries in the list: the first item
+// highlighted, Edit Page disabled, the shadow below, the key bar dimmed.
+const LorTest::Picture kMenuAtColumnTen{
+    {
+        "                                  Lor 1.9.xx                           12:00 am ",
+        " ESC, BACKSPACE : Exit  F1 : Help  /, F3 : Find                                 ",
+        "                                                                                ",
+        "       ┌────────────────────────────────────────────────────────────────┐       ",
+        "       │ ┌─ Topics List ──────────────────────────────────────────────┐ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "    Add Item                                                          │ │       ",
+        "    Amend Item     ───────────────────────────────────────────────────┘ │       ",
+        "    Delete Item    ─────────────────────────────────────────────────────┘       ",
+        "    Edit Page                                                                   ",
+        "                                                                                ",
+    },
+    {
+        "pppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppp",
+        "mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm",
+        "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+        "gggggggbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbdggggggg",
+        "gggggggblddldddddddddddlddddddddddddddddddddddddddddddddddddddddddddddbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggkkkkkkkkkkkkkklllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggpppppppppppppp..bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbld..ggggg",
+        "gggpppppppppppppp..dddddddddddddddddddddddddddddddddddddddddddddddddddddd..ggggg",
+        "gggpxxxxxxxxxpppp..........................................................ggggg",
+        "ggggg..............ggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+    }};
+
 TEST_F(MenuScreen, MenuAtColumnTenCoversThreeToSixteenAndItsShadowTheRowsBelow) {
   app.db.entryCount = 2;
   backend.PushMouse(0, 2, 20);  // one cell left of the menu
@@ -183,15 +242,11 @@ TEST_F(MenuScreen, MenuAtColumnTenCoversThreeToSixteenAndItsShadowTheRowsBelow) 
   Browser::PopUpMenu(app, 10, 20, LorLib::kTopic, key);
   const Tui::Frame* menu = LastMenuFrame();
   ASSERT_NE(menu, nullptr);
-  EXPECT_TRUE(MenuRowsAre(*menu, 10, 20, {attr.keyBar, attr.panel, attr.panel, attr.disabledItem},
-                          "w...", attr.panel))
-      << LorTest::ScreenDump(*menu);
+  EXPECT_TRUE(LorTest::ScreenIs(*menu, kMenuAtColumnTen, LorTest::AttributeLegend(attr)));
   // Left of the menu the screen is as before; right of it, on its first row,
-  // too; the shadow is two columns right and one row down, in black.
+  // too, and left of its shadow.
   EXPECT_EQ(menu->cells[20][2].attr, con.Screen().cells[20][2].attr);
   EXPECT_EQ(menu->cells[20][17].attr, con.Screen().cells[20][17].attr);
-  EXPECT_TRUE(CellsAre(*menu, 17, 21, "  ", 0x00));
-  EXPECT_TRUE(CellsAre(*menu, 5, 24, std::string(14, ' '), 0x00));
   EXPECT_EQ(menu->cells[24][4].attr, con.Screen().cells[24][4].attr);
 }
 

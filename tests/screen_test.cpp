@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/app.h"
+#include "tests/support/attribute_legend.h"
 #include "tests/support/screen_check.h"
 #include "tests/support/temp_dir.h"
 #include "tui/memory_console.h"
@@ -19,6 +20,7 @@ namespace {
 using Browser::Attributes;
 using LorTest::CellIs;
 using LorTest::CellsAre;
+using LorTest::ScreenIs;
 
 constexpr char kH = '\xC4', kV = '\xB3', kTL = '\xDA', kTR = '\xBF', kBL = '\xC0', kBR = '\xD9';
 
@@ -130,77 +132,136 @@ std::string Blanks(int n) {
   return std::string(static_cast<std::size_t>(n), ' ');
 }
 
+// The browser's frame at 1:05 pm with a Lor Page's type label: the header, the
+// raised dialog (7, 3) with its sunken title box and the list, the shadow two
+// columns right and one row down, the background around them.
+const LorTest::Picture kBrowserFrame{
+    {
+        "                                  Lor 1.9.xx                            1:05 pm ",
+        " ESC, BACKSPACE : Exit  F1 : Help  /, F3 : Find            Lor Page (Text file) ",
+        "                                                                                ",
+        "       ┌────────────────────────────────────────────────────────────────┐       ",
+        "       │ ┌─ Topics List ──────────────────────────────────────────────┐ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ └────────────────────────────────────────────────────────────┘ │       ",
+        "       └────────────────────────────────────────────────────────────────┘       ",
+        "                                                                                ",
+        "                                                                                ",
+    },
+    {
+        "pppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppp",
+        "kKKKkkKKKKKKKKKkkkkKkkkkKKkkkKkkkkkKkkKKkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk",
+        "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+        "gggggggbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbdggggggg",
+        "gggggggblddldddddddddddlddddddddddddddddddddddddddddddddddddddddddddddbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbld..ggggg",
+        "gggggggbddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddd..ggggg",
+        "ggggggggg..................................................................ggggg",
+        "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+    }};
+
+// The help page over the browser's dialog: the prompt on the page's first row,
+// four sunken boxes of key texts, the shadow kept, the key bar dimmed.
+const LorTest::Picture kHelpPage{
+    {
+        "                                  Lor 1.9.xx                            1:05 pm ",
+        " ESC, BACKSPACE : Exit  F1 : Help  /, F3 : Find            Lor Page (Text file) ",
+        "                                                                                ",
+        "                           Press Any Key To Continue                            ",
+        "       ┌────────────────────────────────────────────────────────────────┐       ",
+        "       │    Up & Down Arrows         Move Bar Up & Down                 │       ",
+        "       │    Page Up & Page Down      Move Bar Up & Down A Page          │       ",
+        "       │    Ctrl Page Up/Down        Move Bar To Start/End              │       ",
+        "       │    Enter                    Read Selected Page   / or F3  Find │       ",
+        "       └────────────────────────────────────────────────────────────────┘       ",
+        "       ┌────────────────────────────────────────────────────────────────┐       ",
+        "       │    Insert                   Add A Manual Page                  │       ",
+        "       │    Delete                   Remove Selected Page               │       ",
+        "       │    Alt A                    Alter Details Of Selected Page     │       ",
+        "       │    Alt E                    Edit Selected Page                 │       ",
+        "       └────────────────────────────────────────────────────────────────┘       ",
+        "       ┌────────────────────────────────────────────────────────────────┐       ",
+        "       │    F1 or Alt H              Display This Help Page             │       ",
+        "       └────────────────────────────────────────────────────────────────┘       ",
+        "       ┌────────────────────────────────────────────────────────────────┐       ",
+        "       │    ESCAPE or BACKSPACE      Back To Topics/Exit At Topics      │       ",
+        "       │    Alt X                    Exit Lor                           │       ",
+        "       └────────────────────────────────────────────────────────────────┘       ",
+        "                                                                                ",
+        "                                                                                ",
+    },
+    {
+        "pppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppp",
+        "mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm",
+        "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+        "gggggggkkkkkkkkkkkkkkkkkkkkkkkkkkKKKKKKKkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkggggggg",
+        "gggggggDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDB..ggggg",
+        "gggggggDppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppB..ggggg",
+        "gggggggDppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppB..ggggg",
+        "gggggggDppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppB..ggggg",
+        "gggggggDppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppB..ggggg",
+        "gggggggDBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB..ggggg",
+        "gggggggDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDB..ggggg",
+        "gggggggDppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppB..ggggg",
+        "gggggggDppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppB..ggggg",
+        "gggggggDppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppB..ggggg",
+        "gggggggDppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppB..ggggg",
+        "gggggggDBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB..ggggg",
+        "gggggggDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDB..ggggg",
+        "gggggggDppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppB..ggggg",
+        "gggggggDBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB..ggggg",
+        "gggggggDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDB..ggggg",
+        "gggggggDppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppB..ggggg",
+        "gggggggDppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppB..ggggg",
+        "gggggggDBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB..ggggg",
+        "ggggggggg..................................................................ggggg",
+        "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+    }};
+
+// The table the screen set-up installs is its scheme's column, and the frame
+// is the same picture in each, every letter in that table's attribute.
 TEST(ScreenFrame, BrowserFrameInEveryTable) {
   for (const Scheme& sc : kSchemes) {
     SCOPED_TRACE(sc.name);
-    const Attributes& a = sc.want;
     Rig rig(sc);
     rig.BuildBrowserFrame();
-    const Tui::Frame& s = rig.screen();
+    const Attributes& a = rig.app.screen.attr;
+    EXPECT_EQ(LorTest::AttributeLegend(a), LorTest::AttributeLegend(sc.want));
 
+    EXPECT_TRUE(ScreenIs(rig.screen(), kBrowserFrame, LorTest::AttributeLegend(a)));
     EXPECT_EQ(rig.con.BrightBackgrounds(), sc.colour);
     EXPECT_EQ(rig.con.CursorRow(), Tui::kScreenRows);  // the hardware cursor is hidden
-
-    // Background: the cells around the dialog and its shadow.
-    for (auto [col, row] : {std::pair{0, 2},
-                            {79, 2},
-                            {0, 24},
-                            {79, 24},
-                            {8, 23},
-                            {74, 3},
-                            {75, 4},
-                            {6, 12},
-                            {40, 24}})
-      EXPECT_TRUE(CellIs(s, col, row, ' ', a.background)) << col << "," << row;
-
-    // Header row 0: the banner centred, the clock at column 71 in 12-hour form.
-    EXPECT_TRUE(CellsAre(s, 0, 0, Blanks(34), a.panel));
-    EXPECT_TRUE(CellsAre(s, 34, 0, "Lor 1.9.xx", a.panel));
-    EXPECT_TRUE(CellsAre(s, 44, 0, Blanks(27), a.panel));
-    EXPECT_TRUE(CellsAre(s, 71, 0, " 1:05 pm", a.panel));
-    EXPECT_TRUE(CellIs(s, 79, 0, ' ', a.panel));
-
-    // Header row 1: the key bar, its row colour, the type label at 56..78.
-    EXPECT_TRUE(CellsAre(s, 0, 1, kKeyBarText, kKeyBarHot, {{'n', a.keyBar}, {'k', a.keyBarHot}}));
-    EXPECT_TRUE(CellsAre(s, 48, 1, Blanks(8), a.keyBar));
-    EXPECT_TRUE(CellsAre(s, 56, 1, "   Lor Page (Text file)", a.keyBar));
-    EXPECT_TRUE(CellIs(s, 79, 1, ' ', a.keyBar));
-
-    // The raised frame (7, 3) .. (72, 22): bright top and left, dark bottom and right.
-    EXPECT_TRUE(CellIs(s, 7, 3, kTL, a.frameBright));
-    EXPECT_TRUE(CellIs(s, 8, 3, kH, a.frameBright));
-    EXPECT_TRUE(CellIs(s, 71, 3, kH, a.frameBright));
-    EXPECT_TRUE(CellIs(s, 72, 3, kTR, a.frameDark));
-    EXPECT_TRUE(CellIs(s, 7, 4, kV, a.frameBright));
-    EXPECT_TRUE(CellIs(s, 7, 21, kV, a.frameBright));
-    EXPECT_TRUE(CellIs(s, 72, 4, kV, a.frameDark));
-    EXPECT_TRUE(CellIs(s, 7, 22, kBL, a.frameBright));
-    EXPECT_TRUE(CellIs(s, 8, 22, kH, a.frameDark));
-    EXPECT_TRUE(CellIs(s, 72, 22, kBR, a.frameDark));
-    EXPECT_TRUE(CellsAre(s, 8, 4, " ", a.list));
-    EXPECT_TRUE(CellsAre(s, 71, 21, " ", a.list));
-
-    // The sunken title box (9, 4) .. (70, 21): dark top and left, bright bottom
-    // and right, the title at frame column 4 between two list blanks.
-    EXPECT_TRUE(CellIs(s, 9, 4, kTL, a.frameDark));
-    EXPECT_TRUE(CellIs(s, 10, 4, kH, a.frameDark));
-    EXPECT_TRUE(CellIs(s, 11, 4, ' ', a.list));
-    EXPECT_TRUE(CellsAre(s, 12, 4, "Topics List", a.frameDark));
-    EXPECT_TRUE(CellIs(s, 23, 4, ' ', a.list));
-    EXPECT_TRUE(CellIs(s, 24, 4, kH, a.frameDark));
-    EXPECT_TRUE(CellIs(s, 70, 4, kTR, a.frameBright));
-    EXPECT_TRUE(CellIs(s, 9, 5, kV, a.frameDark));
-    EXPECT_TRUE(CellIs(s, 70, 20, kV, a.frameBright));
-    EXPECT_TRUE(CellIs(s, 9, 21, kBL, a.frameDark));
-    EXPECT_TRUE(CellIs(s, 10, 21, kH, a.frameBright));
-    EXPECT_TRUE(CellIs(s, 70, 21, kBR, a.frameBright));
-
-    // The list (10, 5), 60 x 16: blank in the list attribute.
-    for (int row = 5; row <= 20; ++row) EXPECT_TRUE(CellsAre(s, 10, row, Blanks(60), a.list));
-
-    // The shadow shows right of the frame and below it, two columns in.
-    for (auto [col, row] : {std::pair{73, 4}, {74, 4}, {74, 13}, {73, 23}, {9, 23}, {40, 23}})
-      EXPECT_TRUE(CellIs(s, col, row, ' ', 0x00)) << col << "," << row;
   }
 }
 
@@ -215,47 +276,9 @@ TEST(ScreenFrame, HelpPageOverTheDialog) {
 
     Browser::ShowHelpPage(rig.app);
 
-    // What was on screen while the page waited for its key.
-    const Tui::Frame& s = rig.backend.presented;
-    EXPECT_TRUE(CellsAre(s, 34, 0, "Lor 1.9.xx", a.panel));
-    EXPECT_TRUE(CellsAre(s, 0, 1, kKeyBarText, a.dimmedKeyBar));
-    EXPECT_TRUE(CellsAre(s, 56, 1, "   Lor Page (Text file)", a.dimmedKeyBar));
-
-    // Row 0 of the page is the prompt line; without a mouse the prompt starts at column 20.
-    EXPECT_TRUE(CellsAre(s, 7, 3, Blanks(20), a.keyBar));
-    EXPECT_TRUE(CellsAre(s, 27, 3, "Press Any Key To Continue", "nnnnnnkkkkkkknnnnnnnnnnnn",
-                         {{'n', a.keyBar}, {'k', a.keyBarHot}}));
-    EXPECT_TRUE(CellsAre(s, 52, 3, Blanks(21), a.keyBar));
-
-    // Four sunken boxes, dark top and left, bright bottom and right.
-    for (auto [top, height] : {std::pair{1, 6}, {7, 6}, {13, 3}, {16, 4}}) {
-      int y0 = 3 + top, y1 = 3 + top + height - 1;
-      SCOPED_TRACE("box at row " + std::to_string(top));
-      EXPECT_TRUE(CellIs(s, 7, y0, kTL, a.panelDark));
-      EXPECT_TRUE(CellIs(s, 40, y0, kH, a.panelDark));
-      EXPECT_TRUE(CellIs(s, 72, y0, kTR, a.panelBright));
-      EXPECT_TRUE(CellIs(s, 7, y0 + 1, kV, a.panelDark));
-      EXPECT_TRUE(CellIs(s, 72, y0 + 1, kV, a.panelBright));
-      EXPECT_TRUE(CellIs(s, 7, y1, kBL, a.panelDark));
-      EXPECT_TRUE(CellIs(s, 40, y1, kH, a.panelBright));
-      EXPECT_TRUE(CellIs(s, 72, y1, kBR, a.panelBright));
-    }
-    // The texts at column 5 of the page.
-    EXPECT_TRUE(CellsAre(s, 8, 5, Blanks(4), a.panel));
-    EXPECT_TRUE(CellsAre(s, 12, 5, "Up & Down Arrows         Move Bar Up & Down", a.panel));
-    EXPECT_TRUE(CellsAre(s, 12, 6, "Page Up & Page Down      Move Bar Up & Down A Page", a.panel));
-    EXPECT_TRUE(
-        CellsAre(s, 12, 8, "Enter                    Read Selected Page   / or F3  Find", a.panel));
-    EXPECT_TRUE(CellsAre(s, 12, 11, "Insert                   Add A Manual Page", a.panel));
-    EXPECT_TRUE(
-        CellsAre(s, 12, 13, "Alt A                    Alter Details Of Selected Page", a.panel));
-    EXPECT_TRUE(CellsAre(s, 12, 17, "F1 or Alt H              Display This Help Page", a.panel));
-    EXPECT_TRUE(
-        CellsAre(s, 12, 20, "ESCAPE or BACKSPACE      Back To Topics/Exit At Topics", a.panel));
-    EXPECT_TRUE(CellsAre(s, 12, 21, "Alt X                    Exit Lor", a.panel));
-    EXPECT_TRUE(CellsAre(s, 45, 21, Blanks(27), a.panel));
-    // The shadow around the page stays.
-    EXPECT_TRUE(CellIs(s, 73, 4, ' ', 0x00));
+    // What was on screen while the page waited for its key; without a mouse
+    // the prompt starts at column 20 of the page.
+    EXPECT_TRUE(ScreenIs(rig.backend.presented, kHelpPage, LorTest::AttributeLegend(a)));
 
     // The key was taken and dropped; the dialog is back as it was, and the
     // key bar is back in its colours once the caller redraws it.
