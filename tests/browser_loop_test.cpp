@@ -20,9 +20,6 @@ using LorLib::Entry;
 using LorTest::BrowserFixture;
 using LorTest::MakeEntry;
 
-constexpr std::uint8_t kList = 0x71;
-constexpr std::uint8_t kHighlight = 0x0F;
-constexpr std::uint8_t kFrameDark = 0x70;
 constexpr int kListTop = 5;
 
 // A catalogue of nested topics: lor.ini holds topic T1 (t1.lor), t1.lor holds
@@ -45,7 +42,7 @@ std::string TitleShown(const BrowserFixture& f, std::size_t length) {
 int BarRow(const BrowserFixture& f) {
   int found = -1;
   for (int r = 0; r < 16; ++r) {
-    if (f.AllAttr(kListTop + r, 10, 69, kHighlight)) {
+    if (f.AllAttr(kListTop + r, 10, 69, f.attr.highlight)) {
       if (found != -1) return -2;  // two bars
       found = r;
     }
@@ -159,7 +156,7 @@ TEST(BrowserTopics, DescendToTheNinthLevelAndClimbBack) {
     ASSERT_EQ(f.Depth(), d);
     const std::string title = "T" + std::to_string(d);
     EXPECT_EQ(TitleShown(f, title.size() + 2), " " + title + " ") << "depth " << d;
-    EXPECT_EQ(f.Attr(12, 4), kFrameDark);
+    EXPECT_EQ(f.Attr(12, 4), f.attr.frameDark);
   }
   // Level 9 holds topic T10: there is no tenth level to enter.
   f.backend.PushKey(Keys::kEnter);
@@ -228,7 +225,7 @@ TEST(BrowserTopics, MissingDatabaseIsAnEmptyListTitledWithTheTopic) {
   EXPECT_EQ(f.MessageShown(), "");
   for (int r = 0; r < 16; ++r) {
     EXPECT_EQ(f.Text(kListTop + r, 10, 69), std::string(60, ' ')) << "row " << r;
-    EXPECT_TRUE(f.AllAttr(kListTop + r, 10, 69, kList)) << "row " << r;
+    EXPECT_TRUE(f.AllAttr(kListTop + r, 10, 69, f.attr.list)) << "row " << r;
   }
   EXPECT_FALSE(std::filesystem::exists(f.dir / "none.lor"));
 }
@@ -323,7 +320,7 @@ TEST(BrowserChanges, DeletingUpFromTheEndOfAScrolledList) {
   // Sixteen entries no longer scroll: column 70 is the box edge again.
   for (int r = 7; r <= 18; ++r) {
     EXPECT_EQ(f.Char(70, r), 0xB3) << "row " << r;
-    EXPECT_EQ(f.Attr(70, r), 0x7F) << "row " << r;
+    EXPECT_EQ(f.Attr(70, r), f.attr.frameBright) << "row " << r;
   }
   for (int i = 0; i < 15; ++i) f.backend.PushKeys({Keys::kDel, 'Y'});
   ASSERT_FALSE(f.RunLoop());
@@ -337,7 +334,7 @@ TEST(BrowserChanges, DeletingUpFromTheEndOfAScrolledList) {
   // The sunken box above the list keeps its colours.
   for (int c = 10; c <= 69; ++c) {
     // The blanks around the title " Topics List " are in the list colour.
-    EXPECT_EQ(f.Attr(c, 4), c == 11 || c == 23 ? kList : kFrameDark) << "column " << c;
+    EXPECT_EQ(f.Attr(c, 4), c == 11 || c == 23 ? f.attr.list : f.attr.frameDark) << "column " << c;
   }
 }
 

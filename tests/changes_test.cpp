@@ -23,6 +23,7 @@
 #include "browser/screen.h"
 #include "core/app.h"
 #include "core/settings.h"
+#include "tests/support/attribute_legend.h"
 #include "tests/support/database.h"
 #include "tests/support/recording_backend.h"
 #include "tests/support/scratch_mount.h"
@@ -560,8 +561,8 @@ TEST_F(DeleteDialog, LayoutAndTheZoneUnderThePointer) {
         CellsAre(f, 29, 10, "   Y : Yes  N : No    ", "kkkhkkkkkkkkhkkkkkkkkk", legend);
     if (step == 0 && none) {
       EXPECT_TRUE(CellsAre(f, 29, 12, "  Delete This Entry?  ", "q", legend));
-      EXPECT_TRUE(CellsAre(f, 51, 11, "  ", 0x00));  // the shadow
-      EXPECT_TRUE(CellsAre(f, 31, 14, std::string(22, ' '), 0x00));
+      EXPECT_TRUE(CellsAre(f, 51, 11, "  ", LorTest::kShadow));  // the shadow
+      EXPECT_TRUE(CellsAre(f, 31, 14, std::string(22, ' '), LorTest::kShadow));
     }
     if (step == 0 && yesLit) step = 1;
     if (step == 1 && noLit) step = 2;

@@ -47,10 +47,10 @@ std::string Line(char c, int n) {
 }
 
 // The bar's list row (0..15) in the highlight attribute, -1 for none, -2 for two.
-int BarRow(const BrowserFixture& f, std::uint8_t highlight) {
+int BarRow(const BrowserFixture& f) {
   int found = -1;
   for (int r = 0; r < 16; ++r) {
-    if (f.AllAttr(5 + r, 10, 69, highlight)) {
+    if (f.AllAttr(5 + r, 10, 69, f.attr.highlight)) {
       if (found != -1) return -2;
       found = r;
     }
@@ -246,7 +246,7 @@ TEST_F(FindBoxTest, TheFieldsKeysEditTheTextAndTheListKeysMoveTheBar) {
               Line(' ', 40 - static_cast<int>(c.field.size())))
         << trace;
     EXPECT_EQ(fx.con.CursorCol(), c.cursor) << trace;
-    EXPECT_EQ(BarRow(fx, 0x0F), c.bar) << trace;
+    EXPECT_EQ(BarRow(fx), c.bar) << trace;
     EXPECT_EQ(fx.Text(22, 69 - static_cast<int>(c.count.size()), 68), c.count) << trace;
     EXPECT_EQ(fx.MessageShown(), "") << trace;
   }
@@ -261,7 +261,7 @@ TEST_F(FindBoxTest, EnterLandsTwoLevelsDownAndEscClimbsBackToTheStart) {
   // bar on it, below Alpha.
   ASSERT_EQ(f.Depth(), 2);
   EXPECT_EQ(f.Text(4, 12, 16), "Inner");
-  EXPECT_EQ(BarRow(f, 0x0F), 0);
+  EXPECT_EQ(BarRow(f), 0);
   EXPECT_EQ(f.Text(5, 11, 19), "GAMMA ray");
   EXPECT_EQ(f.Text(1, 56, 78), "   Lor Page (Text file)");
   EXPECT_EQ(f.con.CursorRow(), Tui::kScreenRows) << "no cursor in the list";
@@ -276,11 +276,11 @@ TEST_F(FindBoxTest, EnterLandsTwoLevelsDownAndEscClimbsBackToTheStart) {
   Run({Keys::kEsc});
   ASSERT_EQ(f.Depth(), 1);
   EXPECT_EQ(f.Text(4, 12, 16), "Alpha");
-  EXPECT_EQ(BarRow(f, 0x0F), 1) << "on Inner, the topic entered";
+  EXPECT_EQ(BarRow(f), 1) << "on Inner, the topic entered";
   Run({Keys::kEsc});
   ASSERT_EQ(f.Depth(), 0);
   EXPECT_EQ(f.Text(4, 12, 22), "Topics List");
-  EXPECT_EQ(BarRow(f, 0x0F), 0) << "on Alpha";
+  EXPECT_EQ(BarRow(f), 0) << "on Alpha";
   EXPECT_EQ(f.Current(), 1u);
 }
 
@@ -407,7 +407,7 @@ TEST(FindBoxReadOnly, FindsAndLandsUnderDashVAndChangesNothing) {
   ASSERT_FALSE(f.RunLoop());
   EXPECT_EQ(f.MessageShown(), "");
   EXPECT_EQ(f.Depth(), 2);
-  EXPECT_EQ(BarRow(f, 0x0F), 1);
+  EXPECT_EQ(BarRow(f), 1);
   EXPECT_EQ(f.Text(6, 11, 13), "Zap");
   for (std::size_t i = 0; i < bytes.size(); ++i)
     EXPECT_EQ(f.dir.Read(files[i]), bytes[i]) << files[i];
@@ -468,7 +468,7 @@ TEST(FindBoxMouse, ClicksMoveTheBarAndAClickOnTheBarLands) {
     ASSERT_FALSE(f.RunLoop());
     const std::string trace = std::to_string(c.events.size()) + " events";
     EXPECT_EQ(f.Depth(), c.depth) << trace;
-    EXPECT_EQ(BarRow(f, 0x0F), c.bar) << trace;
+    EXPECT_EQ(BarRow(f), c.bar) << trace;
     EXPECT_EQ(f.Text(1, 56, 78), Line(' ', 23 - static_cast<int>(c.label.size())) + c.label)
         << trace;
     EXPECT_FALSE(LorTest::FrameHolds(f.con.Screen(), "Add Item")) << trace;
@@ -495,7 +495,7 @@ TEST_F(FindBoxMouseTest, TheScrollBarOfTheResults) {
   Click(f, 70, 17);        // the track's end: the last result
   Click(f, 70, 7);         // the up arrow
   Run({});
-  EXPECT_EQ(BarRow(f, 0x0F), 14);
+  EXPECT_EQ(BarRow(f), 14);
   EXPECT_EQ(f.Text(20, 11, 13), "E18");
   EXPECT_EQ(f.Text(19, 11, 13), "E17") << "the bar's row";
   EXPECT_EQ(f.Text(22, 7, 10), "\xB3 \xB3 ") << "the box is still up";

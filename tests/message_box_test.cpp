@@ -16,11 +16,6 @@ namespace {
 
 using LorTest::BrowserFixture;
 
-constexpr std::uint8_t kPanel = 0x9F;
-constexpr std::uint8_t kKeyBar = 0xF0;
-constexpr std::uint8_t kKeyBarHot = 0xF4;
-constexpr std::uint8_t kDimmed = 0xF7;
-
 LorTest::BrowserFixtureOptions Mouse(bool mouse) {
   LorTest::BrowserFixtureOptions o;
   o.mouse = mouse;
@@ -63,27 +58,28 @@ TEST(MessageBox, Geometry) {
     const int len = static_cast<int>(t.size());
     SCOPED_TRACE("message of " + std::to_string(len) + " characters");
 
-    EXPECT_TRUE(f.AllAttr(1, 0, 79, kDimmed));
+    EXPECT_TRUE(f.AllAttr(1, 0, 79, f.attr.dimmedKeyBar));
     // Row 0 of the box: the prompt in the key bar colours, "Any Key" hot.
-    EXPECT_TRUE(f.AllAttr(10, c.left, c.left + 8, kKeyBar));
+    EXPECT_TRUE(f.AllAttr(10, c.left, c.left + 8, f.attr.keyBar));
     const int prompt = c.left + (w - 27 + 2) / 2 + 2;
     EXPECT_EQ(f.Text(10, prompt, prompt + 24), "Press Any Key To Continue");
-    EXPECT_TRUE(f.AllAttr(10, prompt + 6, prompt + 12, kKeyBarHot));
-    EXPECT_TRUE(f.AllAttr(10, prompt + 13, right, kKeyBar));
+    EXPECT_TRUE(f.AllAttr(10, prompt + 6, prompt + 12, f.attr.keyBarHot));
+    EXPECT_TRUE(f.AllAttr(10, prompt + 13, right, f.attr.keyBar));
     if (c.left > 0) {
-      EXPECT_NE(f.Attr(c.left - 1, 10), kKeyBar);
+      EXPECT_NE(f.Attr(c.left - 1, 10), f.attr.keyBar);
     }
     // The message on row 2, the rest of the box blank in the panel colour.
     const int at = c.left + (w - len + 2) / 2 + 2;
     EXPECT_EQ(f.Text(12, at, at + len - 1), t);
     EXPECT_EQ(f.Text(12, c.left, at - 1), std::string(at - c.left, ' '));
-    for (int r = 11; r <= 13; ++r) EXPECT_TRUE(f.AllAttr(r, c.left, right, kPanel)) << r;
+    for (int r = 11; r <= 13; ++r) EXPECT_TRUE(f.AllAttr(r, c.left, right, f.attr.panel)) << r;
     EXPECT_EQ(f.Text(11, c.left, right), std::string(c.width, ' '));
     // The shadow: two columns right and one row down, attribute 0.
     if (right + 2 < 80) {
-      for (int r = 11; r <= 13; ++r) EXPECT_TRUE(f.AllAttr(r, right + 1, right + 2, 0x00)) << r;
+      for (int r = 11; r <= 13; ++r)
+        EXPECT_TRUE(f.AllAttr(r, right + 1, right + 2, LorTest::kShadow)) << r;
     }
-    EXPECT_TRUE(f.AllAttr(14, c.left + 2, std::min(right + 2, 79), 0x00));
+    EXPECT_TRUE(f.AllAttr(14, c.left + 2, std::min(right + 2, 79), LorTest::kShadow));
   }
 }
 

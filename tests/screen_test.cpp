@@ -337,7 +337,7 @@ TEST(ScreenFrame, WindowsBanner) {
   Rig rig(kSchemes[1]);
   rig.app.st.windir = true;
   rig.BuildBrowserFrame();
-  EXPECT_TRUE(CellsAre(rig.screen(), 28, 0, " Lor 1.9.xx (Windows) ", 0x1F));
+  EXPECT_TRUE(CellsAre(rig.screen(), 28, 0, " Lor 1.9.xx (Windows) ", rig.app.screen.attr.panel));
 }
 
 TEST(ScreenFrame, DialogSizes) {
@@ -352,8 +352,8 @@ TEST(ScreenFrame, DialogSizes) {
     EXPECT_TRUE(CellIs(s, 77, 3, kTR, a.frameDark));
     EXPECT_TRUE(CellIs(s, 2, 23, kBL, a.frameBright));
     EXPECT_TRUE(CellIs(s, 77, 23, kBR, a.frameDark));
-    EXPECT_TRUE(CellIs(s, 4, 24, ' ', 0x00));
-    EXPECT_TRUE(CellIs(s, 79, 24, ' ', 0x00));
+    EXPECT_TRUE(CellIs(s, 4, 24, ' ', LorTest::kShadow));
+    EXPECT_TRUE(CellIs(s, 79, 24, ' ', LorTest::kShadow));
     EXPECT_TRUE(CellIs(s, 3, 24, ' ', a.background));
     EXPECT_TRUE(CellIs(s, 4, 4, kTL, a.frameDark));
     EXPECT_TRUE(CellIs(s, 75, 22, kBR, a.frameBright));
@@ -373,7 +373,7 @@ TEST(ScreenFrame, DialogSizes) {
         CellsAre(s, 21, 12, " Search For ", "lttttttttttl", {{'l', a.list}, {'t', a.frameDark}}));
     EXPECT_TRUE(CellIs(s, 60, 14, kBR, a.frameBright));
     EXPECT_TRUE(CellsAre(s, 20, 13, Blanks(40), a.list));
-    EXPECT_TRUE(CellIs(s, 64, 16, ' ', 0x00));
+    EXPECT_TRUE(CellIs(s, 64, 16, ' ', LorTest::kShadow));
   }
   for (std::string title : {"", "   "}) {
     SCOPED_TRACE("title \"" + title + "\"");

@@ -16,9 +16,6 @@ namespace {
 using LorTest::BrowserFixture;
 using LorTest::MakeEntry;
 
-constexpr std::uint8_t kList = 0x71;
-constexpr std::uint8_t kKeyBar = 0xF0;
-
 struct Started {
   int code = -1;
   bool exhausted = false;
@@ -54,14 +51,14 @@ TEST(SearchDialog, ShowsTheModesTitleAndAFortyCharacterField) {
     const std::string title = c.title;
     const int end = static_cast<int>(title.size());
     EXPECT_EQ(f.Text(1, 0, end + 1), " " + title + " ") << c.option;
-    EXPECT_TRUE(f.AllAttr(1, 1, end, kKeyBar)) << c.option;
+    EXPECT_TRUE(f.AllAttr(1, 1, end, f.attr.keyBar)) << c.option;
     // The dialog: frame at column 17, row 11, 46 x 5, titled on its box.
     EXPECT_EQ(f.Text(12, 21, 32), " Search For ") << c.option;
     EXPECT_EQ(f.Char(17, 11), 0xDA) << c.option;
     EXPECT_EQ(f.Char(62, 15), 0xD9) << c.option;
     // The field: 40 cells from column 20 of row 13, the cursor after the text.
     EXPECT_EQ(f.Text(13, 20, 59), "abc" + std::string(37, ' ')) << c.option;
-    EXPECT_TRUE(f.AllAttr(13, 20, 59, kList)) << c.option;
+    EXPECT_TRUE(f.AllAttr(13, 20, 59, f.attr.list)) << c.option;
     EXPECT_EQ(f.con.CursorCol(), 23) << c.option;
     EXPECT_EQ(f.con.CursorRow(), 13) << c.option;
   }

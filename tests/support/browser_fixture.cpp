@@ -67,9 +67,9 @@ std::string BrowserFixture::Text(int row, int from, int to) const {
   return s;
 }
 
-bool BrowserFixture::AllAttr(int row, int from, int to, std::uint8_t attr) const {
+bool BrowserFixture::AllAttr(int row, int from, int to, std::uint8_t want) const {
   for (int c = from; c <= to; ++c) {
-    if (con.CellAt(c, row).attr != attr) return false;
+    if (con.CellAt(c, row).attr != want) return false;
   }
   return true;
 }

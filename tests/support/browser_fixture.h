@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "browser/screen.h"
 #include "core/app.h"
 #include "db/dos.h"
 #include "db/lorlib.h"
@@ -47,6 +48,9 @@ class BrowserFixture {
   Tui::Console con;
   Dos::Host host;
   Lor19::App app;
+  // The attribute table the screen set-up installed (the default scheme's
+  // before it).
+  const Browser::Attributes& attr = app.screen.attr;
 
   // Writes a database under drive C: ("lor.ini", "topics/sub.lor").
   void Database(std::string_view relative, const std::vector<LorLib::Entry>& entries);
@@ -73,7 +77,7 @@ class BrowserFixture {
   // bytes; blanks as blanks).
   std::string Text(int row, int from = 0, int to = 79) const;
   // TRUE when every cell of the row from..to has the attribute.
-  bool AllAttr(int row, int from, int to, std::uint8_t attr) const;
+  bool AllAttr(int row, int from, int to, std::uint8_t want) const;
   std::uint8_t Attr(int col, int row) const { return con.CellAt(col, row).attr; }
   std::uint8_t Char(int col, int row) const { return con.CellAt(col, row).ch; }
   // The message shown in an open message box (row 12 between the box edges), or "".
