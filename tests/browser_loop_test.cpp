@@ -10,21 +10,21 @@
 
 #include "browser/screen.h"
 #include "core/lor19.h"
-#include "tests/support/browser_fixture.h"
 #include "tests/support/database.h"
+#include "tests/support/rig.h"
 #include "tui/keys.h"
 
 namespace {
 
 using LorLib::Entry;
-using LorTest::BrowserFixture;
 using LorTest::MakeEntry;
+using LorTest::Rig;
 
 constexpr int kListTop = 5;
 
 // A catalogue of nested topics: lor.ini holds topic T1 (t1.lor), t1.lor holds
 // T2 (t2.lor), and so on down to t<depth>.lor, which holds topic T<depth+1>.
-void WriteChain(BrowserFixture& f, int depth) {
+void WriteChain(Rig& f, int depth) {
   f.Database("lor.ini", {MakeEntry("T1", "Level one", "t1.lor", LorLib::kTopic)});
   for (int d = 1; d <= depth; ++d) {
     const std::string next = "T" + std::to_string(d + 1);
@@ -34,12 +34,12 @@ void WriteChain(BrowserFixture& f, int depth) {
 }
 
 // The title on the dialog's sunken box, with its blanks: frame row 1 from column 4.
-std::string TitleShown(const BrowserFixture& f, std::size_t length) {
+std::string TitleShown(const Rig& f, std::size_t length) {
   return f.Text(4, 11, 11 + static_cast<int>(length) - 1);
 }
 
 // Where the bar is on screen: the list row in the highlight attribute, or -1.
-int BarRow(const BrowserFixture& f) {
+int BarRow(const Rig& f) {
   int found = -1;
   for (int r = 0; r < 16; ++r) {
     if (f.AllAttr(kListTop + r, 10, 69, f.attr.highlight)) {
@@ -62,7 +62,7 @@ class BrowserLoopTest : public ::testing::Test {
     f.backend.PushKey(key);
     ASSERT_FALSE(f.RunLoop()) << "the loop returned after key " << key;
   }
-  BrowserFixture f;
+  Rig f;
 };
 
 struct WalkStep {
@@ -70,7 +70,7 @@ struct WalkStep {
   std::uint32_t first, current;
 };
 
-void Walk(BrowserFixture& f, const std::vector<WalkStep>& steps) {
+void Walk(Rig& f, const std::vector<WalkStep>& steps) {
   for (std::size_t i = 0; i < steps.size(); ++i) {
     const WalkStep& s = steps[i];
     f.backend.PushKey(s.key);
@@ -146,7 +146,7 @@ TEST_F(BrowserLoopTest, EscAtTheRootLeavesTheBrowser) {
 }
 
 TEST(BrowserTopics, DescendToTheNinthLevelAndClimbBack) {
-  BrowserFixture f;
+  Rig f;
   WriteChain(f, 9);
   f.LoadSettings();
   f.SetUpBrowserScreen();
@@ -166,7 +166,7 @@ TEST(BrowserTopics, DescendToTheNinthLevelAndClimbBack) {
 }
 
 TEST(BrowserTopics, EscClimbsLevelByLevelAndLeavesAtTheRoot) {
-  BrowserFixture f;
+  Rig f;
   WriteChain(f, 9);
   f.LoadSettings();
   f.SetUpBrowserScreen();
@@ -186,7 +186,7 @@ TEST(BrowserTopics, EscClimbsLevelByLevelAndLeavesAtTheRoot) {
 }
 
 TEST(BrowserTopics, ClimbingBackPutsTheBarOnTheTopicEntered) {
-  BrowserFixture f;
+  Rig f;
   f.Database("lor.ini", {MakeEntry("Alpha", "a", "a.txt"),
                          MakeEntry("Beta", "Second topic", "beta.lor", LorLib::kTopic),
                          MakeEntry("Gamma", "c", "c.txt")});
@@ -212,7 +212,7 @@ TEST(BrowserTopics, ClimbingBackPutsTheBarOnTheTopicEntered) {
 }
 
 TEST(BrowserTopics, MissingDatabaseIsAnEmptyListTitledWithTheTopic) {
-  BrowserFixture f;
+  Rig f;
   f.Database("lor.ini", {MakeEntry("Empty Topic", "Nothing yet", "none.lor", LorLib::kTopic)});
   f.LoadSettings();
   f.SetUpBrowserScreen();
@@ -251,7 +251,7 @@ TEST(BrowserOpen, EntriesThatCannotBeOpenedGiveTheirMessage) {
   };
   for (const OpenCase& c : cases) {
     for (bool closed : {false, true}) {
-      BrowserFixture f(LorTest::WithEnv({{"VIEWER", "logview %f"}}));
+      Rig f(LorTest::WithEnv({{"VIEWER", "logview %f"}}));
       f.LoggingScript("logview");
       f.dir.Write("present.txt", "x");
       f.Database("lor.ini", {MakeEntry("Above", "", "present.txt"), c.entry});
@@ -276,7 +276,7 @@ TEST(BrowserOpen, ChangesRefusedUnderV) {
   for (bool empty : {false, true}) {
     for (int key : keys) {
       // -v as the last word: a browser run with changes not allowed.
-      BrowserFixture f(LorTest::WithArgs({"-v"}));
+      Rig f(LorTest::WithArgs({"-v"}));
       f.Database("lor.ini", empty ? std::vector<Entry>{} : LorTest::NumberedEntries(3));
       f.backend.PushKey(key);
       EXPECT_THROW(Lor19::Start(f.app), Tui::ScriptExhausted);
@@ -289,7 +289,7 @@ TEST(BrowserOpen, ChangesRefusedUnderV) {
 
 TEST(BrowserOpen, InsertStopsAtSixtyFiveThousandEntries) {
   for (int count : {65000, 64999}) {
-    BrowserFixture f;
+    Rig f;
     f.Database("lor.ini", LorTest::NumberedEntries(count));
     f.LoadSettings();
     f.SetUpBrowserScreen();
@@ -310,7 +310,7 @@ TEST(BrowserOpen, InsertStopsAtSixtyFiveThousandEntries) {
 // Deleting from the end of a scrolled list until fewer entries remain than
 // the window's first row: the bar stays on the last entry, inside the window.
 TEST(BrowserChanges, DeletingUpFromTheEndOfAScrolledList) {
-  BrowserFixture f;
+  Rig f;
   f.Database("lor.ini", LorTest::NumberedEntries(17));
   f.LoadSettings();
   f.SetUpBrowserScreen();
@@ -341,7 +341,7 @@ TEST(BrowserChanges, DeletingUpFromTheEndOfAScrolledList) {
 // Viewing, running and editing with TEMP unset: the command runs while the
 // browser waits, and the screen comes back with the bar where it was.
 TEST(BrowserOpen, CommandsRunWithTheScreenDownAndTheBarComesBack) {
-  BrowserFixture f(LorTest::WithEnv({{"VIEWER", "logview %f %i"}, {"EDITOR", "logedit %f"}}));
+  Rig f(LorTest::WithEnv({{"VIEWER", "logview %f %i"}, {"EDITOR", "logedit %f"}}));
   f.LoggingScript("logview");
   f.LoggingScript("logedit");
   f.LoggingScript("logprog");
@@ -380,7 +380,7 @@ TEST(BrowserOpen, CommandsRunWithTheScreenDownAndTheBarComesBack) {
 
 TEST(BrowserOpen, WithTempSetTheBrowserHandsOffAtTheHighlightedEntry) {
   LorTest::TempDir temp;
-  BrowserFixture f(LorTest::WithEnv({{"VIEWER", "logview %f"}, {"TEMP", temp.path()}}));
+  Rig f(LorTest::WithEnv({{"VIEWER", "logview %f"}, {"TEMP", temp.path()}}));
   f.LoggingScript("logview");
   f.dir.Write("t2/page.txt", "text");
   WriteChain(f, 1);
@@ -418,7 +418,7 @@ TEST(BrowserOpen, ACommandThatCannotStartOrFailsIsToldInTheMessageBox) {
       {"logview %f", ""},
   };
   for (const Row& r : rows) {
-    BrowserFixture f(LorTest::WithEnv({{"VIEWER", r.viewer}, {"PATH", "/usr/bin:/bin"}}));
+    Rig f(LorTest::WithEnv({{"VIEWER", r.viewer}, {"PATH", "/usr/bin:/bin"}}));
     f.LoggingScript("logview");
     const std::string fails = f.dir.Write("fails", "#!/bin/sh\nexit 3\n");
     ::chmod(fails.c_str(), 0755);
@@ -455,7 +455,7 @@ TEST(BrowserOpen, TheResumedBrowserTellsHowTheHandedOverCommandEnded) {
   };
   for (const Row& r : rows) {
     LorTest::TempDir temp;
-    BrowserFixture f(LorTest::WithEnv(
+    Rig f(LorTest::WithEnv(
         {{"TEMP", temp.path()}, {"LANG", "C.UTF-8"}, {Dos::kOutcomeVariable, r.outcome}}));
     f.Database("lor.ini", LorTest::NumberedEntries(3));
     if (r.history) {
@@ -481,7 +481,7 @@ TEST(BrowserOpen, TheResumedBrowserTellsHowTheHandedOverCommandEnded) {
 // Alt X leaves the browser where it stands; the next browser run of the same
 // start opens there.
 TEST(BrowserRuns, AltXAtDepthThreeAndALaterRunStartsThere) {
-  BrowserFixture f(LorTest::WithArgs({"-i", "-i"}));
+  Rig f(LorTest::WithArgs({"-i", "-i"}));
   WriteChain(f, 4);
   f.backend.PushKeys({Keys::kEnter, Keys::kEnter, Keys::kEnter, Keys::kAltX});
   EXPECT_THROW(Lor19::Start(f.app), Tui::ScriptExhausted);
@@ -501,7 +501,7 @@ TEST(BrowserRuns, PositionOutsideTheListStartsTheLevelAtItsFirstEntry) {
       {40, 3, 5, true},    {40, 0, 1, true},   {0, 1, 1, true},
   };
   for (const Case& c : cases) {
-    BrowserFixture f;
+    Rig f;
     f.Database("lor.ini", LorTest::NumberedEntries(static_cast<int>(c.count)));
     f.LoadSettings();
     f.app.st.path.levels[0].current.Set(c.current);
@@ -541,7 +541,7 @@ class InsertType : public ::testing::Test {
     }
     return false;
   }
-  BrowserFixture f;
+  Rig f;
 };
 
 TEST_F(InsertType, TopicAtTheRoot) {

@@ -15,7 +15,7 @@
 #include "core/app.h"
 #include "tests/support/attribute_legend.h"
 #include "tests/support/database.h"
-#include "tests/support/recording_backend.h"
+#include "tests/support/rig.h"
 #include "tests/support/screen_check.h"
 #include "tests/support/temp_dir.h"
 #include "tui/keys.h"
@@ -32,13 +32,9 @@ constexpr int kFileRow = 11;
 constexpr int kDescriptionRow = 14;
 constexpr int kTypeRow = 17;
 
-struct Form : testing::Test {
-  LorTest::TempDir tmp;
-  LorTest::RecordingBackend backend;
-  Tui::Console con{backend};
-  Dos::Host host{tmp.path(), "lor19", {}, {}};
-  Lor19::App app{con, host};
-  const Browser::Attributes& attr = app.screen.attr;
+// The form over the browser's dialog, with a mouse, every frame kept.
+struct Form : testing::Test, LorTest::Rig {
+  Form() : LorTest::Rig(LorTest::RigOptions().Mouse().Record()) {}
   LorLib::Entry entry = MakeEntry("old", "old desc", "OLD.TXT", LorLib::kLorPage);
 
   void SetUp() override {

@@ -14,23 +14,23 @@
 #include "browser/screen.h"
 #include "core/settings.h"
 #include "tests/support/attribute_legend.h"
-#include "tests/support/browser_fixture.h"
 #include "tests/support/database.h"
 #include "tests/support/recording_backend.h"
+#include "tests/support/rig.h"
 #include "tests/support/screen_check.h"
 #include "tui/keys.h"
 
 namespace {
 
 using LorLib::kTopic;
-using LorTest::BrowserFixture;
 using LorTest::MakeEntry;
+using LorTest::Rig;
 
 constexpr char kV = '\xB3';
 
 // lor.ini: Alpha (alpha.lor), Beta page, E01 .. E18 (twenty rows: the list scrolls)
 // alpha.lor: Gamma, Inner (inner.lor); inner.lor: GAMMA ray, Zap.
-void WriteTree(BrowserFixture& f) {
+void WriteTree(Rig& f) {
   std::vector<LorLib::Entry> root = {MakeEntry("Alpha", "Topic of letters", "alpha.lor", kTopic),
                                      MakeEntry("Beta page", "About gamma rays", "beta.txt")};
   for (const LorLib::Entry& e : LorTest::NumberedEntries(18)) root.push_back(e);
@@ -47,7 +47,7 @@ std::string Line(char c, int n) {
 }
 
 // The bar's list row (0..15) in the highlight attribute, -1 for none, -2 for two.
-int BarRow(const BrowserFixture& f) {
+int BarRow(const Rig& f) {
   int found = -1;
   for (int r = 0; r < 16; ++r) {
     if (f.AllAttr(5 + r, 10, 69, f.attr.highlight)) {
@@ -60,7 +60,7 @@ int BarRow(const BrowserFixture& f) {
 
 class FindBoxTest : public ::testing::Test {
  protected:
-  explicit FindBoxTest(LorTest::BrowserFixtureOptions o = {}) : f(o) {}
+  explicit FindBoxTest(LorTest::RigOptions o = {}) : f(o) {}
   void Start() {
     WriteTree(f);
     f.LoadSettings();
@@ -76,7 +76,7 @@ class FindBoxTest : public ::testing::Test {
   }
   std::string Field() const { return f.Text(22, 11, 50); }
   std::string CountShown() const { return f.Text(22, 52, 68); }
-  BrowserFixture f;
+  Rig f;
 };
 
 // "gam" typed in the find box of a tree whose entries three match: the results
@@ -153,9 +153,9 @@ constexpr Scheme kSchemes[] = {
 TEST(FindBoxScreen, TheBoxAndTheResultRowsInEveryScheme) {
   for (const Scheme& sc : kSchemes) {
     SCOPED_TRACE(sc.name);
-    LorTest::BrowserFixtureOptions o;
+    LorTest::RigOptions o;
     o.colour = sc.colour;
-    BrowserFixture f(o);
+    Rig f(o);
     WriteTree(f);
     f.LoadSettings();
     f.app.st.colourScheme = sc.scheme;
@@ -191,7 +191,7 @@ TEST(FindBoxTyping, EveryEntryBelowUntilTypingNarrowsThem) {
       {"E1", "9 Found", "E10", false, "Topics List"},
   };
   for (const Case& c : cases) {
-    BrowserFixture f;
+    Rig f;
     WriteTree(f);
     f.LoadSettings();
     f.SetUpBrowserScreen();
@@ -233,7 +233,7 @@ TEST_F(FindBoxTest, TheFieldsKeysEditTheTextAndTheListKeysMoveTheBar) {
       {{g, a, m, Keys::kAltA, Keys::kAltE, Keys::kF3, Keys::kF10}, "gam", 14, 0, "3 Found"},
   };
   for (const Case& c : cases) {
-    BrowserFixture fx;
+    Rig fx;
     WriteTree(fx);
     fx.LoadSettings();
     fx.SetUpBrowserScreen();
@@ -285,7 +285,7 @@ TEST_F(FindBoxTest, EnterLandsTwoLevelsDownAndEscClimbsBackToTheStart) {
 }
 
 TEST(FindBoxLanding, EnterAgainOpensTheEntryAsUsual) {
-  BrowserFixture f(LorTest::WithEnv({{"VIEWER", "logview %f"}}));
+  Rig f(LorTest::WithEnv({{"VIEWER", "logview %f"}}));
   WriteTree(f);
   f.LoggingScript("logview");
   f.LoadSettings();
@@ -325,7 +325,7 @@ TEST_F(FindBoxTest, EscGivesUpAndLeavesEverythingAsItWas) {
 }
 
 TEST(FindBoxGivingUp, OnAnEmptyLevelTheLabelOfTheTopicEnteredComesBack) {
-  BrowserFixture f;
+  Rig f;
   f.Database("lor.ini", {MakeEntry("Gone", "Its database is missing", "gone.lor", kTopic),
                          MakeEntry("Page", "A page", "page.txt")});
   f.LoadSettings();
@@ -345,7 +345,7 @@ TEST(FindBoxGivingUp, OnAnEmptyLevelTheLabelOfTheTopicEnteredComesBack) {
 }
 
 TEST(FindBoxLimit, TheBoxSaysWhenMoreMatchedThanItKeeps) {
-  BrowserFixture f;
+  Rig f;
   std::vector<LorLib::Entry> many;
   for (int i = 0; i < 65001; ++i) {
     char name[16];
@@ -377,7 +377,7 @@ TEST_F(FindBoxTest, TheHelpPageOverTheBoxAndBack) {
   EXPECT_EQ(f.Text(5, 12, 27), "Up & Down Arrows");
   EXPECT_EQ(f.con.CursorRow(), Tui::kScreenRows) << "no cursor over the help page";
 
-  BrowserFixture g;
+  Rig g;
   WriteTree(g);
   g.LoadSettings();
   g.SetUpBrowserScreen();
@@ -393,7 +393,7 @@ TEST_F(FindBoxTest, TheHelpPageOverTheBoxAndBack) {
 }
 
 TEST(FindBoxReadOnly, FindsAndLandsUnderDashVAndChangesNothing) {
-  BrowserFixture f;
+  Rig f;
   WriteTree(f);
   f.LoadSettings();
   f.app.st.changesAllowed = false;
@@ -415,7 +415,7 @@ TEST(FindBoxReadOnly, FindsAndLandsUnderDashVAndChangesNothing) {
 
 // The pointer comes to the cell a moment after the keys before it, the
 // button goes down there and comes up.
-void Click(BrowserFixture& f, int col, int row, int buttons = 1) {
+void Click(Rig& f, int col, int row, int buttons = 1) {
   f.backend.PushMouse(0, col, row, 20);
   f.backend.PushMouse(buttons, col, row);
   f.backend.PushMouse(0, col, row);
@@ -423,8 +423,8 @@ void Click(BrowserFixture& f, int col, int row, int buttons = 1) {
 
 class FindBoxMouseTest : public FindBoxTest {
  protected:
-  static LorTest::BrowserFixtureOptions WithMouse() {
-    LorTest::BrowserFixtureOptions o;
+  static LorTest::RigOptions WithMouse() {
+    LorTest::RigOptions o;
     o.mouse = true;
     return o;
   }
@@ -453,7 +453,7 @@ TEST(FindBoxMouse, ClicksMoveTheBarAndAClickOnTheBarLands) {
       {{gammaRay, gammaRay}, 2, 0, "Lor Page (Text file)"},
   };
   for (const Case& c : cases) {
-    BrowserFixture f(LorTest::BrowserFixtureOptions{{}, {}, true, true});
+    Rig f(LorTest::RigOptions().Mouse());
     WriteTree(f);
     f.LoadSettings();
     f.SetUpBrowserScreen();
@@ -547,25 +547,14 @@ TEST_F(FindBoxTest, AWalkMadeStaleByTheNextKeyIsDropped) {
 }
 
 TEST(FindBoxFrames, ALongWalkShowsItsFirstResultsBeforeItEnds) {
-  LorTest::RecordingBackend backend;
-  backend.mousePresent = false;
-  Tui::Console con(backend);
-  LorTest::TempDir dir;
-  WriteLargeTree(dir.path());
-  Dos::Host host(dir.path(), "lor19", {}, {});
-  Lor19::App app(con, host);
-  Lor19::LoadSettings(app);
-  Browser::SetUpScreen(app);
-  Browser::OpenDialog(app, 60, 16, "");
-  backend.idlePollLimit = 3000;
-  backend.PushKey('/');
-  try {
-    Browser::BrowserLoop(app);
-    FAIL() << "the browser ended";
-  } catch (const Tui::ScriptExhausted&) {
-  }
-  EXPECT_TRUE(backend.Showed("Finding ")) << "a frame while the walk went on";
-  EXPECT_TRUE(LorTest::FrameHolds(backend.presented, "18003 Found"));
+  Rig f(LorTest::RigOptions().Record());
+  WriteLargeTree(f.dir.path());
+  f.LoadSettings();
+  f.SetUpBrowserScreen();
+  f.backend.PushKey('/');
+  ASSERT_FALSE(f.RunLoop()) << "the browser ended";
+  EXPECT_TRUE(f.backend.Showed("Finding ")) << "a frame while the walk went on";
+  EXPECT_TRUE(LorTest::FrameHolds(f.backend.presented, "18003 Found"));
 }
 
 }  // namespace

@@ -12,16 +12,16 @@
 #include <vector>
 
 #include "entries/open_entry.h"
-#include "tests/support/browser_fixture.h"
 #include "tests/support/database.h"
+#include "tests/support/rig.h"
 
 namespace {
 
 using Browser::Finder;
 using Browser::FoundPlace;
 using LorLib::kTopic;
-using LorTest::BrowserFixture;
 using LorTest::MakeEntry;
+using LorTest::Rig;
 
 // Three levels of databases, each sorted by Name as the program keeps them:
 //
@@ -29,7 +29,7 @@ using LorTest::MakeEntry;
 //   alpha.lor    Gamma, Inner (inner.lor), Omega
 //   inner.lor    GAMMA ray, Loop (back to alpha.lor), Self (inner.lor itself)
 //   zeta.lor     Back (again.lor, a link to lor.ini), gammadion, Missing (no file)
-void WriteTree(BrowserFixture& f) {
+void WriteTree(Rig& f) {
   f.Database("lor.ini", {MakeEntry("Alpha", "Topic of letters", "alpha.lor", kTopic),
                          MakeEntry("Beta page", "About gamma rays", "beta.txt"),
                          MakeEntry("Zeta", "Last topic", "zeta.lor", kTopic)});
@@ -46,7 +46,7 @@ void WriteTree(BrowserFixture& f) {
 }
 
 // Goes down from the level on screen into its topic at record, as Enter does.
-void EnterTopic(BrowserFixture& f, std::uint32_t record) {
+void EnterTopic(Rig& f, std::uint32_t record) {
   Lor19::TopicPath& path = f.app.st.path;
   Lor19::TopicLevel& parent = path.Current();
   FileSys2::FileRec file;
@@ -116,7 +116,7 @@ TEST(FindMatch, NamesFirstInWalkOrderThenDescriptionsIgnoringCase) {
       {{3}, "", {"Zeta: Back", "Zeta: gammadion", "Zeta: Missing"}},
   };
   for (const Case& c : cases) {
-    BrowserFixture f;
+    Rig f;
     WriteTree(f);
     f.LoadSettings();
     for (std::uint32_t record : c.enter) EnterTopic(f, record);
@@ -127,7 +127,7 @@ TEST(FindMatch, NamesFirstInWalkOrderThenDescriptionsIgnoringCase) {
 }
 
 TEST(FindMatch, ANewTextDropsTheWalkInProgress) {
-  BrowserFixture f;
+  Rig f;
   WriteTree(f);
   f.LoadSettings();
   Finder finder(f.app);
@@ -139,7 +139,7 @@ TEST(FindMatch, ANewTextDropsTheWalkInProgress) {
 }
 
 TEST(FindMatch, DamagedDatabasesHoldWhatTheyHold) {
-  BrowserFixture f;
+  Rig f;
   f.Database("lor.ini",
              {MakeEntry("Cut", "", "cut.lor", kTopic), MakeEntry("Odd type", "", "odd.txt", 9),
               MakeEntry("Short", "", "short.lor", kTopic)});
@@ -156,7 +156,7 @@ TEST(FindMatch, DamagedDatabasesHoldWhatTheyHold) {
 }
 
 // lor.ini holds T1 (t1.lor), t1.lor holds T2, and so on: t<n>.lor holds T<n+1>.
-void WriteChain(BrowserFixture& f, int databases) {
+void WriteChain(Rig& f, int databases) {
   f.Database("lor.ini", {MakeEntry("T1", "", "t1.lor", kTopic)});
   for (int d = 1; d < databases; ++d) {
     f.Database(
@@ -166,7 +166,7 @@ void WriteChain(BrowserFixture& f, int databases) {
 }
 
 TEST(FindMatch, NoTopicDeeperThanTheDeepestLevelIsEntered) {
-  BrowserFixture f;
+  Rig f;
   WriteChain(f, 12);
   f.LoadSettings();
   Finder finder(f.app);
@@ -194,7 +194,7 @@ TEST(FindMatch, TheFirst65000AreKeptNameMatchesFirst) {
     std::string last;     // the Name of the last result kept
   };
   const Case cases[] = {{"has", 0, "d000019"}, {"n", 64990, "d000009"}, {"0", 65000, "n064999"}};
-  BrowserFixture f;
+  Rig f;
   f.Database("lor.ini", many);
   f.LoadSettings();
   Finder finder(f.app);
@@ -216,7 +216,7 @@ TEST(FindMatch, TheFirst65000AreKeptNameMatchesFirst) {
 }
 
 TEST(FindLanding, ThePathLeadsToThePlaceWithEachBarOnTheTopicEntered) {
-  BrowserFixture f;
+  Rig f;
   WriteTree(f);
   f.LoadSettings();
   Finder finder(f.app);
@@ -245,7 +245,7 @@ TEST(FindLanding, ThePathLeadsToThePlaceWithEachBarOnTheTopicEntered) {
 }
 
 TEST(FindLanding, TheBarIsInViewOnLongLists) {
-  BrowserFixture f;
+  Rig f;
   std::vector<LorLib::Entry> root = LorTest::NumberedEntries(40);
   root[29] = MakeEntry(LorTest::NumberedName(30), "Into the sub", "sub.lor", kTopic);
   f.Database("lor.ini", root);
@@ -284,7 +284,7 @@ TEST(FindLanding, TheBarIsInViewOnLongLists) {
 }
 
 TEST(FindRead, ARecordGoneSinceTheWalkReadsEmpty) {
-  BrowserFixture f;
+  Rig f;
   WriteTree(f);
   f.LoadSettings();
   Finder finder(f.app);

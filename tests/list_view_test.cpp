@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/browser_fixture.h"
 #include "tests/support/database.h"
+#include "tests/support/rig.h"
 #include "tui/keys.h"
 
 namespace {
 
 using Browser::ListPosition;
-using LorTest::BrowserFixture;
 using LorTest::MakeEntry;
+using LorTest::Rig;
 
 constexpr int kListTop = 5;
 
@@ -134,8 +134,8 @@ TEST(ListArithmetic, KeyBarZones) {
 class ListViewTest : public ::testing::Test {
  protected:
   explicit ListViewTest(bool mouse = false) : f(Options(mouse)) {}
-  static LorTest::BrowserFixtureOptions Options(bool mouse) {
-    LorTest::BrowserFixtureOptions o;
+  static LorTest::RigOptions Options(bool mouse) {
+    LorTest::RigOptions o;
     o.mouse = mouse;
     return o;
   }
@@ -154,7 +154,7 @@ class ListViewTest : public ::testing::Test {
     for (int r = 7; r <= 18; ++r) s += static_cast<char>(f.Char(70, r));
     return s;
   }
-  BrowserFixture f;
+  Rig f;
 };
 
 TEST_F(ListViewTest, RowsShowNameAndDescriptionInTheirColumns) {
@@ -409,9 +409,9 @@ TEST(ListWheel, TheWheelDoesNothingInTheHelpPageAndTheMessageBox) {
                         {"message box", Keys::kEnter, false},
                         {"message box", Keys::kEnter, true}};
   for (const Case& c : cases) {
-    LorTest::BrowserFixtureOptions options;
+    LorTest::RigOptions options;
     options.mouse = true;
-    BrowserFixture f(options);
+    Rig f(options);
     f.Database("lor.ini", LorTest::NumberedEntries(40));
     f.LoadSettings();
     f.SetUpBrowserScreen();
@@ -446,9 +446,9 @@ TEST(ListRightClick, ARightClickOnARowMovesTheBarThereFirst) {
   };
   const Case cases[] = {{2, 3, false}, {1, 2, true}, {0, 1, true}, {6, 1, true}};
   for (const Case& c : cases) {
-    LorTest::BrowserFixtureOptions options;
+    LorTest::RigOptions options;
     options.mouse = true;
-    BrowserFixture f(options);
+    Rig f(options);
     f.Database("lor.ini",
                {MakeEntry("Alpha", "", "a.txt"), MakeEntry("Beta", "", "b.txt"),
                 MakeEntry("Topic", "", "t.lor", LorLib::kTopic), MakeEntry("Zeta", "", "z.txt")});

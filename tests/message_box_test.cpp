@@ -8,28 +8,28 @@
 
 #include "browser/screen.h"
 #include "tests/support/attribute_legend.h"
-#include "tests/support/browser_fixture.h"
+#include "tests/support/rig.h"
 #include "tests/support/screen_check.h"
 #include "tui/keys.h"
 
 namespace {
 
-using LorTest::BrowserFixture;
+using LorTest::Rig;
 
-LorTest::BrowserFixtureOptions Mouse(bool mouse) {
-  LorTest::BrowserFixtureOptions o;
+LorTest::RigOptions Mouse(bool mouse) {
+  LorTest::RigOptions o;
   o.mouse = mouse;
   return o;
 }
 
-void ShowBrowser(BrowserFixture& f) {
+void ShowBrowser(Rig& f) {
   f.LoadSettings();
   f.SetUpBrowserScreen();
   Browser::DrawKeyBar(f.app);
 }
 
 // Shows the box and leaves it up: the script runs out while it waits.
-void ShowAndLeaveUp(BrowserFixture& f, std::string_view text) {
+void ShowAndLeaveUp(Rig& f, std::string_view text) {
   f.backend.idlePollLimit = 2000;
   EXPECT_THROW(Entries::MessageBox(f.app, text), Tui::ScriptExhausted);
 }
@@ -49,7 +49,7 @@ TEST(MessageBox, Geometry) {
       {std::string(76, 'y'), 80, 0},
   };
   for (const Case& c : cases) {
-    BrowserFixture f;
+    Rig f;
     ShowBrowser(f);
     ShowAndLeaveUp(f, c.text);
     const int right = c.left + c.width - 1;
@@ -84,7 +84,7 @@ TEST(MessageBox, Geometry) {
 }
 
 TEST(MessageBox, LongerMessagesAreCutAtSeventySixCharacters) {
-  BrowserFixture f;
+  Rig f;
   ShowBrowser(f);
   ShowAndLeaveUp(f, std::string(76, 'a') + "bcdef");
   EXPECT_EQ(f.Text(12, 0, 79), "   " + std::string(76, 'a') + " ");
@@ -92,7 +92,7 @@ TEST(MessageBox, LongerMessagesAreCutAtSeventySixCharacters) {
 
 TEST(MessageBox, AnyKeyClosesItAndIsConsumed) {
   for (int key : {Keys::kEsc, Keys::kEnter, Keys::kF1, int{'y'}}) {
-    BrowserFixture f;
+    Rig f;
     ShowBrowser(f);
     const Tui::Frame before = f.con.Screen();
     f.backend.PushKeys({key, 'Q'});
@@ -111,14 +111,14 @@ TEST(MessageBox, AnyKeyClosesItAndIsConsumed) {
 
 TEST(MessageBox, LeftClickClosesItRightClickDoesNot) {
   {
-    BrowserFixture f(Mouse(true));
+    Rig f(Mouse(true));
     ShowBrowser(f);
     f.backend.PushClick(5, 20, 2);
     ShowAndLeaveUp(f, "Entry Added");
     EXPECT_EQ(f.MessageShown(), "Entry Added");
   }
   {
-    BrowserFixture f(Mouse(true));
+    Rig f(Mouse(true));
     ShowBrowser(f);
     f.backend.PushMouse(1, 5, 20);
     f.backend.PushMouse(1, 6, 20);  // still held: the box waits for the release
@@ -131,7 +131,7 @@ TEST(MessageBox, LeftClickClosesItRightClickDoesNot) {
   }
   {
     // Without a mouse a click is not read at all.
-    BrowserFixture f(Mouse(false));
+    Rig f(Mouse(false));
     ShowBrowser(f);
     f.backend.PushClick(5, 20);
     ShowAndLeaveUp(f, "Entry Added");
@@ -198,7 +198,7 @@ const LorTest::Picture kEntryAddedBox{
     }};
 
 TEST(MessageBox, OverTheBrowser) {
-  BrowserFixture f;
+  Rig f;
   ShowBrowser(f);
   ShowAndLeaveUp(f, "Entry Added");
   EXPECT_TRUE(LorTest::ScreenIs(f.con.Screen(), kEntryAddedBox,

@@ -15,7 +15,7 @@
 #include "entries/message_box.h"
 #include "tests/support/attribute_legend.h"
 #include "tests/support/database.h"
-#include "tests/support/recording_backend.h"
+#include "tests/support/rig.h"
 #include "tests/support/screen_check.h"
 #include "tests/support/temp_dir.h"
 #include "tui/keys.h"
@@ -26,13 +26,8 @@ using LorTest::CellsAre;
 
 constexpr int kUnchanged = -12345;
 
-struct MenuScreen : testing::Test {
-  LorTest::TempDir tmp;
-  LorTest::RecordingBackend backend;
-  Tui::Console con{backend};
-  Dos::Host host{tmp.path(), "lor19", {}, {}};
-  Lor19::App app{con, host};
-  const Browser::Attributes& attr = app.screen.attr;
+struct MenuScreen : testing::Test, LorTest::Rig {
+  MenuScreen() : LorTest::Rig(LorTest::RigOptions().Mouse().Record()) {}
 
   void SetUp() override {
     app.st.mousePresent = con.MouseReset();
@@ -346,21 +341,16 @@ TEST_F(MenuScreen, LeftClickClosesTheMessageBoxRightClickDoesNot) {
 // Holding a button on the scroll bar's down arrow in the browser: the bar
 // walks one entry per repeat (left button) or one page (right button), at the
 // repeat pace, and stops at the end.
-class HeldArrow : public testing::Test {
+class HeldArrow : public testing::Test, protected LorTest::Rig {
  protected:
-  LorTest::TempDir tmp;
-  LorTest::RecordingBackend backend;
-  Tui::Console con{backend};
-  Dos::Host host{tmp.path(), "lor19", {}, {}};
-  Lor19::App app{con, host};
+  HeldArrow() : LorTest::Rig(LorTest::RigOptions().Mouse().Record()) {}
 
   void SetUp() override {
     std::vector<LorLib::Entry> entries;
     for (int i = 1; i <= 40; ++i) {
       entries.push_back(LorTest::MakeEntry((i < 10 ? "E0" : "E") + std::to_string(i)));
     }
-    LorTest::WriteDatabase(tmp / "lor.ini", entries);
-    backend.idlePollLimit = 3000;
+    LorTest::WriteDatabase(dir / "lor.ini", entries);
   }
 
   // The entry under the bar in each frame shown, in order, repeats dropped.

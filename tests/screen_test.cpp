@@ -11,9 +11,8 @@
 
 #include "core/app.h"
 #include "tests/support/attribute_legend.h"
+#include "tests/support/rig.h"
 #include "tests/support/screen_check.h"
-#include "tests/support/temp_dir.h"
-#include "tui/memory_console.h"
 
 namespace {
 
@@ -104,16 +103,10 @@ const Scheme kSchemes[] = {
     {"monochrome, -N", false, Lor19::ColourScheme::kAlternative, kMonochrome},
 };
 
-// One program's console and state over a temporary drive C:.
-struct Rig {
-  LorTest::TempDir dir;
-  Tui::MemoryBackend backend;
-  Tui::Console con{backend};
-  Dos::Host host{dir.path(), "lor19", {}, {}};
-  Lor19::App app{con, host};
-
-  explicit Rig(const Scheme& s) {
-    backend.colour = s.colour;
+// The program in a scheme, its clock standing at 1:05:07 pm.
+struct SchemeRig : LorTest::Rig {
+  explicit SchemeRig(const Scheme& s)
+      : LorTest::Rig(LorTest::RigOptions().Colour(s.colour).Mouse()) {
     backend.autoAdvance = 0;
     backend.SetTime(13, 5, 7, 20);
     app.st.colourScheme = s.scheme;
@@ -254,7 +247,7 @@ const LorTest::Picture kHelpPage{
 TEST(ScreenFrame, BrowserFrameInEveryTable) {
   for (const Scheme& sc : kSchemes) {
     SCOPED_TRACE(sc.name);
-    Rig rig(sc);
+    SchemeRig rig(sc);
     rig.BuildBrowserFrame();
     const Attributes& a = rig.app.screen.attr;
     EXPECT_EQ(LorTest::AttributeLegend(a), LorTest::AttributeLegend(sc.want));
@@ -269,7 +262,7 @@ TEST(ScreenFrame, HelpPageOverTheDialog) {
   for (const Scheme& sc : kSchemes) {
     SCOPED_TRACE(sc.name);
     const Attributes& a = sc.want;
-    Rig rig(sc);
+    SchemeRig rig(sc);
     rig.BuildBrowserFrame();
     const Tui::Frame before = rig.screen();
     rig.backend.PushKey('q');
@@ -302,7 +295,7 @@ TEST(ScreenFrame, HelpPageWithMouse) {
   const Scheme& sc = kSchemes[0];
   const Attributes& a = sc.want;
   {
-    Rig rig(sc);
+    SchemeRig rig(sc);
     rig.app.st.mousePresent = true;
     rig.backend.autoAdvance = 1;
     rig.BuildBrowserFrame();
@@ -320,7 +313,7 @@ TEST(ScreenFrame, HelpPageWithMouse) {
     EXPECT_TRUE(CellIs(rig.screen(), 12, 5, ' ', a.list));  // the page is gone
   }
   {
-    Rig rig(sc);
+    SchemeRig rig(sc);
     rig.app.st.mousePresent = true;
     rig.backend.autoAdvance = 1;
     rig.BuildBrowserFrame();
@@ -334,7 +327,7 @@ TEST(ScreenFrame, HelpPageWithMouse) {
 }
 
 TEST(ScreenFrame, WindowsBanner) {
-  Rig rig(kSchemes[1]);
+  SchemeRig rig(kSchemes[1]);
   rig.app.st.windir = true;
   rig.BuildBrowserFrame();
   EXPECT_TRUE(CellsAre(rig.screen(), 28, 0, " Lor 1.9.xx (Windows) ", rig.app.screen.attr.panel));
@@ -344,7 +337,7 @@ TEST(ScreenFrame, DialogSizes) {
   const Attributes& a = kSchemes[0].want;
   {
     SCOPED_TRACE("cut to 70 x 17");
-    Rig rig(kSchemes[0]);
+    SchemeRig rig(kSchemes[0]);
     Browser::SetUpScreen(rig.app);
     Browser::OpenDialog(rig.app, 100, 30, "Big");
     const Tui::Frame& s = rig.screen();
@@ -362,7 +355,7 @@ TEST(ScreenFrame, DialogSizes) {
   }
   {
     SCOPED_TRACE("the search prompt, 40 x 1");
-    Rig rig(kSchemes[0]);
+    SchemeRig rig(kSchemes[0]);
     Browser::SetUpScreen(rig.app);
     Browser::OpenDialog(rig.app, 40, 1, "Search For");
     const Tui::Frame& s = rig.screen();
@@ -377,7 +370,7 @@ TEST(ScreenFrame, DialogSizes) {
   }
   for (std::string title : {"", "   "}) {
     SCOPED_TRACE("title \"" + title + "\"");
-    Rig rig(kSchemes[0]);
+    SchemeRig rig(kSchemes[0]);
     Browser::SetUpScreen(rig.app);
     Browser::OpenDialog(rig.app, 60, 16, title);
     EXPECT_TRUE(CellsAre(rig.screen(), 9, 4, std::string("\xDA") + std::string(60, kH) + "\xBF",
@@ -395,7 +388,7 @@ TEST(ScreenFrame, TypeLabels) {
                           "     Compressed Program"};
   for (const Scheme& sc : {kSchemes[0], kSchemes[1]}) {
     const Attributes& a = sc.want;
-    Rig rig(sc);
+    SchemeRig rig(sc);
     Browser::SetUpScreen(rig.app);
     Browser::OpenDialog(rig.app, 60, 16, "Topics List");
     Browser::DrawKeyBar(rig.app);
@@ -430,7 +423,7 @@ TEST(ScreenFrame, OtherLabelsAreRightAlignedOrCutFromTheLeft) {
   };
   for (const auto& [text, shown] : cases) EXPECT_EQ(Browser::FitLabel(text), shown) << text;
 
-  Rig rig(kSchemes[0]);
+  SchemeRig rig(kSchemes[0]);
   rig.BuildBrowserFrame(3);
   Browser::ShowLabel(rig.app, "Alpha");
   EXPECT_TRUE(CellsAre(rig.screen(), 56, 1, Blanks(18) + "Alpha", kSchemes[0].want.keyBar));
@@ -442,7 +435,7 @@ TEST(ScreenFrame, OtherLabelsAreRightAlignedOrCutFromTheLeft) {
 TEST(ScreenFrame, TakingTheScreenDown) {
   for (const Scheme& sc : {kSchemes[0], kSchemes[2]}) {
     SCOPED_TRACE(sc.name);
-    Rig rig(sc);
+    SchemeRig rig(sc);
     rig.BuildBrowserFrame();
     EXPECT_EQ(rig.con.OpenWindowCount(), 5);
     Browser::CloseDialog(rig.app);

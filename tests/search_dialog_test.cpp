@@ -6,27 +6,24 @@
 
 #include <string>
 
-#include "core/lor19.h"
-#include "tests/support/browser_fixture.h"
 #include "tests/support/database.h"
+#include "tests/support/rig.h"
 #include "tui/keys.h"
 
 namespace {
 
-using LorTest::BrowserFixture;
 using LorTest::MakeEntry;
+using LorTest::Rig;
 
 struct Started {
   int code = -1;
   bool exhausted = false;
 };
 
-Started Start(BrowserFixture& f) {
+Started Start(Rig& f) {
   Started s;
   try {
-    s.code = Lor19::Start(f.app);
-  } catch (const Dos::ProgramExit& e) {
-    s.code = e.code;
+    s.code = f.Start();
   } catch (const Tui::ScriptExhausted&) {
     s.exhausted = true;
   }
@@ -44,7 +41,7 @@ TEST(SearchDialog, ShowsTheModesTitleAndAFortyCharacterField) {
                         {"-e", "Search For Entry To Edit"},
                         {"-t", "Search For Topic"}};
   for (const Case& c : cases) {
-    BrowserFixture f(LorTest::WithArgs({c.option}));
+    Rig f(LorTest::WithArgs({c.option}));
     f.Database("lor.ini", {});
     f.backend.PushText("abc");
     ASSERT_TRUE(Start(f).exhausted) << c.option;
@@ -65,7 +62,7 @@ TEST(SearchDialog, ShowsTheModesTitleAndAFortyCharacterField) {
 }
 
 TEST(SearchDialog, TheTypedStringIsSearchedAndTheScreenTakenDown) {
-  BrowserFixture f(LorTest::WithArgs({"-k"}));
+  Rig f(LorTest::WithArgs({"-k"}));
   std::string out;
   f.host.CaptureOutput(&out);
   f.Database("lor.ini", {MakeEntry("Intro", "Getting started", "intro.txt")});
@@ -78,7 +75,7 @@ TEST(SearchDialog, TheTypedStringIsSearchedAndTheScreenTakenDown) {
 }
 
 TEST(SearchDialog, TheFieldHoldsFortyCharacters) {
-  BrowserFixture f(LorTest::WithArgs({"-k"}));
+  Rig f(LorTest::WithArgs({"-k"}));
   std::string out;
   f.host.CaptureOutput(&out);
   f.Database("lor.ini", {MakeEntry("Intro", "Getting started", "intro.txt")});
@@ -91,7 +88,7 @@ TEST(SearchDialog, TheFieldHoldsFortyCharacters) {
 
 TEST(SearchDialog, NoStringGivenEndsTheProgramWithCodeOne) {
   {
-    BrowserFixture f(LorTest::WithArgs({"-f"}));
+    Rig f(LorTest::WithArgs({"-f"}));
     f.Database("lor.ini", {});
     f.backend.PushText("  ");  // blanks are no word
     f.backend.PushKey(Keys::kEnter);
@@ -99,7 +96,7 @@ TEST(SearchDialog, NoStringGivenEndsTheProgramWithCodeOne) {
     EXPECT_EQ(f.MessageShown(), "No Search String Given");
   }
   {
-    BrowserFixture f(LorTest::WithArgs({"-f"}));
+    Rig f(LorTest::WithArgs({"-f"}));
     std::string out;
     f.host.CaptureOutput(&out);
     f.Database("lor.ini", {});
