@@ -35,25 +35,28 @@ void ShowAndLeaveUp(Rig& f, std::string_view text) {
 }
 
 TEST(MessageBox, Geometry) {
+  // The box's width and first column, the columns where the prompt and the
+  // message start: the box grows from 31 columns with the message and stays
+  // centred, the prompt centred in it.
   struct Case {
     std::string text;
-    int width, left;
+    int width, left, prompt, at;
   };
   const Case cases[] = {
-      {"Entry Added", 31, 24},
-      {"No Search String Given", 31, 24},
-      {std::string(27, 'x'), 31, 24},
-      {std::string(28, 'x'), 32, 24},
-      {"Failed : Name Already Used 1234567", 38, 21},
-      {"Failed : Name Already Used 12345678", 39, 20},
-      {std::string(76, 'y'), 80, 0},
+      {"Entry Added", 31, 24, 27, 35},
+      {"No Search String Given", 31, 24, 27, 29},
+      {std::string(27, 'x'), 31, 24, 27, 27},
+      {std::string(28, 'x'), 32, 24, 27, 27},
+      {"Failed : Name Already Used 1234567", 38, 21, 27, 24},
+      {"Failed : Name Already Used 12345678", 39, 20, 27, 23},
+      {std::string(76, 'y'), 80, 0, 27, 3},
   };
   for (const Case& c : cases) {
     Rig f;
     ShowBrowser(f);
     ShowAndLeaveUp(f, c.text);
     const int right = c.left + c.width - 1;
-    const int w = c.width - 4;
+    const int prompt = c.prompt, at = c.at;
     const std::string& t = c.text;
     const int len = static_cast<int>(t.size());
     SCOPED_TRACE("message of " + std::to_string(len) + " characters");
@@ -61,7 +64,6 @@ TEST(MessageBox, Geometry) {
     EXPECT_TRUE(f.AllAttr(1, 0, 79, f.attr.dimmedKeyBar));
     // Row 0 of the box: the prompt in the key bar colours, "Any Key" hot.
     EXPECT_TRUE(f.AllAttr(10, c.left, c.left + 8, f.attr.keyBar));
-    const int prompt = c.left + (w - 27 + 2) / 2 + 2;
     EXPECT_EQ(f.Text(10, prompt, prompt + 24), "Press Any Key To Continue");
     EXPECT_TRUE(f.AllAttr(10, prompt + 6, prompt + 12, f.attr.keyBarHot));
     EXPECT_TRUE(f.AllAttr(10, prompt + 13, right, f.attr.keyBar));
@@ -69,7 +71,6 @@ TEST(MessageBox, Geometry) {
       EXPECT_NE(f.Attr(c.left - 1, 10), f.attr.keyBar);
     }
     // The message on row 2, the rest of the box blank in the panel colour.
-    const int at = c.left + (w - len + 2) / 2 + 2;
     EXPECT_EQ(f.Text(12, at, at + len - 1), t);
     EXPECT_EQ(f.Text(12, c.left, at - 1), std::string(at - c.left, ' '));
     for (int r = 11; r <= 13; ++r) EXPECT_TRUE(f.AllAttr(r, c.left, right, f.attr.panel)) << r;
