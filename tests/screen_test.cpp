@@ -23,24 +23,9 @@ using LorTest::ScreenIs;
 
 constexpr char kH = '\xC4', kV = '\xB3', kTL = '\xDA', kTR = '\xBF', kBL = '\xC0', kBR = '\xD9';
 
+// The key bar, and under it its attributes: n the key bar's, k its hot keys'.
 const std::string kKeyBarText = " ESC, BACKSPACE : Exit  F1 : Help  /, F3 : Find ";
-const std::string kKeyBarHot =
-    "n"
-    "kkk"
-    "nn"
-    "kkkkkkkkk"
-    "nnnn"
-    "k"
-    "nnnn"
-    "kk"
-    "nnn"
-    "k"
-    "nnnn"
-    "n"
-    "k"
-    "nn"
-    "kk"
-    "nnnnnnnn";
+const std::string kKeyBarAttr = "nkkknnkkkkkkkkknnnnknnnnkknnnknnnnnknnkknnnnnnnn";
 
 struct Scheme {
   const char* name;
@@ -49,58 +34,40 @@ struct Scheme {
   Attributes want;
 };
 
-// The monochrome column, whatever the scheme.
-constexpr Attributes kMonochrome{.list = 0x07,
-                                 .frameDark = 0x07,
-                                 .frameBright = 0x07,
-                                 .highlight = 0x70,
-                                 .panel = 0x70,
-                                 .panelBright = 0x70,
-                                 .panelDark = 0x70,
-                                 .keyBar = 0x07,
-                                 .keyBarHot = 0x09,
-                                 .background = 0x07,
-                                 .dimmedKeyBar = 0x07,
-                                 .disabledItem = 0x07,
-                                 .keyPress = 0x70};
+// The attribute table: each entry in the default, alternative and monochrome
+// columns.
+struct TableRow {
+  std::uint8_t Attributes::*entry;
+  std::uint8_t columns[3];
+};
+constexpr TableRow kTable[] = {
+    {&Attributes::list, {0x71, 0x71, 0x07}},
+    {&Attributes::frameDark, {0x70, 0x70, 0x07}},
+    {&Attributes::frameBright, {0x7F, 0x7F, 0x07}},
+    {&Attributes::highlight, {0x0F, 0x0F, 0x70}},
+    {&Attributes::panel, {0x9F, 0x1F, 0x70}},
+    {&Attributes::panelBright, {0x9F, 0x1F, 0x70}},
+    {&Attributes::panelDark, {0x90, 0x10, 0x70}},
+    {&Attributes::keyBar, {0xF0, 0x4E, 0x07}},
+    {&Attributes::keyBarHot, {0xF4, 0x4A, 0x09}},
+    {&Attributes::background, {0x88, 0x00, 0x07}},
+    {&Attributes::dimmedKeyBar, {0xF7, 0x47, 0x07}},
+    {&Attributes::disabledItem, {0x97, 0x17, 0x07}},
+    {&Attributes::keyPress, {0x1F, 0x7E, 0x70}},
+};
+enum Column { kDefaultColumn, kAlternativeColumn, kMonochromeColumn };
+Attributes ColumnOf(Column column) {
+  Attributes a;
+  for (const TableRow& row : kTable) a.*row.entry = row.columns[column];
+  return a;
+}
 
-// The attribute table, column by column.
 const Scheme kSchemes[] = {
-    {"default",
-     true,
-     Lor19::ColourScheme::kDefault,
-     {.list = 0x71,
-      .frameDark = 0x70,
-      .frameBright = 0x7F,
-      .highlight = 0x0F,
-      .panel = 0x9F,
-      .panelBright = 0x9F,
-      .panelDark = 0x90,
-      .keyBar = 0xF0,
-      .keyBarHot = 0xF4,
-      .background = 0x88,
-      .dimmedKeyBar = 0xF7,
-      .disabledItem = 0x97,
-      .keyPress = 0x1F}},
-    {"alternative",
-     true,
-     Lor19::ColourScheme::kAlternative,
-     {.list = 0x71,
-      .frameDark = 0x70,
-      .frameBright = 0x7F,
-      .highlight = 0x0F,
-      .panel = 0x1F,
-      .panelBright = 0x1F,
-      .panelDark = 0x10,
-      .keyBar = 0x4E,
-      .keyBarHot = 0x4A,
-      .background = 0x00,
-      .dimmedKeyBar = 0x47,
-      .disabledItem = 0x17,
-      .keyPress = 0x7E}},
-    {"monochrome", false, Lor19::ColourScheme::kDefault, kMonochrome},
+    {"default", true, Lor19::ColourScheme::kDefault, ColumnOf(kDefaultColumn)},
+    {"alternative", true, Lor19::ColourScheme::kAlternative, ColumnOf(kAlternativeColumn)},
+    {"monochrome", false, Lor19::ColourScheme::kDefault, ColumnOf(kMonochromeColumn)},
     // A monochrome adapter ignores the scheme.
-    {"monochrome, -N", false, Lor19::ColourScheme::kAlternative, kMonochrome},
+    {"monochrome, -N", false, Lor19::ColourScheme::kAlternative, ColumnOf(kMonochromeColumn)},
 };
 
 // The program in a scheme, its clock standing at 1:05:07 pm.
@@ -283,7 +250,7 @@ TEST(ScreenFrame, HelpPageOverTheDialog) {
         ASSERT_EQ(rig.screen().cells[row][col], before.cells[row][col]) << col << "," << row;
     }
     Browser::DrawKeyBar(rig.app);
-    EXPECT_TRUE(CellsAre(rig.screen(), 0, 1, kKeyBarText, kKeyBarHot,
+    EXPECT_TRUE(CellsAre(rig.screen(), 0, 1, kKeyBarText, kKeyBarAttr,
                          {{'n', a.keyBar}, {'k', a.keyBarHot}}));
     EXPECT_TRUE(CellsAre(rig.screen(), 56, 1, "   Lor Page (Text file)", a.keyBar));
   }
@@ -402,7 +369,7 @@ TEST(ScreenFrame, TypeLabels) {
       Browser::ShowHelpPage(rig.app);
       EXPECT_TRUE(CellsAre(rig.screen(), 56, 1, labels[type], a.dimmedKeyBar));
       Browser::DrawKeyBar(rig.app);
-      EXPECT_TRUE(CellsAre(rig.screen(), 0, 1, kKeyBarText, kKeyBarHot,
+      EXPECT_TRUE(CellsAre(rig.screen(), 0, 1, kKeyBarText, kKeyBarAttr,
                            {{'n', a.keyBar}, {'k', a.keyBarHot}}));
       EXPECT_TRUE(CellsAre(rig.screen(), 56, 1, labels[type], a.keyBar));
     }
