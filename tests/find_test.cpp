@@ -64,12 +64,17 @@ void EnterTopic(Rig& f, std::uint32_t record) {
   ++path.depth;
 }
 
+// Starts a walk for text and steps it to its end, up to `records` records a step.
+void WalkToTheEnd(Finder& finder, std::string_view text, std::uint32_t records) {
+  finder.Start(text);
+  while (!finder.Step(records)) {
+  }
+}
+
 // Every result of a finished walk as "topic path: Name", read back from its
 // database through its place.
 std::vector<std::string> FindAll(Finder& finder, std::string_view text) {
-  finder.Start(text);
-  while (!finder.Step(3)) {
-  }
+  WalkToTheEnd(finder, text, 3);
   std::vector<std::string> shown;
   for (std::uint32_t n = 1; n <= finder.Count(); ++n) {
     LorLib::Entry entry;
@@ -199,9 +204,7 @@ TEST(FindMatch, TheFirst65000AreKeptNameMatchesFirst) {
   f.LoadSettings();
   Finder finder(f.app);
   for (const Case& c : cases) {
-    finder.Start(c.text);
-    while (!finder.Step(4096)) {
-    }
+    WalkToTheEnd(finder, c.text, 4096);
     LorLib::Entry last;
     ASSERT_TRUE(finder.Read(finder.Place(finder.Count()), last));
     EXPECT_EQ(finder.More(), c.text != "has") << c.text;
@@ -220,9 +223,7 @@ TEST(FindLanding, ThePathLeadsToThePlaceWithEachBarOnTheTopicEntered) {
   WriteTree(f);
   f.LoadSettings();
   Finder finder(f.app);
-  finder.Start("ray");
-  while (!finder.Step(100)) {
-  }
+  WalkToTheEnd(finder, "ray", 100);
   // GAMMA ray by its Name, then Beta page by its Description.
   ASSERT_EQ(finder.Count(), 2u);
   finder.LandOn(finder.Place(1));
@@ -268,9 +269,7 @@ TEST(FindLanding, TheBarIsInViewOnLongLists) {
     path.levels[0].current.Set(c.rootFirstBefore);
     path.levels[0].first.Set(c.rootFirstBefore);
     Finder finder(f.app);
-    finder.Start(c.text);
-    while (!finder.Step(1000)) {
-    }
+    WalkToTheEnd(finder, c.text, 1000);
     // The sub's entry is the last result (the root's own of that Description,
     // where there is one, comes before it).
     ASSERT_GE(finder.Count(), 1u) << c.text;
@@ -288,9 +287,7 @@ TEST(FindRead, ARecordGoneSinceTheWalkReadsEmpty) {
   WriteTree(f);
   f.LoadSettings();
   Finder finder(f.app);
-  finder.Start("zeta");
-  while (!finder.Step(100)) {
-  }
+  WalkToTheEnd(finder, "zeta", 100);
   ASSERT_EQ(finder.Count(), 1u);
   f.Database("lor.ini", {MakeEntry("Alpha", "Topic of letters", "alpha.lor", kTopic)});
   LorLib::Entry entry = MakeEntry("left over");
