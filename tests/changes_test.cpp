@@ -505,6 +505,65 @@ TEST_F(DeleteDialog, ClicksOnItsZones) {
   }
 }
 
+// The delete question over the browser's dialog, no zone lit, the pointer below
+// it: the key line on the box's first row, the question on its third, the
+// shadow, the key bar dimmed.
+const LorTest::Picture kDeleteDialog{
+    {
+        "                                  Lor 1.9.xx                           12:00 am ",
+        " ESC, BACKSPACE : Exit  F1 : Help  /, F3 : Find                                 ",
+        "                                                                                ",
+        "       ┌────────────────────────────────────────────────────────────────┐       ",
+        "       │ ┌────────────────────────────────────────────────────────────┐ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                      Y : Yes  N : No                       │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                     Delete This Entry?                     │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ └────────────────────────────────────────────────────────────┘ │       ",
+        "       └────────────────────────────────────────────────────────────────┘       ",
+        "                                                                                ",
+        "                                                                                ",
+    },
+    {
+        "pppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppp",
+        "mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm",
+        "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+        "gggggggbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbdggggggg",
+        "gggggggbldddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldlllllllllllllllllllkkkKkkkkkkkkKkkkkkkkkklllllllllllllllllllbld..ggggg",
+        "gggggggbldlllllllllllllllllllpppppppppppppppppppppp..lllllllllllllllllbld..ggggg",
+        "gggggggbldlllllllllllllllllllpppppppppppppppppppppp..lllllllllllllllllbld..ggggg",
+        "gggggggbldlllllllllllllllllllpppppppppppppppppppppp..lllllllllllllllllbld..ggggg",
+        "gggggggbldlllllllllllllllllllll......................lllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllll*lllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbld..ggggg",
+        "gggggggbddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddd..ggggg",
+        "ggggggggg..................................................................ggggg",
+        "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+    }};
+
 TEST_F(DeleteDialog, LayoutAndTheZoneUnderThePointer) {
   con.Flush();
   const Tui::Frame before = con.Screen();
@@ -527,14 +586,14 @@ TEST_F(DeleteDialog, LayoutAndTheZoneUnderThePointer) {
     const bool noLit = CellsAre(f, 40, 10, keys.substr(9, 8), "pppp ppp", legend);
     const bool none =
         CellsAre(f, 29, 10, "   Y : Yes  N : No    ", "kkkhkkkkkkkkhkkkkkkkkk", legend);
-    if (step == 0 && none) {
-      EXPECT_TRUE(CellsAre(f, 29, 12, "  Delete This Entry?  ", "q", legend));
-      EXPECT_TRUE(CellsAre(f, 51, 11, "  ", LorTest::kShadow));  // the shadow
-      EXPECT_TRUE(CellsAre(f, 31, 14, std::string(22, ' '), LorTest::kShadow));
-    }
     if (step == 0 && yesLit) step = 1;
     if (step == 1 && noLit) step = 2;
-    if (step == 2 && none) step = 3;
+    if (step == 2 && none) {
+      // The whole dialog once the pointer has left it (it opens with Yes lit:
+      // the pointer starts there).
+      EXPECT_TRUE(LorTest::ScreenIs(f, kDeleteDialog, LorTest::AttributeLegend(a)));
+      step = 3;
+    }
   }
   EXPECT_EQ(step, 3);
   for (int r = 2; r < Tui::kScreenRows; ++r) {
