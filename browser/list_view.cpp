@@ -165,14 +165,11 @@ int KeyBarZone(int column) {
 }
 
 ListPosition LevelRows::Position() {
-  const Lor19::TopicLevel& level = app_.st.path.Current();
-  return {level.current.Get(), level.first.Get()};
+  return app_.st.path.Current().Position();
 }
 
 void LevelRows::SetPosition(ListPosition p) {
-  Lor19::TopicLevel& level = app_.st.path.Current();
-  level.current.Set(p.current);
-  level.first.Set(p.first);
+  app_.st.path.Current().SetPosition(p);
 }
 
 const LorLib::Entry& LevelRows::Read(std::uint32_t n) {

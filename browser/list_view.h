@@ -44,12 +44,8 @@ struct BrowserSession {
   LorLib::Entry highlighted;
 };
 
-// The highlighted record and the record on the first row of one level.
-struct ListPosition {
-  std::uint32_t current = 1;
-  std::uint32_t first = 1;
-  friend bool operator==(const ListPosition&, const ListPosition&) = default;
-};
+// The (current, first) pair the topic levels keep, used for every list box.
+using Lor19::ListPosition;
 
 // --- arithmetic, without a screen
 
