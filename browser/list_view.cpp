@@ -289,9 +289,7 @@ bool MoveInList(Lor19::App& app, ListRows& rows, int key) {
 }
 
 int ReadListKey(Lor19::App& app, ListRows& rows, ListReading& how) {
-  Lor19::ProgramState& st = app.st;
-  Lor19::MouseCellState& last = app.lastMouse;
-  const bool mouse = st.mousePresent;
+  const bool mouse = app.pointer.present;
   bool repeat = false;
   int key = 0;
   bool buttonDown = false;
@@ -299,8 +297,7 @@ int ReadListKey(Lor19::App& app, ListRows& rows, ListReading& how) {
   int wheel = 0;  // notches turned and not yet acted on
 
   if (mouse && how.wait) {
-    const Tui::MouseState m = app.con.MouseStatus();
-    MouseCell(m.x, m.y, last.column, last.row);
+    const Tui::MouseState m = NotePointer(app);
     wheel = m.wheel;
     ShowPointer(app);
     buttonDown = (m.buttons & 3) != 0;
@@ -312,29 +309,18 @@ int ReadListKey(Lor19::App& app, ListRows& rows, ListReading& how) {
   do {
     // A button still down (on a scroll arrow it repeats) is work at hand: the
     // first pass reads it before any wait for input.
-    key = buttonDown || !how.wait ? app.tk.PollKeyWithoutWaiting() : app.tk.PollKey();
-    if (!how.findBox) key = ListKey(key);
+    const PointerPass pass = PollKeyAndPointer(app, !buttonDown && how.wait);
+    key = how.findBox ? pass.key : ListKey(pass.key);
     buttonDown = false;
-    if (key != 0) {
-      HidePointer(app);
-      st.pointerHiddenByTyping = true;
-    }
     const std::uint32_t noted = rows.Position().current;
     repeat = false;
     if (!mouse) continue;
 
-    const Tui::MouseState m = app.con.MouseStatus();
-    int column = 0, row = 0;
-    MouseCell(m.x, m.y, column, row);
-    const bool left = (m.buttons & 1) != 0;
-    const bool right = (m.buttons & 2) != 0;
-    wheel += m.wheel;
-    if (column != last.column || row != last.row || left) {
-      st.pointerHiddenByTyping = false;
-      ShowPointer(app);
-      last.column = column;
-      last.row = row;
-    }
+    const int column = pass.column;
+    const int row = pass.row;
+    const bool left = pass.left;
+    const bool right = pass.right;
+    wheel += pass.wheel;
 
     if (!left && !right) {
       const int zone = row == kKeyBarRow ? KeyBarZone(column) : 0;
@@ -417,7 +403,7 @@ int ReadListKey(Lor19::App& app, ListRows& rows, ListReading& how) {
           MoveHighlight(app, rows, 0);
           ShowPointer(app);
         }
-        PopUpMenu(app, column, row, rows.Buffer().Type(), key);
+        key = PopUpMenu(app, column, row, count, rows.Buffer().Type());
         rows.DrawKeyBar();
       } else if (column == kScrollColumn && row == kScrollUpRow) {
         if (p.current > 1) key = Keys::kPgUp;

@@ -48,10 +48,6 @@ struct TopicPath {
   TopicLevel& Current() { return levels[depth]; }
 };
 
-enum class ColourScheme : std::uint16_t { kDefault = 0, kAlternative = 1 };
-
-inline constexpr std::uint16_t kNoTypeShown = 7;
-
 struct ProgramState {
   // Command line.
   Text128 argumentLine;  // words not yet processed
@@ -65,17 +61,12 @@ struct ProgramState {
   Text128 editorTemplate;
   Text128 temporaryDirectory;
   bool tempSet = false;
-  bool windir = false;
 
   // Process-wide flags.
   bool changesAllowed = true;
   bool found = false;
-  bool mousePresent = false;
-  bool pointerHiddenByTyping = false;
   bool viewCompressed = false;
   bool editCompressed = false;
-  ColourScheme colourScheme = ColourScheme::kDefault;
-  std::uint16_t lastShownType = kNoTypeShown;
   // After a resumed hand-off: how the command the caller ran for it ended, when
   // it could not start or failed (told once, by the next browser run or
   // search); else empty.

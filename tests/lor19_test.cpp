@@ -57,7 +57,7 @@ Outcome StartWith(const std::vector<std::string>& args, int escapes) {
   }
   o.browserRuns = backend.fullScreenBegins;
   o.changesAllowed = app.st.changesAllowed;
-  o.scheme = app.st.colourScheme;
+  o.scheme = app.screen.colourScheme;
   o.fullScreenAtEnd = con.FullScreen();
   return o;
 }
