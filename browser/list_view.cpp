@@ -106,7 +106,8 @@ ListPosition LastPage(std::uint32_t count) {
 int ThumbIndex(std::uint32_t current, std::uint32_t count) {
   if (current == count) return 9;
   if (current == 1) return 0;
-  // Single precision, as the thumb always was.
+  // Single precision: for every list of up to 65000 entries it gives the cell
+  // that double precision gives.
   const float share = static_cast<float>(current) / static_cast<float>(count) * 10.0f;
   const int p = static_cast<int>(share);
   return p > 9 ? 9 : p;

@@ -37,7 +37,7 @@ struct BrowserSession {
   // The entry most recently read for display or opening (normally the
   // highlighted one), or what an entry form that was not accepted left in it.
   LorLib::Entry entry;
-  // FALSE until the buffer has held an entry in this call of the loop.
+  // false until the buffer has held an entry in this call of the loop.
   bool entryHeld = false;
   // The entry under the bar as it was last drawn: the one a delete or an amend
   // is about, whatever the file holds by then (another program may change it).
@@ -63,7 +63,7 @@ ListPosition TrackJump(ListPosition p, std::uint32_t count, int screenRow);
 // kWheelStep entries a notch, within 1..count.
 inline constexpr int kWheelStep = 3;
 std::uint32_t WheelTarget(std::uint32_t current, std::uint32_t count, int notches);
-// TRUE when the level's remembered position cannot be shown as it stands
+// true when the level's remembered position cannot be shown as it stands
 // (current beyond the list, a window past the last full page, or a bar
 // outside the window), so the level starts again at its first entry.
 bool NeedsReset(ListPosition p, std::uint32_t count);
@@ -124,7 +124,7 @@ struct ListReading {
   // kRowClicked + the row instead of the row's letter; a right click on a row
   // gives the same (no menu: the box makes no change).
   bool findBox = false;
-  // FALSE: one pass without waiting, 0 when nothing came (a box with work
+  // false: one pass without waiting, 0 when nothing came (a box with work
   // of its own at hand checks the input between its slices of work); the
   // mouse is then read in the pass only.
   bool wait = true;
@@ -143,7 +143,7 @@ void DrawScrollBar(Lor19::App& app, ListRows& rows);
 // scrolls (drawn without the rest of the box, which a window may cover).
 void EraseScrollBar(Lor19::App& app);
 // Applies a movement key (Up, Down, PgUp, PgDn, Ctrl+PgUp, Ctrl+PgDn) to the
-// list on screen by the list's rules, redrawing what it changed; FALSE for
+// list on screen by the list's rules, redrawing what it changed; false for
 // any other key.
 bool MoveInList(Lor19::App& app, ListRows& rows, int key);
 int ReadListKey(Lor19::App& app, ListRows& rows, ListReading& how);

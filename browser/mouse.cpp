@@ -52,6 +52,16 @@ void WaitForButtonRelease(Lor19::Display d) {
   } while (ButtonsDown(m));
 }
 
+void WaitForKeyOrLeftClick(Lor19::Display d) {
+  bool left = false;
+  int key = Keys::kNone;
+  do {
+    if (d.pointer.present) left = (d.con.MouseStatus().buttons & 1) != 0;
+    key = d.tk.PollKey();
+  } while (key == Keys::kNone && !left);
+  if (left) WaitForButtonRelease(d);
+}
+
 Tui::MouseState NotePointer(Lor19::Display d) {
   const Tui::MouseState m = d.con.MouseStatus();
   d.pointer.last = MouseCell(m.x, m.y);

@@ -14,6 +14,10 @@ void ShowPointer(Lor19::Display d);
 void HidePointer(Lor19::Display d);
 // With a mouse present, waits (keeping the clock up) until no button is down.
 void WaitForButtonRelease(Lor19::Display d);
+// Waits for any key, which is dropped, or (with a mouse) a left click, whose
+// release is waited for as well so that the click does not reach the screen
+// below.
+void WaitForKeyOrLeftClick(Lor19::Display d);
 // A mouse position in driver units as a screen cell.
 inline Lor19::CellPosition MouseCell(int x, int y) {
   return {x / 8, y / 8};

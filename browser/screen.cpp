@@ -183,14 +183,7 @@ void ShowHelpPage(Lor19::Display d) {
     d.tk.WriteText(help, line.text, s.attr.panel);
   }
 
-  // Any key or the left button ends the page; the key is dropped.
-  bool leftDown = false;
-  int key = 0;
-  do {
-    if (mouse) leftDown = (d.con.MouseStatus().buttons & 1) != 0;
-    key = d.tk.PollKey();
-  } while (key == 0 && !(mouse && leftDown));
-  if (leftDown) WaitForButtonRelease(d);
+  WaitForKeyOrLeftClick(d);
   d.con.CloseWindow(help);
 }
 

@@ -32,7 +32,7 @@ std::string_view UnsafeReason(FileSys2::Unsafe why) {
   }
 }
 
-// Reads the history file raw, field by field, one ReadBlock each. TRUE when a
+// Reads the history file raw, field by field, one ReadBlock each. true when a
 // whole, usable record was read.
 //
 // The history decides what runs next, so only a regular file of this user

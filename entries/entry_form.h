@@ -7,7 +7,7 @@
 
 namespace Entries {
 
-// TRUE when the user accepted with Enter and at least one field changed.
+// true when the user accepted with Enter and at least one field changed.
 // The entry holds the user's edits afterwards whatever the result.
 bool EntryForm(Lor19::Display d, LorLib::Entry& entry);
 

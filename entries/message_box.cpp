@@ -21,7 +21,8 @@ void MessageBox(Lor19::Display d, std::string_view text) {
 
   con.SetAttr(d.screen.header, 1, 0, 79, attr.dimmedKeyBar);
 
-  // The prompt is measured with its braces, as it always was.
+  // The width counts the prompt with its braces (27 cells; it shows 25), so
+  // no box is narrower than 31 columns and the prompt is centred in that one.
   const int w = static_cast<int>(std::max(text.size(), kPrompt.size()));
   const int x = (80 - w - 4) / 2;
   Tui::Window shadow = con.OpenWindow(x + 2, 11, w + 4, 4, 0x00, true);
@@ -32,15 +33,7 @@ void MessageBox(Lor19::Display d, std::string_view text) {
   con.GotoXY(box, (w - static_cast<int>(text.size()) + 2) / 2 + 2, 2);
   d.tk.WriteText(box, text, attr.panel);
 
-  const bool mouse = d.pointer.present;
-  bool left = false;
-  for (;;) {
-    if (mouse) left = (con.MouseStatus().buttons & 1) != 0;
-    const int key = d.tk.PollKey();
-    if (key != 0 || left) break;
-  }
-  // The click must not reach the screen below.
-  if (left) Browser::WaitForButtonRelease(d);
+  Browser::WaitForKeyOrLeftClick(d);
 
   con.CloseWindow(box);
   con.CloseWindow(shadow);

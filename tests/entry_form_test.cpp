@@ -159,7 +159,7 @@ TEST_F(Form, FieldsKeepTheirRulesAfterEditing) {
   }
 }
 
-// The answer at the end: TRUE only for Enter with a field changed. The entry
+// The answer at the end: true only for Enter with a field changed. The entry
 // holds the edits whatever the answer.
 TEST_F(Form, AcceptedOnlyWithAChange) {
   struct Case {
