@@ -10,14 +10,6 @@ namespace Browser {
 
 namespace {
 
-// The three columns of the attribute table.
-constexpr Lor19::Attributes kAlternative{0x71, 0x70, 0x7F, 0x0F, 0x1F, 0x1F, 0x10,
-                                         0x4E, 0x4A, 0x00, 0x47, 0x17, 0x7E};
-constexpr Lor19::Attributes kDefault{0x71, 0x70, 0x7F, 0x0F, 0x9F, 0x9F, 0x90,
-                                     0xF0, 0xF4, 0x88, 0xF7, 0x97, 0x1F};
-constexpr Lor19::Attributes kMonochrome{0x07, 0x07, 0x07, 0x70, 0x70, 0x70, 0x70,
-                                        0x07, 0x09, 0x07, 0x07, 0x07, 0x70};
-
 // Columns 0..33 hold the three zones every screen has; 34..47 the find keys.
 constexpr std::string_view kKeyBar = " {ESC}, {BACKSPACE} : E@xit  {F1} : @Help  {/}, {F3} : Find ";
 constexpr int kTypeLabelColumn = 79 - 23;
@@ -71,14 +63,15 @@ std::string_view TypeLabel(std::uint16_t type) {
 void SetUpScreen(Lor19::Display d) {
   Lor19::ScreenState& s = d.screen;
   if (d.con.IsColour()) {
-    s.attr = d.screen.colourScheme == Lor19::ColourScheme::kAlternative ? kAlternative : kDefault;
+    s.attr = s.colourScheme == Lor19::ColourScheme::kAlternative ? Lor19::kAlternativeAttributes
+                                                                 : Lor19::kDefaultAttributes;
     d.con.SetBrightBackgrounds();
   } else {
-    s.attr = kMonochrome;
+    s.attr = Lor19::kMonochromeAttributes;
   }
   s.background = d.con.OpenWindow(0, 0, 80, 25, s.attr.background, false);
   s.header = d.con.OpenWindow(0, 0, 80, 2, s.attr.panel, false);
-  const std::string banner = std::string(kVersion) + (d.screen.windir ? " (Windows)" : "");
+  const std::string banner = std::string(kVersion) + (s.windir ? " (Windows)" : "");
   d.tk.WriteCentred(s.header, banner, s.attr.panel, 0, 80, 0, false);
   d.con.SetAttr(s.header, 1, 0, 79, s.attr.keyBar);
   d.tk.SetClock(IOLib::ClockSettings{

@@ -27,6 +27,15 @@ struct Attributes {
   std::uint8_t keyPress = 0x1F;
 };
 
+// The three columns of the attribute table: colour in the default scheme and
+// in the alternative one (-n), and monochrome.
+inline constexpr Attributes kDefaultAttributes{0x71, 0x70, 0x7F, 0x0F, 0x9F, 0x9F, 0x90,
+                                               0xF0, 0xF4, 0x88, 0xF7, 0x97, 0x1F};
+inline constexpr Attributes kAlternativeAttributes{0x71, 0x70, 0x7F, 0x0F, 0x1F, 0x1F, 0x10,
+                                                   0x4E, 0x4A, 0x00, 0x47, 0x17, 0x7E};
+inline constexpr Attributes kMonochromeAttributes{0x07, 0x07, 0x07, 0x70, 0x70, 0x70, 0x70,
+                                                  0x07, 0x09, 0x07, 0x07, 0x07, 0x70};
+
 enum class ColourScheme : std::uint16_t { kDefault = 0, kAlternative = 1 };
 
 inline constexpr std::uint16_t kNoTypeShown = 7;
