@@ -136,17 +136,17 @@ inline constexpr int kRowClicked = 0x10000;  // + list row 0..15, outside every 
 
 // --- drawing and reading
 
-void DrawRows(Lor19::App& app, ListRows& rows);
-void MoveHighlight(Lor19::App& app, ListRows& rows, int delta);
-void DrawScrollBar(Lor19::App& app, ListRows& rows);
+void DrawRows(Lor19::Display d, ListRows& rows);
+void MoveHighlight(Lor19::Display d, ListRows& rows, int delta);
+void DrawScrollBar(Lor19::Display d, ListRows& rows);
 // The sunken box's edge where the scroll bar was, for a list that no longer
 // scrolls (drawn without the rest of the box, which a window may cover).
-void EraseScrollBar(Lor19::App& app);
+void EraseScrollBar(Lor19::Display d);
 // Applies a movement key (Up, Down, PgUp, PgDn, Ctrl+PgUp, Ctrl+PgDn) to the
 // list on screen by the list's rules, redrawing what it changed; false for
 // any other key.
-bool MoveInList(Lor19::App& app, ListRows& rows, int key);
-int ReadListKey(Lor19::App& app, ListRows& rows, ListReading& how);
+bool MoveInList(Lor19::Display d, ListRows& rows, int key);
+int ReadListKey(Lor19::Display d, ListRows& rows, ListReading& how);
 
 // The same on the level at the current depth.
 inline void DrawRows(Lor19::App& app, BrowserSession& session) {
