@@ -50,7 +50,7 @@ struct ScreenState {
   Tui::Window frame = 0;
   Tui::Window list = 0;
 
-  ColourScheme colourScheme = ColourScheme::kDefault;  // chosen by the -n option
+  ColourScheme colourScheme = ColourScheme::kDefault;  // -n chooses the alternative
   bool windir = false;                                 // windir is set: the banner says "(Windows)"
   // The type whose label the key bar shows, or kNoTypeShown; a redrawn key
   // bar shows it again.
