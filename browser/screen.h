@@ -1,6 +1,7 @@
-// The screen frame: the attribute table, the background and the two-line
-// header with banner, clock and key bar, the raised dialog with its shadow,
-// the help page and the entry type label.
+// The screen frame: the attribute table chosen for the console, the background
+// and the two-line header with banner, clock and key bar, the raised dialog
+// with its shadow, the help page and the entry type label. Everything here
+// draws with a Lor19::Display.
 #pragma once
 
 #include <cstdint>
