@@ -32,7 +32,7 @@ std::string_view UnsafeReason(FileSys2::Unsafe why) {
   }
 }
 
-// Reads the history file raw, field by field, one ReadBlock each. TRUE when a
+// Reads the history file raw, field by field, one ReadBlock each. true when a
 // whole, usable record was read.
 //
 // The history decides what runs next, so only a regular file of this user
@@ -87,7 +87,7 @@ void LoadSettings(App& app) {
   st.editCompressed = false;
 
   Text128 ignored;  // only whether windir is set matters
-  st.windir = app.host.GetEnvValue("windir", ignored);
+  app.screen.windir = app.host.GetEnvValue("windir", ignored);
   // Templates are text, read from the locale like the command line.
   if (!app.host.GetEnvText("VIEWER", st.viewerTemplate)) st.viewerTemplate.Assign("Read %f %i");
   if (!app.host.GetEnvText("EDITOR", st.editorTemplate)) st.editorTemplate.Assign("EDIT %f");
@@ -95,7 +95,7 @@ void LoadSettings(App& app) {
 
   DetectMouse(app);
 
-  st.colourScheme = ColourScheme::kDefault;
+  app.screen.colourScheme = ColourScheme::kDefault;
   st.path.depth = 0;
   st.found = false;
   st.changesAllowed = true;
@@ -136,14 +136,14 @@ void LoadSettings(App& app) {
     root.databaseFileName = st.rootDatabasePath;
   }
 
-  st.lastShownType = kNoTypeShown;
+  app.screen.lastShownType = kNoTypeShown;
   st.savedArgumentLine = st.argumentLine;
 }
 
 void DetectMouse(App& app) {
-  app.st.mousePresent = app.con.MouseReset();
+  app.pointer.present = app.con.MouseReset();
   Browser::WaitForButtonRelease(app);
-  app.st.pointerHiddenByTyping = false;
+  app.pointer.hiddenByTyping = false;
 }
 
 }  // namespace Lor19

@@ -49,7 +49,7 @@ Outcome StartWith(const std::vector<std::string>& args, int escapes) {
   o.code = rig.Start();
   o.browserRuns = rig.backend.fullScreenBegins;
   o.changesAllowed = rig.app.st.changesAllowed;
-  o.scheme = rig.app.st.colourScheme;
+  o.scheme = rig.app.screen.colourScheme;
   o.fullScreenAtEnd = rig.con.FullScreen();
   return o;
 }
@@ -249,7 +249,7 @@ TEST_F(QuotedNames, TheHistoryFileSavesEachStringAsOneWord) {
   ASSERT_EQ(rig.Start(), 255);
   const std::string history = drive.Read("tmp/lor.hst");
   ASSERT_EQ(history.size(), 2714u);
-  // saved before the line is upper-cased, as a start always saved it
+  // the line is saved before it is upper-cased: the history holds it as typed
   EXPECT_EQ(std::string(history.c_str() + 2582), "Lor\x7FPage Page\x7FLor");
   EXPECT_EQ(history[2710], 2);  // the argument count
 }

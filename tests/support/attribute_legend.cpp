@@ -2,7 +2,7 @@
 
 namespace LorTest {
 
-Legend AttributeLegend(const Browser::Attributes& a) {
+Legend AttributeLegend(const Lor19::Attributes& a) {
   return {{'g', a.background},   {'.', kShadow},     {'l', a.list},      {'d', a.frameDark},
           {'b', a.frameBright},  {'h', a.highlight}, {'p', a.panel},     {'B', a.panelBright},
           {'D', a.panelDark},    {'k', a.keyBar},    {'K', a.keyBarHot}, {'m', a.dimmedKeyBar},

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "browser/screen.h"
+#include "core/screen_state.h"
 #include "tests/support/screen_check.h"
 
 namespace LorTest {
@@ -16,6 +16,6 @@ inline constexpr std::uint8_t kShadow = 0x00;
 // g background, . shadow, l list, d/b frame dark/bright, h highlight,
 // p panel, B/D panel bright/dark, k key bar, K its hot keys, m the dimmed key
 // bar, x a disabled item, r a key being pressed.
-Legend AttributeLegend(const Browser::Attributes& a);
+Legend AttributeLegend(const Lor19::Attributes& a);
 
 }  // namespace LorTest

@@ -77,7 +77,7 @@ class Rig {
   Lor19::App app;
   // The attribute table the screen set-up installed (the default scheme's
   // before it).
-  const Browser::Attributes& attr = app.screen.attr;
+  const Lor19::Attributes& attr = app.screen.attr;
 
   // The host path of drive C: ("/tmp/..."), and of a file under it.
   const std::string& Drive() const { return drive_; }
