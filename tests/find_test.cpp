@@ -45,6 +45,14 @@ void WriteTree(Rig& f) {
   std::filesystem::create_symlink(f.dir / "lor.ini", f.dir / "again.lor");
 }
 
+// The program with the tree on drive C: and its settings read.
+struct TreeRig : Rig {
+  TreeRig() {
+    WriteTree(*this);
+    LoadSettings();
+  }
+};
+
 // Goes down from the level on screen into its topic at record, as Enter does.
 void EnterTopic(Rig& f, std::uint32_t record) {
   Lor19::TopicPath& path = f.app.st.path;
@@ -121,9 +129,7 @@ TEST(FindMatch, NamesFirstInWalkOrderThenDescriptionsIgnoringCase) {
       {{3}, "", {"Zeta: Back", "Zeta: gammadion", "Zeta: Missing"}},
   };
   for (const Case& c : cases) {
-    Rig f;
-    WriteTree(f);
-    f.LoadSettings();
+    TreeRig f;
     for (std::uint32_t record : c.enter) EnterTopic(f, record);
     Finder finder(f.app);
     EXPECT_EQ(FindAll(finder, c.text), c.want)
@@ -132,9 +138,7 @@ TEST(FindMatch, NamesFirstInWalkOrderThenDescriptionsIgnoringCase) {
 }
 
 TEST(FindMatch, ANewTextDropsTheWalkInProgress) {
-  Rig f;
-  WriteTree(f);
-  f.LoadSettings();
+  TreeRig f;
   Finder finder(f.app);
   finder.Start("");
   EXPECT_FALSE(finder.Step(1));
@@ -219,9 +223,7 @@ TEST(FindMatch, TheFirst65000AreKeptNameMatchesFirst) {
 }
 
 TEST(FindLanding, ThePathLeadsToThePlaceWithEachBarOnTheTopicEntered) {
-  Rig f;
-  WriteTree(f);
-  f.LoadSettings();
+  TreeRig f;
   Finder finder(f.app);
   WalkToTheEnd(finder, "ray", 100);
   // GAMMA ray by its Name, then Beta page by its Description.
@@ -283,9 +285,7 @@ TEST(FindLanding, TheBarIsInViewOnLongLists) {
 }
 
 TEST(FindRead, ARecordGoneSinceTheWalkReadsEmpty) {
-  Rig f;
-  WriteTree(f);
-  f.LoadSettings();
+  TreeRig f;
   Finder finder(f.app);
   WalkToTheEnd(finder, "zeta", 100);
   ASSERT_EQ(finder.Count(), 1u);
