@@ -388,12 +388,7 @@ TEST(BrowserOpen, WithTempSetTheBrowserHandsOffAtTheHighlightedEntry) {
   f.LoadSettings();
   f.SetUpBrowserScreen();
   f.backend.PushKeys({Keys::kEnter, Keys::kDown, Keys::kEnter});
-  try {
-    f.RunLoop();
-    FAIL() << "no hand-off";
-  } catch (const Dos::ProgramExit& e) {
-    EXPECT_EQ(e.code, 255);
-  }
+  EXPECT_EQ(LorTest::ExitCodeOf([&] { f.RunLoop(); }), 255) << "a hand-off";
   EXPECT_EQ(f.Log("logview"), "");  // the caller runs it
   const std::string history = temp.Read("lor.hst");
   ASSERT_EQ(history.size(), 2714u);

@@ -110,12 +110,7 @@ class Search : public ::testing::Test {
 
   // Searches, and returns the exit code a hand-off ended the program with (-1: none).
   int Run(int mode, std::string_view string) {
-    try {
-      Entries::SearchEntries(*app, mode, Lor19::Text128(string));
-    } catch (const Dos::ProgramExit& end) {
-      return end.code;
-    }
-    return -1;
+    return LorTest::ExitCodeOf([&] { Entries::SearchEntries(*app, mode, Lor19::Text128(string)); });
   }
 
   std::string Log() const { return drive.Exists("log") ? drive.Read("log") : ""; }
