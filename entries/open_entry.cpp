@@ -3,44 +3,13 @@
 #include "db/dos.h"
 #include "db/filelib2.h"
 #include "db/filesys2.h"
+#include "entries/history.h"
 
 namespace Entries {
 
 namespace {
 
 using Text128 = PasFun::Str<128>;
-
-// Writes the whole history file; FALSE when any step failed. Like the batch
-// file it is written under a fresh private name and renamed over the old one:
-// in a shared TEMP a link, a FIFO or another user's file standing at the name
-// (which a failed delete would leave there) is replaced, never written through.
-bool WriteHistoryFile(Lor19::App& app, std::string_view name) {
-  FileSys2::FileSystem& fs = app.fs;
-  const Lor19::ProgramState& st = app.st;
-  FileSys2::FileRec f;
-  fs.OpenReplacement(f, name);
-  if (f.result != FileSys2::fileOk) return false;
-  bool ok = true;
-  auto put = [&](const void* p, std::size_t n) {
-    fs.WriteBlock(f, p, static_cast<std::uint16_t>(n));
-    if (f.result != FileSys2::fileOk) ok = false;
-  };
-  PasFun::LeU16 depth, count, changes;
-  depth.Set(st.path.depth);
-  count.Set(HistoryArgumentCount(st));
-  changes.Set(st.changesAllowed ? 1 : 0);
-  put(depth.b, sizeof depth.b);
-  put(st.path.levels, sizeof st.path.levels);
-  put(st.savedArgumentLine.c, sizeof st.savedArgumentLine.c);
-  put(count.b, sizeof count.b);
-  put(changes.b, sizeof changes.b);
-  if (!ok) {
-    fs.CloseFile(f);  // the unfinished file goes
-    return false;
-  }
-  fs.CommitReplacement(f);
-  return f.result == FileSys2::fileOk;
-}
 
 // The hand-off batch file, written afresh: "@echo off" and the command.
 bool WriteBatchFile(Lor19::App& app, std::string_view name, std::string_view command) {
@@ -160,20 +129,12 @@ std::string RunEntryCommand(Lor19::App& app, std::string_view fileArgument,
   return HandOffCommand(app, command.View());
 }
 
-std::uint16_t HistoryArgumentCount(const Lor19::ProgramState& st) {
-  // The live count of a search option is already one lower than the words of
-  // the saved line, which still begins with the option and its string; the
-  // resumed start replays that whole line, so its words are the count.
-  if (st.argumentCount == 0) return 0;
-  return static_cast<std::uint16_t>(PasFun::CountWords(st.savedArgumentLine.View()));
-}
-
 std::string HandOffCommand(Lor19::App& app, std::string_view command) {
   Lor19::ProgramState& st = app.st;
   if (st.tempSet) {
-    std::string history = st.temporaryDirectory.ToString() + "\\lor.hst";
-    std::string batch = st.temporaryDirectory.ToString() + "\\lor.bat";
-    const bool historyWritten = WriteHistoryFile(app, history);
+    const std::string history = HistoryFileName(st);
+    const std::string batch = st.temporaryDirectory.ToString() + "\\lor.bat";
+    const bool historyWritten = WriteHistoryFile(app, history, HistoryOf(st));
     if (historyWritten && WriteBatchFile(app, batch, command)) Dos::EndProgram(255);
     // Ending with 255 now would make the caller run a missing or stale batch
     // file, or start again from the beginning without a history file and open

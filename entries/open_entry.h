@@ -16,15 +16,6 @@ namespace Entries {
 inline constexpr std::string_view kHelpTemplate = "Winhelp %f";
 inline constexpr std::string_view kProgramTemplate = "%f";
 
-// The history file: depth, the ten topic levels, the saved argument line, the
-// argument count and the changes-allowed word, 2714 bytes in all.
-inline constexpr std::size_t kHistoryDepthOffset = 0;
-inline constexpr std::size_t kHistoryLevelsOffset = 2;
-inline constexpr std::size_t kHistoryLineOffset = 2582;
-inline constexpr std::size_t kHistoryCountOffset = 2710;
-inline constexpr std::size_t kHistoryChangesOffset = 2712;
-inline constexpr std::size_t kHistorySize = 2714;
-
 // The File value resolved against the directory of the database file base: a
 // relative name gets the base's drive and directory in front (rebuilt from its
 // 8.3 parts), an absolute one stays as it is, and the first of exactly two
@@ -62,11 +53,6 @@ std::string RunEntryCommand(Lor19::App& app, std::string_view fileArgument,
 // After a run here: the line to tell the user when the command could not
 // start or failed (Dos::RunResult::Outcome), else "".
 std::string HandOffCommand(Lor19::App& app, std::string_view command);
-
-// The argument count written into the history file: 0 when no word is left
-// (the resume goes straight into a browser run), else the number of words of
-// the saved argument line, which the resumed start replays from its first word.
-std::uint16_t HistoryArgumentCount(const Lor19::ProgramState& st);
 
 // The search's opening of one entry whose Name matched, for viewing or for
 // editing: resolve, check ("<resolved> not found" on standard output when

@@ -16,6 +16,7 @@
 #include "core/app.h"
 #include "core/settings.h"
 #include "db/dos.h"
+#include "entries/history.h"
 #include "entries/open_entry.h"
 #include "tests/support/temp_dir.h"
 #include "tui/console.h"
