@@ -9,7 +9,7 @@ namespace Entries {
 
 namespace {
 
-using Text128 = PasFun::Str<128>;
+using Lor19::Text128;
 
 // The hand-off batch file, written afresh: "@echo off" and the command.
 bool WriteBatchFile(Lor19::App& app, std::string_view name, std::string_view command) {
@@ -18,7 +18,7 @@ bool WriteBatchFile(Lor19::App& app, std::string_view name, std::string_view com
 
 }  // namespace
 
-std::string ResolvedEntryFile(std::string_view file, std::string_view base) {
+std::string EntryFilePath(std::string_view file, std::string_view base) {
   Text128 value(file);
   PasFun::Str<64> prefix;
   if (PasFun::CountWords(value.View()) == 2) PasFun::TakeFirstWord(value, prefix);
@@ -156,7 +156,7 @@ bool OpenFoundEntry(Lor19::App& app, const LorLib::Entry& entry, bool forEditing
   Lor19::ProgramState& st = app.st;
   Lor19::TopicLevel& level = st.path.Current();
   Text128 resolved;
-  ResolveEntryFile(entry.file.View(), level.databaseFileName.View(), resolved);
+  resolved.Assign(EntryFilePath(entry.file.View(), level.databaseFileName.View()));
   if (!FileLib2::FileExists(app.fs, CheckedPath(resolved.View()).View())) {
     app.host.WriteLine(resolved.ToString() + " not found");
     return false;

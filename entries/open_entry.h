@@ -16,27 +16,24 @@ namespace Entries {
 inline constexpr std::string_view kHelpTemplate = "Winhelp %f";
 inline constexpr std::string_view kProgramTemplate = "%f";
 
-// The File value resolved against the directory of the database file base: a
-// relative name gets the base's drive and directory in front (rebuilt from its
-// 8.3 parts), an absolute one stays as it is, and the first of exactly two
-// words stays in front as a prefix. The result is cut at the caller's buffer
-// (128 characters in the search, 64 in the browser).
-std::string ResolvedEntryFile(std::string_view file, std::string_view base);
-template <std::size_t N>
-void ResolveEntryFile(std::string_view file, std::string_view base, PasFun::Str<N>& result) {
-  result.Assign(ResolvedEntryFile(file, base));
-}
+// The path of an entry's file: its File value resolved against the directory
+// of the database file base. A relative name gets the base's drive and
+// directory in front (rebuilt from its 8.3 parts), an absolute one stays as it
+// is, and the first of exactly two words stays in front as a prefix. Callers
+// assign it to their own buffer, which cuts it (128 characters in the search,
+// 64 in the browser).
+std::string EntryFilePath(std::string_view file, std::string_view base);
 
 // The part of a resolved file argument that names the file on disk: all of it,
 // or what follows its first word when it holds more than one.
-PasFun::Str<128> CheckedPath(std::string_view resolved);
+Lor19::Text128 CheckedPath(std::string_view resolved);
 
 // Replaces the first "%f" of the command by the file and its first "%i" by
 // the description, either placeholder found in either case; the template's
 // own text keeps the case the user wrote ("-n" and "-N" are two options of a
 // host program). Without "%f" a blank and the file are appended. A command
 // shorter than two characters gets nothing added.
-void SubstitutePlaceholders(PasFun::Str<128>& command, std::string_view file,
+void SubstitutePlaceholders(Lor19::Text128& command, std::string_view file,
                             std::string_view description);
 
 // The file name and extension of a path, without drive and directory (8.3 cut).

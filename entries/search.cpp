@@ -104,7 +104,7 @@ class Chain {
     LorLib::Entry entry;
     app_.db.ReadEntry(f, index, entry);
     if (entry.Type() != LorLib::kTopic) return false;
-    ResolveEntryFile(entry.file.View(), databaseName, database);
+    database.Assign(EntryFilePath(entry.file.View(), databaseName));
     return true;
   }
   // The first topic of the database that the walk at the tenth level would
@@ -119,7 +119,7 @@ class Chain {
       LorLib::Entry entry;
       app_.db.ReadEntry(f, i, entry);
       if (entry.Type() != LorLib::kTopic) continue;
-      ResolveEntryFile(entry.file.View(), holder.View(), database);
+      database.Assign(EntryFilePath(entry.file.View(), holder.View()));
       std::optional<FileIdentity> id = app_.fs.Identity(database.View());
       if (!id) return std::nullopt;  // no database: the walk ended down there
       if (!AboveTheTenth(*id)) return id;
@@ -178,7 +178,8 @@ bool Examine(Lor19::App& app, Walk& walk, const LorLib::Entry& entry) {
   }
   if (isTopic) {
     // The topic's database is named relative to the database that holds it.
-    ResolveEntryFile(entry.file.View(), st.path.Current().databaseFileName.View(), walk.database);
+    walk.database.Assign(
+        EntryFilePath(entry.file.View(), st.path.Current().databaseFileName.View()));
     walk.databaseId = app.fs.Identity(walk.database.View());
     // A topic found by -T is browsed wherever it leads; any other topic that
     // leads back into the walk's own way down is passed by.

@@ -20,13 +20,13 @@
 #include "entries/open_entry.h"
 #include "tests/support/temp_dir.h"
 #include "tui/console.h"
-#include "tui/memory_console.h"
+#include "tui/memory_backend.h"
 
 namespace {
 
 using LorTest::TempDir;
 
-TEST(ResolveEntryFile, FileValuesAgainstTheirDatabase) {
+TEST(EntryFilePath, FileValuesAgainstTheirDatabase) {
   struct Row {
     const char* file;
     const char* base;
@@ -54,19 +54,19 @@ TEST(ResolveEntryFile, FileValuesAgainstTheirDatabase) {
   };
   for (const Row& row : rows) {
     PasFun::Str<128> result;
-    Entries::ResolveEntryFile(row.file, row.base, result);
+    result.Assign(Entries::EntryFilePath(row.file, row.base));
     EXPECT_EQ(result.View(), row.resolved) << "File value '" << row.file << "', base " << row.base;
   }
 }
 
-TEST(ResolveEntryFile, CutAtTheCallersBuffer) {
+TEST(EntryFilePath, CutAtTheCallersBuffer) {
   std::string base = "C:\\" + std::string(50, 'D') + "\\lor.ini";
   PasFun::Str<64> browser;
-  Entries::ResolveEntryFile("pages\\intro.txt", base, browser);
+  browser.Assign(Entries::EntryFilePath("pages\\intro.txt", base));
   EXPECT_EQ(browser.Length(), 64u);
   EXPECT_EQ(browser.View(), ("C:\\" + std::string(50, 'D') + "\\pages\\intro.txt").substr(0, 64));
   PasFun::Str<128> search;
-  Entries::ResolveEntryFile("pages\\intro.txt", base, search);
+  search.Assign(Entries::EntryFilePath("pages\\intro.txt", base));
   EXPECT_EQ(search.View(), "C:\\" + std::string(50, 'D') + "\\pages\\intro.txt");
 }
 
@@ -201,7 +201,7 @@ TEST_F(Opening, CompressedCommandLines) {
   Start({{"TEMP", "C:\\TMP"}});
   for (const Row& row : rows) {
     PasFun::Str<128> resolved;
-    Entries::ResolveEntryFile(row.file, "C:\\DOCS\\lor.ini", resolved);
+    resolved.Assign(Entries::EntryFilePath(row.file, "C:\\DOCS\\lor.ini"));
     (row.edit ? app->st.editCompressed : app->st.viewCompressed) = true;
     int code = ExitCodeOf([&] {
       Entries::RunEntryCommand(

@@ -17,7 +17,7 @@
 #include "core/settings.h"
 #include "tests/support/database.h"
 #include "tests/support/temp_dir.h"
-#include "tui/memory_console.h"
+#include "tui/memory_backend.h"
 
 namespace {
 

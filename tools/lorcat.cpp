@@ -181,7 +181,7 @@ std::string EntryLine(const LorLib::Entry& e, std::size_t depth) {
 // cut at the 128 characters of a database name.
 std::string ResolveTopicFile(std::string_view file, std::string_view base) {
   PasFun::Str<128> database;
-  Entries::ResolveEntryFile(file, base, database);
+  database.Assign(Entries::EntryFilePath(file, base));
   return database.ToString();
 }
 

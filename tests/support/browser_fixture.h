@@ -16,7 +16,7 @@
 #include "db/lorlib.h"
 #include "tests/support/temp_dir.h"
 #include "tui/console.h"
-#include "tui/memory_console.h"
+#include "tui/memory_backend.h"
 
 namespace LorTest {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tui/memory_console.h"
+#include "tui/memory_backend.h"
 
 namespace LorTest {
 
