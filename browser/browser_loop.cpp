@@ -58,7 +58,7 @@ class Loop {
   // Tears the screen down, runs the command, and builds the screen again
   // when the command ran here (with TEMP set the program ends in the run).
   void RunWithScreenDown(std::string_view path, std::string_view description,
-                         std::string_view commandTemplate, bool* compressedFlag);
+                         std::string_view commandTemplate, Entries::Expansion expansion);
   // Under -v every change is refused with a message.
   bool Refused();
   void ReadHighlighted();
@@ -207,11 +207,11 @@ void Loop::Open() {
       const PasFun::Str<41> description = entry.description;
       RunWithScreenDown(path.View(), description.View(),
                         page ? st_.viewerTemplate.View() : std::string_view("WinHelp %f"),
-                        compressed ? &st_.viewCompressed : nullptr);
+                        compressed ? Entries::Expansion::kForViewing : Entries::Expansion::kNone);
       break;
     }
     case LorLib::kProgram:
-      RunWithScreenDown(path.View(), "", Entries::kProgramTemplate, nullptr);
+      RunWithScreenDown(path.View(), "", Entries::kProgramTemplate, Entries::Expansion::kNone);
       break;
     default:
       Entries::MessageBox(app_, "Illegal Type!");
@@ -256,12 +256,11 @@ void Loop::Descend() {
 }
 
 void Loop::RunWithScreenDown(std::string_view path, std::string_view description,
-                             std::string_view commandTemplate, bool* compressedFlag) {
+                             std::string_view commandTemplate, Entries::Expansion expansion) {
   CloseDialog(app_);
   CloseScreen(app_);
-  if (compressedFlag) *compressedFlag = true;
-  const std::string outcome = Entries::RunEntryCommand(app_, path, description, commandTemplate);
-  if (compressedFlag) *compressedFlag = false;
+  const std::string outcome =
+      Entries::RunEntryCommand(app_, path, description, commandTemplate, expansion);
 
   SetUpScreen(app_);
   OpenDialog(app_, kListColumns, kListRows, Level().topic.name.View());
@@ -383,7 +382,8 @@ void Loop::Edit() {
   path.Assign(Entries::EntryFilePath(session_.entry.file.View(), Level().databaseFileName.View()));
   const PasFun::Str<41> description = session_.entry.description;
   RunWithScreenDown(path.View(), description.View(), st_.editorTemplate.View(),
-                    type == LorLib::kCompressedLorPage ? &st_.editCompressed : nullptr);
+                    type == LorLib::kCompressedLorPage ? Entries::Expansion::kForEditing
+                                                       : Entries::Expansion::kNone);
   DrawKeyBar(app_);
 }
 

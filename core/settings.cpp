@@ -19,9 +19,6 @@ void LoadSettings(App& app) {
   PasFun::ClearString(st.temporaryDirectory);
   app.db.RootDatabasePath(st.rootDatabasePath);
 
-  st.viewCompressed = false;
-  st.editCompressed = false;
-
   Text128 ignored;  // only whether windir is set matters
   st.windir = app.host.GetEnvValue("windir", ignored);
   // Templates are text, read from the locale like the command line.

@@ -58,8 +58,6 @@ struct ProgramState {
   bool found = false;
   bool mousePresent = false;
   bool pointerHiddenByTyping = false;
-  bool viewCompressed = false;
-  bool editCompressed = false;
   ColourScheme colourScheme = ColourScheme::kDefault;
   std::uint16_t lastShownType = kNoTypeShown;
   // After a resumed hand-off: how the command the caller ran for it ended, when

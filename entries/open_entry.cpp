@@ -95,10 +95,11 @@ PasFun::Str<12> BareFileName(std::string_view path) {
 }
 
 std::string RunEntryCommand(Lor19::App& app, std::string_view fileArgument,
-                            std::string_view description, std::string_view commandTemplate) {
+                            std::string_view description, std::string_view commandTemplate,
+                            Expansion expansion) {
   const Lor19::ProgramState& st = app.st;
   Text128 command;
-  if (!st.viewCompressed && !st.editCompressed) {
+  if (expansion == Expansion::kNone) {
     command.Assign(commandTemplate);
     SubstitutePlaceholders(command, fileArgument, description);
     return HandOffCommand(app, command.View());
@@ -125,7 +126,7 @@ std::string RunEntryCommand(Lor19::App& app, std::string_view fileArgument,
   Text128 tail(commandTemplate);
   SubstitutePlaceholders(tail, expanded.View(), description);
   command.Append(tail.View());
-  command.Insert(st.editCompressed ? "lorexp.bat -c " : "lorexp.bat -e ", 0);
+  command.Insert(expansion == Expansion::kForEditing ? "lorexp.bat -c " : "lorexp.bat -e ", 0);
   return HandOffCommand(app, command.View());
 }
 
@@ -184,11 +185,12 @@ bool OpenFoundEntry(Lor19::App& app, const LorLib::Entry& entry, bool forEditing
   // The saved topic path points after the entry, so a resumed search goes on
   // with the next one.
   level.current.Set(level.current.Get() + 1);
-  if (compressed) (forEditing ? st.editCompressed : st.viewCompressed) = true;
-  const std::string outcome = RunEntryCommand(app, resolved.View(), description, commandTemplate);
+  const Expansion expansion = !compressed  ? Expansion::kNone
+                              : forEditing ? Expansion::kForEditing
+                                           : Expansion::kForViewing;
+  const std::string outcome =
+      RunEntryCommand(app, resolved.View(), description, commandTemplate, expansion);
   if (!outcome.empty()) app.host.WriteError(outcome);
-  st.viewCompressed = false;
-  st.editCompressed = false;
   st.found = true;
   return true;
 }

@@ -39,11 +39,15 @@ void SubstitutePlaceholders(Lor19::Text128& command, std::string_view file,
 // The file name and extension of a path, without drive and directory (8.3 cut).
 PasFun::Str<12> BareFileName(std::string_view path);
 
-// Builds the command for one entry from the template, plain or, while
-// app.st.viewCompressed or app.st.editCompressed is set (edit wins), through
-// the expansion script, and hands it over. Gives HandOffCommand's outcome.
+// How the file of a compressed entry is expanded before its command runs: not
+// at all (a plain entry), for viewing or for editing.
+enum class Expansion { kNone, kForViewing, kForEditing };
+
+// Builds the command for one entry from the template, plain or through the
+// expansion script, and hands it over. Gives HandOffCommand's outcome.
 std::string RunEntryCommand(Lor19::App& app, std::string_view fileArgument,
-                            std::string_view description, std::string_view commandTemplate);
+                            std::string_view description, std::string_view commandTemplate,
+                            Expansion expansion);
 
 // Runs the command now (TEMP not set) and sets the found flag, or writes the
 // history and batch files into TEMP and ends the program with exit code 255.

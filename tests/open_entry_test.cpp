@@ -202,13 +202,12 @@ TEST_F(Opening, CompressedCommandLines) {
   for (const Row& row : rows) {
     PasFun::Str<128> resolved;
     resolved.Assign(Entries::EntryFilePath(row.file, "C:\\DOCS\\lor.ini"));
-    (row.edit ? app->st.editCompressed : app->st.viewCompressed) = true;
     int code = ExitCodeOf([&] {
       Entries::RunEntryCommand(
           *app, resolved.View(), row.edit ? "" : "Intro",
-          row.edit ? app->st.editorTemplate.View() : app->st.viewerTemplate.View());
+          row.edit ? app->st.editorTemplate.View() : app->st.viewerTemplate.View(),
+          row.edit ? Entries::Expansion::kForEditing : Entries::Expansion::kForViewing);
     });
-    app->st.viewCompressed = app->st.editCompressed = false;
     EXPECT_EQ(code, 255) << "File value " << row.file;
     EXPECT_EQ(drive.Read("TMP/lor.bat"), std::string("@echo off\r\n") + row.command + "\r\n")
         << "File value " << row.file << (row.edit ? " for editing" : " for viewing");
@@ -294,8 +293,10 @@ TEST_F(Opening, WithoutTempTheCommandRunsAtOnce) {
 TEST_F(Opening, WithoutTempACompressedEntryExpandsIntoTheHostTemporaryDirectory) {
   WriteLogger("lorexp.bat");
   Start({{"TMPDIR", drive / "hosttmp"}});
-  app->st.viewCompressed = true;
-  ExitCodeOf([&] { Entries::RunEntryCommand(*app, "C:\\DOCS\\intro.txz", "Intro", "Read %f %i"); });
+  ExitCodeOf([&] {
+    Entries::RunEntryCommand(*app, "C:\\DOCS\\intro.txz", "Intro", "Read %f %i",
+                             Entries::Expansion::kForViewing);
+  });
   EXPECT_EQ(drive.Read("log"), "-e\n" + drive / "DOCS/intro.txz\nintro.txz\nRead\n" +
                                    drive / "hosttmp/intro.txz\nIntro\n--\n");
 }

@@ -66,7 +66,7 @@ TEST_F(Settings, AStartWithoutEnvironment) {
   // Left over from before: LoadSettings sets each of these.
   st.found = true;
   st.changesAllowed = false;
-  st.viewCompressed = st.editCompressed = st.pointerHiddenByTyping = true;
+  st.pointerHiddenByTyping = true;
   st.lastShownType = 3;
   st.path.depth = 4;
 
@@ -82,8 +82,6 @@ TEST_F(Settings, AStartWithoutEnvironment) {
   EXPECT_TRUE(st.temporaryDirectory.Empty());
   EXPECT_FALSE(st.mousePresent);
   EXPECT_FALSE(st.pointerHiddenByTyping);
-  EXPECT_FALSE(st.viewCompressed);
-  EXPECT_FALSE(st.editCompressed);
   EXPECT_TRUE(st.changesAllowed);
   EXPECT_EQ(st.colourScheme, Lor19::ColourScheme::kDefault);
   EXPECT_EQ(st.lastShownType, Lor19::kNoTypeShown);
