@@ -629,8 +629,10 @@ std::optional<std::string> WriteDatabase(LorLib::Database& db, FileSys2::FileSys
   db.entryCount = 1;
   for (std::size_t i = 1; ok && i < sorted.size(); ++i) {
     const Node& n = m.nodes[sorted[i]];
-    if (!db.AddEntry(f, n.entry)) {
-      std::string why = db.lastChangeFailed ? "a write failed" : "the Name is already used";
+    if (const LorLib::ChangeResult change = db.AddEntry(f, n.entry);
+        change != LorLib::ChangeResult::kDone) {
+      std::string why = change == LorLib::ChangeResult::kWriteFailed ? "a write failed"
+                                                                     : "the Name is already used";
       files.CloseFile(f);
       return "cannot add line " + std::to_string(n.line) + " to " + hostPath + ": " + why;
     }

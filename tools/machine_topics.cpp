@@ -505,11 +505,9 @@ int WriteTree(const std::string& dirArg, Tree& tree) {
     db.OpenDatabase(f, rootName, false, false);
     if (f.result == FileSys2::fileOk && db.entryCount > 0) {
       LorLib::Entry probe = rootEntry;
-      bool found = false;
-      std::uint32_t index = db.FindEntry(f, probe, found);
-      if (found) {
+      if (const LorLib::EntryPlace place = db.FindEntry(f, probe); place.found) {
         LorLib::Entry e;
-        db.ReadEntry(f, index, e);
+        db.ReadEntry(f, place.index, e);
         present = e;
       }
     }
@@ -629,7 +627,10 @@ int WriteTree(const std::string& dirArg, Tree& tree) {
     } else {
       db.OpenDatabase(f, rootName, true, false);
       ok = f.result == FileSys2::fileOk;
-      if (ok) ok = present ? db.ReplaceEntry(f, rootEntry) : db.AddEntry(f, rootEntry);
+      if (ok) {
+        ok = (present ? db.ReplaceEntry(f, rootEntry) : db.AddEntry(f, rootEntry)) ==
+             LorLib::ChangeResult::kDone;
+      }
     }
     files.CloseFile(f);
     ok = ok && f.result == FileSys2::fileOk;
