@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "core/lor19.h"
 #include "db/dos.h"
 #include "db/filesys2.h"
 #include "db/pasfun.h"
@@ -247,10 +246,11 @@ void AskSearchString(Lor19::App& app, int mode, Lor19::Text128& string) {
                               Dos::ArgumentWord(string.View()));
 }
 
-void SearchEntries(Lor19::App& app, int mode, const Lor19::Text128& string) {
+SearchResult SearchEntries(Lor19::App& app, int mode, const Lor19::Text128& string) {
   Lor19::ProgramState& st = app.st;
   Lor19::TopicPath& path = st.path;
   Chain chain(app);
+  SearchResult result = SearchResult::kDone;
   bool finished = false;
   while (!finished) {
     Walk walk{mode, string, chain};
@@ -266,7 +266,7 @@ void SearchEntries(Lor19::App& app, int mode, const Lor19::Text128& string) {
       level.current.Set(1);
       level.first.Set(1);
       if (walk.stop) {
-        Lor19::BrowserRun(app);
+        result = SearchResult::kBrowseTopic;
         finished = true;
       }
     } else if (path.depth > 0) {
@@ -294,6 +294,7 @@ void SearchEntries(Lor19::App& app, int mode, const Lor19::Text128& string) {
   st.found = false;
   path.Current().current.Set(1);
   path.Current().first.Set(1);
+  return result;
 }
 
 }  // namespace Entries
