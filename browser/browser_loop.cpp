@@ -190,7 +190,7 @@ void Loop::Open() {
   }
 
   PasFun::Str<64> path;
-  path.Assign(Entries::EntryFilePath(entry.file.View(), Level().databaseFileName.View()));
+  path.Assign(LorLib::EntryFilePath(entry.file.View(), Level().databaseFileName.View()));
   switch (type) {
     case LorLib::kLorPage:
     case LorLib::kWindowsHelp:
@@ -248,7 +248,7 @@ void Loop::Descend() {
   Lor19::TopicLevel& child = st_.path.levels[st_.path.depth + 1];
   child.topic = session_.entry;
   child.databaseFileName.Assign(
-      Entries::EntryFilePath(session_.entry.file.View(), parent.databaseFileName.View()));
+      LorLib::EntryFilePath(session_.entry.file.View(), parent.databaseFileName.View()));
   child.current.Set(1);
   child.first.Set(1);
   ++st_.path.depth;
@@ -379,7 +379,7 @@ void Loop::Edit() {
   // may create the page.
   if (type != LorLib::kLorPage && type != LorLib::kCompressedLorPage) return;
   PasFun::Str<64> path;
-  path.Assign(Entries::EntryFilePath(session_.entry.file.View(), Level().databaseFileName.View()));
+  path.Assign(LorLib::EntryFilePath(session_.entry.file.View(), Level().databaseFileName.View()));
   const PasFun::Str<41> description = session_.entry.description;
   RunWithScreenDown(path.View(), description.View(), st_.editorTemplate.View(),
                     type == LorLib::kCompressedLorPage ? Entries::Expansion::kForEditing

@@ -16,6 +16,28 @@ int CompareNames(std::string_view a, std::string_view b) {
   return PasFun::Compare(x, y);
 }
 
+std::string EntryFilePath(std::string_view file, std::string_view base) {
+  PasFun::Str<128> value(file);
+  PasFun::Str<64> prefix;
+  if (PasFun::CountWords(value.View()) == 2) PasFun::TakeFirstWord(value, prefix);
+
+  Dos::FileNameParts parts;
+  Dos::SplitFileName(value.View(), parts);
+  bool relative =
+      parts.drive.Empty() && (parts.directory.Empty() || !Dos::IsSeparator(parts.directory[0]));
+  std::string path;
+  if (relative) {
+    Dos::FileNameParts baseParts;
+    Dos::SplitFileName(base, baseParts);
+    path.append(baseParts.drive.View()).append(baseParts.directory.View());
+    path.append(parts.directory.View()).append(parts.name.View()).append(parts.extension.View());
+  } else {
+    path = value.ToString();
+  }
+  if (prefix.Empty()) return path;
+  return prefix.ToString() + " " + path;
+}
+
 void Database::OpenDatabase(FileRec& f, std::string_view name, bool forWriting, bool create) {
   PasFun::Str<128> fileName(name);  // name may be databaseName itself
   if (forWriting) {

@@ -23,6 +23,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "db/dos.h"
@@ -62,6 +63,14 @@ inline constexpr std::uint32_t kEntriesPerRead = 0xFFFF / kEntrySize;
 inline constexpr std::uint32_t EntryOffset(std::uint32_t index) {
   return kHeaderSize + kEntrySize * (index - 1);
 }
+
+// The path of an entry's file: its File value resolved against the directory
+// of the database file base. A relative name gets the base's drive and
+// directory in front (rebuilt from its 8.3 parts), an absolute one stays as it
+// is, and the first of exactly two words stays in front as a prefix. Callers
+// assign it to their own buffer, which cuts it (128 characters in the search,
+// 64 in the browser).
+std::string EntryFilePath(std::string_view file, std::string_view base);
 
 // Compares two Names by their title-case forms: -1, 0 or +1.
 int CompareNames(std::string_view a, std::string_view b);

@@ -18,28 +18,6 @@ bool WriteBatchFile(Lor19::App& app, std::string_view name, std::string_view com
 
 }  // namespace
 
-std::string EntryFilePath(std::string_view file, std::string_view base) {
-  Text128 value(file);
-  PasFun::Str<64> prefix;
-  if (PasFun::CountWords(value.View()) == 2) PasFun::TakeFirstWord(value, prefix);
-
-  Dos::FileNameParts parts;
-  Dos::SplitFileName(value.View(), parts);
-  bool relative =
-      parts.drive.Empty() && (parts.directory.Empty() || !Dos::IsSeparator(parts.directory[0]));
-  std::string path;
-  if (relative) {
-    Dos::FileNameParts baseParts;
-    Dos::SplitFileName(base, baseParts);
-    path.append(baseParts.drive.View()).append(baseParts.directory.View());
-    path.append(parts.directory.View()).append(parts.name.View()).append(parts.extension.View());
-  } else {
-    path = value.ToString();
-  }
-  if (prefix.Empty()) return path;
-  return prefix.ToString() + " " + path;
-}
-
 Text128 CheckedPath(std::string_view resolved) {
   Text128 rest(resolved);
   if (PasFun::CountWords(rest.View()) > 1) {
@@ -157,7 +135,7 @@ bool OpenFoundEntry(Lor19::App& app, const LorLib::Entry& entry, bool forEditing
   Lor19::ProgramState& st = app.st;
   Lor19::TopicLevel& level = st.path.Current();
   Text128 resolved;
-  resolved.Assign(EntryFilePath(entry.file.View(), level.databaseFileName.View()));
+  resolved.Assign(LorLib::EntryFilePath(entry.file.View(), level.databaseFileName.View()));
   if (!FileLib2::FileExists(app.fs, CheckedPath(resolved.View()).View())) {
     app.host.WriteLine(resolved.ToString() + " not found");
     return false;

@@ -16,14 +16,6 @@ namespace Entries {
 inline constexpr std::string_view kHelpTemplate = "Winhelp %f";
 inline constexpr std::string_view kProgramTemplate = "%f";
 
-// The path of an entry's file: its File value resolved against the directory
-// of the database file base. A relative name gets the base's drive and
-// directory in front (rebuilt from its 8.3 parts), an absolute one stays as it
-// is, and the first of exactly two words stays in front as a prefix. Callers
-// assign it to their own buffer, which cuts it (128 characters in the search,
-// 64 in the browser).
-std::string EntryFilePath(std::string_view file, std::string_view base);
-
 // The part of a resolved file argument that names the file on disk: all of it,
 // or what follows its first word when it holds more than one.
 Lor19::Text128 CheckedPath(std::string_view resolved);

@@ -103,7 +103,7 @@ class Chain {
     LorLib::Entry entry;
     app_.db.ReadEntry(f, index, entry);
     if (entry.Type() != LorLib::kTopic) return false;
-    database.Assign(EntryFilePath(entry.file.View(), databaseName));
+    database.Assign(LorLib::EntryFilePath(entry.file.View(), databaseName));
     return true;
   }
   // The first topic of the database that the walk at the tenth level would
@@ -118,7 +118,7 @@ class Chain {
       LorLib::Entry entry;
       app_.db.ReadEntry(f, i, entry);
       if (entry.Type() != LorLib::kTopic) continue;
-      database.Assign(EntryFilePath(entry.file.View(), holder.View()));
+      database.Assign(LorLib::EntryFilePath(entry.file.View(), holder.View()));
       std::optional<FileIdentity> id = app_.fs.Identity(database.View());
       if (!id) return std::nullopt;  // no database: the walk ended down there
       if (!AboveTheTenth(*id)) return id;
@@ -178,7 +178,7 @@ bool Examine(Lor19::App& app, Walk& walk, const LorLib::Entry& entry) {
   if (isTopic) {
     // The topic's database is named relative to the database that holds it.
     walk.database.Assign(
-        EntryFilePath(entry.file.View(), st.path.Current().databaseFileName.View()));
+        LorLib::EntryFilePath(entry.file.View(), st.path.Current().databaseFileName.View()));
     walk.databaseId = app.fs.Identity(walk.database.View());
     // A topic found by -T is browsed wherever it leads; any other topic that
     // leads back into the walk's own way down is passed by.

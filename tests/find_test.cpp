@@ -58,7 +58,7 @@ void EnterTopic(BrowserFixture& f, std::uint32_t record) {
   Lor19::TopicLevel& child = path.levels[path.depth + 1];
   child.topic = topic;
   child.databaseFileName.Assign(
-      Entries::EntryFilePath(topic.file.View(), parent.databaseFileName.View()));
+      LorLib::EntryFilePath(topic.file.View(), parent.databaseFileName.View()));
   child.current.Set(1);
   child.first.Set(1);
   ++path.depth;

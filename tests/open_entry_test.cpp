@@ -54,7 +54,7 @@ TEST(EntryFilePath, FileValuesAgainstTheirDatabase) {
   };
   for (const Row& row : rows) {
     PasFun::Str<128> result;
-    result.Assign(Entries::EntryFilePath(row.file, row.base));
+    result.Assign(LorLib::EntryFilePath(row.file, row.base));
     EXPECT_EQ(result.View(), row.resolved) << "File value '" << row.file << "', base " << row.base;
   }
 }
@@ -62,11 +62,11 @@ TEST(EntryFilePath, FileValuesAgainstTheirDatabase) {
 TEST(EntryFilePath, CutAtTheCallersBuffer) {
   std::string base = "C:\\" + std::string(50, 'D') + "\\lor.ini";
   PasFun::Str<64> browser;
-  browser.Assign(Entries::EntryFilePath("pages\\intro.txt", base));
+  browser.Assign(LorLib::EntryFilePath("pages\\intro.txt", base));
   EXPECT_EQ(browser.Length(), 64u);
   EXPECT_EQ(browser.View(), ("C:\\" + std::string(50, 'D') + "\\pages\\intro.txt").substr(0, 64));
   PasFun::Str<128> search;
-  search.Assign(Entries::EntryFilePath("pages\\intro.txt", base));
+  search.Assign(LorLib::EntryFilePath("pages\\intro.txt", base));
   EXPECT_EQ(search.View(), "C:\\" + std::string(50, 'D') + "\\pages\\intro.txt");
 }
 
@@ -201,7 +201,7 @@ TEST_F(Opening, CompressedCommandLines) {
   Start({{"TEMP", "C:\\TMP"}});
   for (const Row& row : rows) {
     PasFun::Str<128> resolved;
-    resolved.Assign(Entries::EntryFilePath(row.file, "C:\\DOCS\\lor.ini"));
+    resolved.Assign(LorLib::EntryFilePath(row.file, "C:\\DOCS\\lor.ini"));
     int code = ExitCodeOf([&] {
       Entries::RunEntryCommand(
           *app, resolved.View(), row.edit ? "" : "Intro",

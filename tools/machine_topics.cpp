@@ -42,10 +42,11 @@
 #include <vector>
 
 #include "db/dos.h"
+#include "db/dos_text.h"
 #include "db/filesys2.h"
 #include "db/lorlib.h"
 #include "db/pasfun.h"
-#include "tui/console.h"
+#include "tools/staging.h"
 
 namespace fs = std::filesystem;
 
@@ -68,11 +69,6 @@ constexpr std::size_t kLinkNameSize = 40;
 // characters code page 437 has become its bytes, typographic dashes, quotes
 // and ellipses their ASCII forms, control characters blanks, the rest "?".
 std::string ToCodePage437(std::string_view utf8) {
-  static const std::unordered_map<char32_t, unsigned char> fromUnicode = [] {
-    std::unordered_map<char32_t, unsigned char> m;
-    for (int b = 255; b >= 128; --b) m[Tui::kCp437ToUnicode[b]] = static_cast<unsigned char>(b);
-    return m;
-  }();
   std::string out;
   std::size_t i = 0;
   while (i < utf8.size()) {
@@ -108,8 +104,10 @@ std::string ToCodePage437(std::string_view utf8) {
       out += "...";
     } else if (u == 0x00A0) {
       out += ' ';
-    } else if (auto it = fromUnicode.find(u); it != fromUnicode.end()) {
-      out += static_cast<char>(it->second);
+    } else if (const int byte = Dos::Cp437Of(u); byte >= 0x80) {
+      // Only the upper half: the glyphs of the control codes stay out of the
+      // catalogue's text.
+      out += static_cast<char>(byte);
     } else {
       out += '?';
     }
@@ -370,27 +368,6 @@ LorLib::Entry ToEntry(const Item& item) {
   return e;
 }
 
-// A staging directory inside dir, removed with whatever is left in it.
-class Staging {
- public:
-  explicit Staging(const std::string& dir) {
-    std::string pattern = dir + "/.lorcat-XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (::mkdtemp(buf.data()) != nullptr) path_ = buf.data();
-  }
-  ~Staging() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
-  }
-  Staging(const Staging&) = delete;
-  Staging& operator=(const Staging&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 // One database file, whole: the count and the entries in the order of their
 // title-case Names, as a run of AddEntry calls would leave them.
 bool WriteDatabaseFile(const std::string& path, std::vector<Item> items, std::string& error) {
@@ -537,12 +514,8 @@ int WriteTree(const std::string& dirArg, Tree& tree) {
     }
   }
 
-  Staging staging(dir);
-  if (staging.path().empty()) {
-    std::cerr << "lorcat: cannot make a staging directory in " << dir << ": "
-              << std::strerror(errno) << "\n";
-    return 1;
-  }
+  LorTools::Staging staging(dir);
+  if (!staging.Made()) return 1;
   std::string fresh = staging.path() + "/" + tree.directory;
   fs::create_directories(fresh, ec);
   std::string error;
