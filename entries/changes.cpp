@@ -55,7 +55,7 @@ std::string_view LevelDatabase(Lor19::App& app) {
 }
 
 // Opens the level's database for one change: for writing, under the file's
-// lock, with the count read under it. FALSE when it did not open.
+// lock, with the count read under it; false when it did not open.
 bool BeginChange(Lor19::App& app, FileSys2::FileRec& file, bool create) {
   app.fs.CloseFile(file);
   app.db.OpenDatabase(file, LevelDatabase(app), true, create);
@@ -63,7 +63,7 @@ bool BeginChange(Lor19::App& app, FileSys2::FileRec& file, bool create) {
 }
 
 // Ends a change: the close flushes what was written to the medium and lets the
-// lock go, and the database is open for reading again. FALSE when the flush
+// lock go, and the database is open for reading again; false when the flush
 // failed. Message boxes come after it, so no lock is held while the user reads.
 bool EndChange(Lor19::App& app, FileSys2::FileRec& file) {
   const bool open = file.IsOpen();

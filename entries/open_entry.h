@@ -50,7 +50,7 @@ std::string HandOffCommand(Lor19::App& app, std::string_view command);
 // The search's opening of one entry whose Name matched, for viewing or for
 // editing: resolve, check ("<resolved> not found" on standard output when
 // missing), advance the current record, run with the template of its type.
-// Types above 6 are checked but never opened. TRUE when the entry was opened
+// Types above 6 are checked but never opened; true when the entry was opened
 // (the current record has then been advanced past it).
 bool OpenFoundEntry(Lor19::App& app, const LorLib::Entry& entry, bool forEditing);
 

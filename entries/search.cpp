@@ -32,7 +32,7 @@ class Chain {
  public:
   explicit Chain(Lor19::App& app) : app_(app) { RecoverReplaced(); }
 
-  // TRUE when the database (a host file) is one the walk stands in.
+  // true when the database (a host file) is one the walk stands in.
   bool Holds(const FileIdentity& id) {
     for (int level = 0; level <= app_.st.path.depth; ++level) {
       if (LevelId(level) == id) return true;
@@ -145,7 +145,7 @@ struct Walk {
   std::optional<FileIdentity> databaseId;
 };
 
-// Examines one entry; TRUE when it advanced the level's current record itself.
+// Examines one entry; true when it advanced the level's current record itself.
 bool Examine(Lor19::App& app, Walk& walk, const LorLib::Entry& entry) {
   Lor19::ProgramState& st = app.st;
   bool isTopic = entry.Type() == LorLib::kTopic;

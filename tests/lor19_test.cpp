@@ -276,7 +276,7 @@ TEST_F(QuotedNames, TheHistoryFileSavesEachStringAsOneWord) {
   ASSERT_EQ(code, 255);
   const std::string history = drive.Read("tmp/lor.hst");
   ASSERT_EQ(history.size(), 2714u);
-  // saved before the line is upper-cased, as a start always saved it
+  // saved as typed: the settings take the line before the start upper-cases it
   EXPECT_EQ(std::string(history.c_str() + 2582), "Lor\x7FPage Page\x7FLor");
   EXPECT_EQ(history[2710], 2);  // the argument count
 }

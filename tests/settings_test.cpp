@@ -288,7 +288,7 @@ TEST_F(Settings, AHistoryFileNotOfThisUserAloneIsNotResumed) {
   const std::string name = tmp / "temp/lor.hst";
   struct Case {
     const char* what;
-    std::function<bool()> plant;  // FALSE: the row cannot be set up here
+    std::function<bool()> plant;  // false: the row cannot be set up here
     const char* reason;           // after "not resuming from NAME: "; "" = resumed
   };
   const Case cases[] = {

@@ -253,7 +253,7 @@ std::optional<std::string> FindTool(const std::string& program) {
 }
 
 // Runs a program (no shell) and collects its standard output; its standard
-// error stays lorcat's. FALSE when it could not be started or did not exit 0.
+// error stays lorcat's; false when it could not be started or did not exit 0.
 bool Capture(const std::vector<std::string>& args, std::string& out) {
   int pipeFds[2];
   if (::pipe2(pipeFds, O_CLOEXEC) != 0) return false;
@@ -300,7 +300,7 @@ std::string SafeFileName(std::string_view name) {
   return out;
 }
 
-// TRUE when a host path can stand in a File as it is: 64 characters at most,
+// true when a host path can stand in a File as it is: 64 characters at most,
 // no blank (the runner splits words at blanks) and printable ASCII only (File
 // holds code page 437 bytes).
 bool FitsFile(std::string_view path) {
@@ -414,7 +414,7 @@ bool WriteDatabaseFile(const std::string& path, std::vector<Item> items, std::st
   return true;
 }
 
-// TRUE when a directory holds only what lorcat writes into a tree of its own:
+// true when a directory holds only what lorcat writes into a tree of its own:
 // database files and the links directory.
 bool OnlyOurs(const std::string& dir, std::string& stranger) {
   for (const std::string& name : ListDirectory(dir)) {
@@ -428,7 +428,7 @@ bool OnlyOurs(const std::string& dir, std::string& stranger) {
 }
 
 // Swaps the new tree in for the old one (or moves it into place when there is
-// none). FALSE with errno set when neither worked.
+// none); false with errno set when neither worked.
 bool SwapIn(const std::string& fresh, const std::string& place, bool exists) {
   if (exists) {
     if (::renameat2(AT_FDCWD, fresh.c_str(), AT_FDCWD, place.c_str(), RENAME_EXCHANGE) == 0) {
