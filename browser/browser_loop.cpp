@@ -32,13 +32,9 @@ class Loop {
   void Run();
 
  private:
+  // The level on screen; its record keeps the bar's position.
   Lor19::TopicLevel& Level() { return st_.path.Current(); }
   std::uint32_t Count() const { return app_.db.entryCount; }
-  ListPosition Position() { return {Level().current.Get(), Level().first.Get()}; }
-  void SetPosition(ListPosition p) {
-    Level().current.Set(p.current);
-    Level().first.Set(p.first);
-  }
 
   void ShowLevel();
   void Act(int key);
@@ -83,7 +79,7 @@ void Loop::Run() {
       app_.fs.CloseFile(session_.file);
     }
     DrawTitleBox(app_, kListColumns, kListRows, level.topic.name.View());
-    if (NeedsReset(Position(), Count())) SetPosition({1, 1});
+    if (NeedsReset(level.Position(), Count())) level.SetPosition({1, 1});
 
     exit_ = {};
     ShowLevel();
@@ -122,7 +118,7 @@ void Loop::KeyPressFeedback(int from, int to) {
 
 void Loop::Act(int key) {
   const std::uint32_t count = Count();
-  const ListPosition p = Position();
+  const ListPosition p = Level().Position();
   LevelRows rows(app_, session_);
   if (MoveInList(app_, rows, key)) return;
   switch (key) {
@@ -249,8 +245,7 @@ void Loop::Descend() {
   child.topic = session_.entry;
   child.databaseFileName.Assign(
       LorLib::EntryFilePath(session_.entry.file.View(), parent.databaseFileName.View()));
-  child.current.Set(1);
-  child.first.Set(1);
+  child.SetPosition({1, 1});
   ++st_.path.depth;
   exit_.descend = true;
 }
@@ -272,8 +267,8 @@ void Loop::RunWithScreenDown(std::string_view path, std::string_view description
 
 void Loop::RedrawAfterChange(std::uint32_t countBefore) {
   if (Count() < countBefore) {
-    if (NeedsReset(Position(), Count())) {
-      SetPosition(Count() > 0 ? LastPage(Count()) : ListPosition{1, 1});
+    if (NeedsReset(Level().Position(), Count())) {
+      Level().SetPosition(Count() > 0 ? LastPage(Count()) : ListPosition{1, 1});
     }
     if (countBefore > kListRows && Count() <= kListRows) {
       DrawTitleBox(app_, kListColumns, kListRows, Level().topic.name.View());
@@ -357,10 +352,10 @@ void Loop::Delete() {
     // Deleting the last entry moves the bar up; when that leaves it above the
     // window's first row (a scrolled list deleted from its end), the window
     // follows, so no row past the end of the list is drawn.
-    ListPosition p = Position();
+    ListPosition p = Level().Position();
     if (p.current < p.first) {
       p.first = p.current;
-      SetPosition(p);
+      Level().SetPosition(p);
     }
     app_.con.ClearWindow(app_.screen.list, app_.screen.attr.list);
     RedrawRowsAndBar();

@@ -277,8 +277,7 @@ void Finder::LandOn(FoundPlace place) {
     app_.db.OpenDatabase(f, level.databaseFileName.View(), false, false);
     const std::uint32_t count = f.result == FileSys2::fileOk ? app_.db.entryCount : 0;
     app_.fs.CloseFile(f);
-    const ListPosition shown = Showing({level.current.Get(), level.first.Get()}, count);
-    level.first.Set(shown.first);
+    level.first.Set(Showing(level.Position(), count).first);
   }
 }
 

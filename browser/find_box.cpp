@@ -89,7 +89,7 @@ void Box::Put(int col, int row, char ch, std::uint8_t attr) {
 }
 
 void Box::Open() {
-  const Attributes& a = app_.screen.attr;
+  const Lor19::Attributes& a = app_.screen.attr;
   // The dialog's shadow ends on row 23; beside the new bottom edge it goes on.
   shadow_ = app_.con.OpenWindow(kBoxLeft + kBoxWidth, kBoxTop + kBoxHeight - 1, 2, 1, 0x00, true);
   box_ = app_.con.OpenWindow(kBoxLeft, kBoxTop, kBoxWidth, kBoxHeight, a.list, true);

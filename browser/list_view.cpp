@@ -41,17 +41,17 @@ long HundredthsOf(const Tui::TimeOfDay& t) {
 // Waits for the next change of the clock's hundredths, then until more than
 // the repeat pause has passed since that moment (across midnight as well).
 // The waits sleep on the console's timer; input ends one early, never the pause.
-void RepeatPause(Lor19::App& app) {
-  const long before = HundredthsOf(app.con.Now());
+void RepeatPause(Lor19::Display d) {
+  const long before = HundredthsOf(d.con.Now());
   long start = before;
   while (start == before) {
-    app.con.WaitForInput(1);
-    start = HundredthsOf(app.con.Now());
+    d.con.WaitForInput(1);
+    start = HundredthsOf(d.con.Now());
   }
   for (;;) {
-    long elapsed = (HundredthsOf(app.con.Now()) - start + kHundredthsPerDay) % kHundredthsPerDay;
+    long elapsed = (HundredthsOf(d.con.Now()) - start + kHundredthsPerDay) % kHundredthsPerDay;
     if (elapsed > kRepeatPause) return;
-    app.con.WaitForInput(static_cast<int>((kRepeatPause + 1 - elapsed) * 10));
+    d.con.WaitForInput(static_cast<int>((kRepeatPause + 1 - elapsed) * 10));
   }
 }
 
@@ -106,7 +106,8 @@ ListPosition LastPage(std::uint32_t count) {
 int ThumbIndex(std::uint32_t current, std::uint32_t count) {
   if (current == count) return 9;
   if (current == 1) return 0;
-  // Single precision, as the thumb always was.
+  // Single precision: for every list of up to 65000 entries it gives the cell
+  // that double precision gives.
   const float share = static_cast<float>(current) / static_cast<float>(count) * 10.0f;
   const int p = static_cast<int>(share);
   return p > 9 ? 9 : p;
@@ -165,14 +166,11 @@ int KeyBarZone(int column) {
 }
 
 ListPosition LevelRows::Position() {
-  const Lor19::TopicLevel& level = app_.st.path.Current();
-  return {level.current.Get(), level.first.Get()};
+  return app_.st.path.Current().Position();
 }
 
 void LevelRows::SetPosition(ListPosition p) {
-  Lor19::TopicLevel& level = app_.st.path.Current();
-  level.current.Set(p.current);
-  level.first.Set(p.first);
+  app_.st.path.Current().SetPosition(p);
 }
 
 const LorLib::Entry& LevelRows::Read(std::uint32_t n) {
@@ -190,7 +188,7 @@ void LevelRows::DrawKeyBar() {
   Browser::DrawKeyBar(app_);
 }
 
-void DrawRows(Lor19::App& app, ListRows& rows) {
+void DrawRows(Lor19::Display d, ListRows& rows) {
   const std::uint32_t count = rows.Count();
   const ListPosition p = rows.Position();
   if (count == 0 || p.first > count) return;
@@ -198,51 +196,51 @@ void DrawRows(Lor19::App& app, ListRows& rows) {
   if (n > kListRows - 1) n = kListRows - 1;
   for (std::uint32_t i = p.first; i <= p.first + n; ++i) {
     const LorLib::Entry& entry = rows.Read(i);
-    app.con.GotoXY(app.screen.list, 0, static_cast<int>(i - p.first));
-    app.tk.WriteText(app.screen.list, RowText(entry), app.screen.attr.list);
+    d.con.GotoXY(d.screen.list, 0, static_cast<int>(i - p.first));
+    d.tk.WriteText(d.screen.list, RowText(entry), d.screen.attr.list);
   }
-  DrawScrollBar(app, rows);
+  DrawScrollBar(d, rows);
 }
 
-void MoveHighlight(Lor19::App& app, ListRows& rows, int delta) {
+void MoveHighlight(Lor19::Display d, ListRows& rows, int delta) {
   const std::uint32_t count = rows.Count();
   if (count == 0) return;
   ListPosition p = rows.Position();
-  const Tui::Window list = app.screen.list;
-  const auto& attr = app.screen.attr;
+  const Tui::Window list = d.screen.list;
+  const auto& attr = d.screen.attr;
 
-  app.con.SetAttr(list, static_cast<int>(p.current - p.first), 0, kListColumns - 1, attr.list);
+  d.con.SetAttr(list, static_cast<int>(p.current - p.first), 0, kListColumns - 1, attr.list);
   p.current = static_cast<std::uint32_t>(static_cast<std::int64_t>(p.current) + delta);
   if (p.current < p.first) {
-    app.con.ScrollDown(list);
+    d.con.ScrollDown(list);
     --p.first;
   } else if (p.current > p.first + (kListRows - 1)) {
-    app.con.ScrollUp(list);
+    d.con.ScrollUp(list);
     ++p.first;
   }
   rows.SetPosition(p);
 
   const LorLib::Entry& entry = rows.Read(p.current);
   const int row = static_cast<int>(p.current - p.first);
-  app.con.GotoXY(list, 1, row);
-  app.tk.WriteText(list, entry.name.View(), attr.list);
-  app.con.GotoXY(list, 19, row);
-  app.tk.WriteText(list, entry.description.View(), attr.list);
-  app.con.SetAttr(list, row, 0, kListColumns - 1, attr.highlight);
+  d.con.GotoXY(list, 1, row);
+  d.tk.WriteText(list, entry.name.View(), attr.list);
+  d.con.GotoXY(list, 19, row);
+  d.tk.WriteText(list, entry.description.View(), attr.list);
+  d.con.SetAttr(list, row, 0, kListColumns - 1, attr.highlight);
 
   rows.Highlighted(entry);
-  DrawScrollBar(app, rows);
+  DrawScrollBar(d, rows);
 }
 
-void DrawScrollBar(Lor19::App& app, ListRows& rows) {
+void DrawScrollBar(Lor19::Display d, ListRows& rows) {
   const std::uint32_t count = rows.Count();
   if (count <= kListRows) return;
-  const Tui::Window frame = app.screen.frame;
-  const auto& attr = app.screen.attr;
+  const Tui::Window frame = d.screen.frame;
+  const auto& attr = d.screen.attr;
   const int p = ThumbIndex(rows.Position().current, count);
   auto put = [&](int row, char ch, std::uint8_t a) {
-    app.con.GotoXY(frame, kBarColumn, row);
-    app.tk.WriteText(frame, std::string_view(&ch, 1), a);
+    d.con.GotoXY(frame, kBarColumn, row);
+    d.tk.WriteText(frame, std::string_view(&ch, 1), a);
   };
   put(kBarTop, kUpArrow, attr.keyBar);
   for (int row = kTrackTop; row < kBarBottom; ++row) put(row, kTrack, attr.keyBar);
@@ -250,29 +248,29 @@ void DrawScrollBar(Lor19::App& app, ListRows& rows) {
   put(kTrackTop + p, kThumb, attr.keyBarHot);
 }
 
-void EraseScrollBar(Lor19::App& app) {
-  const Tui::Window frame = app.screen.frame;
+void EraseScrollBar(Lor19::Display d) {
+  const Tui::Window frame = d.screen.frame;
   const char edge = '\xB3';
   for (int row = kBarTop; row <= kBarBottom; ++row) {
-    app.con.GotoXY(frame, kBarColumn, row);
-    app.tk.WriteText(frame, std::string_view(&edge, 1), app.screen.attr.frameBright);
+    d.con.GotoXY(frame, kBarColumn, row);
+    d.tk.WriteText(frame, std::string_view(&edge, 1), d.screen.attr.frameBright);
   }
 }
 
-bool MoveInList(Lor19::App& app, ListRows& rows, int key) {
+bool MoveInList(Lor19::Display d, ListRows& rows, int key) {
   const std::uint32_t count = rows.Count();
   const ListPosition p = rows.Position();
   auto jump = [&](ListPosition to) {
     rows.SetPosition(to);
-    DrawRows(app, rows);
-    MoveHighlight(app, rows, 0);
+    DrawRows(d, rows);
+    MoveHighlight(d, rows, 0);
   };
   switch (key) {
     case Keys::kUp:
-      if (p.current > 1) MoveHighlight(app, rows, -1);
+      if (p.current > 1) MoveHighlight(d, rows, -1);
       return true;
     case Keys::kDown:
-      if (p.current < count) MoveHighlight(app, rows, +1);
+      if (p.current < count) MoveHighlight(d, rows, +1);
       return true;
     case Keys::kPgUp:
       if (p.current > 1) jump(PageUp(p, count));
@@ -291,10 +289,8 @@ bool MoveInList(Lor19::App& app, ListRows& rows, int key) {
   }
 }
 
-int ReadListKey(Lor19::App& app, ListRows& rows, ListReading& how) {
-  Lor19::ProgramState& st = app.st;
-  Lor19::MouseCellState& last = app.lastMouse;
-  const bool mouse = st.mousePresent;
+int ReadListKey(Lor19::Display d, ListRows& rows, ListReading& how) {
+  const bool mouse = d.pointer.present;
   bool repeat = false;
   int key = 0;
   bool buttonDown = false;
@@ -302,56 +298,44 @@ int ReadListKey(Lor19::App& app, ListRows& rows, ListReading& how) {
   int wheel = 0;  // notches turned and not yet acted on
 
   if (mouse && how.wait) {
-    const Tui::MouseState m = app.con.MouseStatus();
-    MouseCell(m.x, m.y, last.column, last.row);
+    const Tui::MouseState m = NotePointer(d);
     wheel = m.wheel;
-    ShowPointer(app);
+    ShowPointer(d);
     buttonDown = (m.buttons & 3) != 0;
   } else if (mouse) {
     // A reader called again and again between slices of work reads the
     // mouse in its pass only: a press read here would be gone by then.
-    ShowPointer(app);
+    ShowPointer(d);
   }
   do {
     // A button still down (on a scroll arrow it repeats) is work at hand: the
     // first pass reads it before any wait for input.
-    key = buttonDown || !how.wait ? app.tk.PollKeyWithoutWaiting() : app.tk.PollKey();
-    if (!how.findBox) key = ListKey(key);
+    const PointerPass pass = PollKeyAndPointer(d, !buttonDown && how.wait);
+    key = how.findBox ? pass.key : ListKey(pass.key);
     buttonDown = false;
-    if (key != 0) {
-      HidePointer(app);
-      st.pointerHiddenByTyping = true;
-    }
     const std::uint32_t noted = rows.Position().current;
     repeat = false;
     if (!mouse) continue;
 
-    const Tui::MouseState m = app.con.MouseStatus();
-    int column = 0, row = 0;
-    MouseCell(m.x, m.y, column, row);
-    const bool left = (m.buttons & 1) != 0;
-    const bool right = (m.buttons & 2) != 0;
-    wheel += m.wheel;
-    if (column != last.column || row != last.row || left) {
-      st.pointerHiddenByTyping = false;
-      ShowPointer(app);
-      last.column = column;
-      last.row = row;
-    }
+    const int column = pass.column;
+    const int row = pass.row;
+    const bool left = pass.left;
+    const bool right = pass.right;
+    wheel += pass.wheel;
 
     if (!left && !right) {
       const int zone = row == kKeyBarRow ? KeyBarZone(column) : 0;
       if (zone != 0 && zone != how.hovered) {
-        HidePointer(app);
+        HidePointer(d);
         rows.DrawKeyBar();
         const Zone& z = kKeyBarZones[zone - 1];
-        app.con.SetAttr(app.screen.header, kKeyBarRow, z.from, z.to, app.screen.attr.keyPress);
-        ShowPointer(app);
+        d.con.SetAttr(d.screen.header, kKeyBarRow, z.from, z.to, d.screen.attr.keyPress);
+        ShowPointer(d);
         how.hovered = zone;
       } else if (zone == 0 && how.hovered != 0) {
-        HidePointer(app);
+        HidePointer(d);
         rows.DrawKeyBar();
-        ShowPointer(app);
+        ShowPointer(d);
         how.hovered = 0;
       }
     }
@@ -369,10 +353,10 @@ int ReadListKey(Lor19::App& app, ListRows& rows, ListReading& how) {
       const std::uint32_t target = WheelTarget(p.current, count, wheel);
       wheel = 0;
       if (target != p.current) {
-        HidePointer(app);
-        while (rows.Position().current < target) MoveHighlight(app, rows, +1);
-        while (rows.Position().current > target) MoveHighlight(app, rows, -1);
-        ShowPointer(app);
+        HidePointer(d);
+        while (rows.Position().current < target) MoveHighlight(d, rows, +1);
+        while (rows.Position().current > target) MoveHighlight(d, rows, -1);
+        ShowPointer(d);
       }
       continue;
     }
@@ -397,10 +381,10 @@ int ReadListKey(Lor19::App& app, ListRows& rows, ListReading& how) {
           // keep the bar's entry and still move the first shown record.
           if (jumped.current != noted || jumped.first != p.first) {
             rows.SetPosition(jumped);
-            HidePointer(app);
-            DrawRows(app, rows);
-            MoveHighlight(app, rows, 0);
-            ShowPointer(app);
+            HidePointer(d);
+            DrawRows(d, rows);
+            MoveHighlight(d, rows, 0);
+            ShowPointer(d);
           }
         }
       }
@@ -413,14 +397,14 @@ int ReadListKey(Lor19::App& app, ListRows& rows, ListReading& how) {
         // offers what that entry allows. Below the last entry it stays.
         const std::uint32_t clicked = p.first + static_cast<std::uint32_t>(row - kListTop);
         if (clicked <= count) {
-          HidePointer(app);
-          app.con.SetAttr(app.screen.list, static_cast<int>(p.current - p.first), 0,
-                          kListColumns - 1, app.screen.attr.list);
+          HidePointer(d);
+          d.con.SetAttr(d.screen.list, static_cast<int>(p.current - p.first), 0, kListColumns - 1,
+                        d.screen.attr.list);
           rows.SetPosition({clicked, p.first});
-          MoveHighlight(app, rows, 0);
-          ShowPointer(app);
+          MoveHighlight(d, rows, 0);
+          ShowPointer(d);
         }
-        PopUpMenu(app, column, row, rows.Buffer().Type(), key);
+        key = PopUpMenu(d, column, row, count, rows.Buffer().Type());
         rows.DrawKeyBar();
       } else if (column == kScrollColumn && row == kScrollUpRow) {
         if (p.current > 1) key = Keys::kPgUp;
@@ -432,9 +416,9 @@ int ReadListKey(Lor19::App& app, ListRows& rows, ListReading& how) {
     repeat = key == Keys::kUp || key == Keys::kDown || key == Keys::kPgUp || key == Keys::kPgDn;
   } while (key == 0 && how.wait);
 
-  if (mouse && key != 0 && !repeat) WaitForButtonRelease(app);
-  if (mouse && repeat) RepeatPause(app);
-  HidePointer(app);
+  if (mouse && key != 0 && !repeat) WaitForButtonRelease(d);
+  if (mouse && repeat) RepeatPause(d);
+  HidePointer(d);
   return key;
 }
 

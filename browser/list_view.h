@@ -37,19 +37,15 @@ struct BrowserSession {
   // The entry most recently read for display or opening (normally the
   // highlighted one), or what an entry form that was not accepted left in it.
   LorLib::Entry entry;
-  // FALSE until the buffer has held an entry in this call of the loop.
+  // false until the buffer has held an entry in this call of the loop.
   bool entryHeld = false;
   // The entry under the bar as it was last drawn: the one a delete or an amend
   // is about, whatever the file holds by then (another program may change it).
   LorLib::Entry highlighted;
 };
 
-// The highlighted record and the record on the first row of one level.
-struct ListPosition {
-  std::uint32_t current = 1;
-  std::uint32_t first = 1;
-  friend bool operator==(const ListPosition&, const ListPosition&) = default;
-};
+// The (current, first) pair the topic levels keep, used for every list box.
+using Lor19::ListPosition;
 
 // --- arithmetic, without a screen
 
@@ -67,7 +63,7 @@ ListPosition TrackJump(ListPosition p, std::uint32_t count, int screenRow);
 // kWheelStep entries a notch, within 1..count.
 inline constexpr int kWheelStep = 3;
 std::uint32_t WheelTarget(std::uint32_t current, std::uint32_t count, int notches);
-// TRUE when the level's remembered position cannot be shown as it stands
+// true when the level's remembered position cannot be shown as it stands
 // (current beyond the list, a window past the last full page, or a bar
 // outside the window), so the level starts again at its first entry.
 bool NeedsReset(ListPosition p, std::uint32_t count);
@@ -128,7 +124,7 @@ struct ListReading {
   // kRowClicked + the row instead of the row's letter; a right click on a row
   // gives the same (no menu: the box makes no change).
   bool findBox = false;
-  // FALSE: one pass without waiting, 0 when nothing came (a box with work
+  // false: one pass without waiting, 0 when nothing came (a box with work
   // of its own at hand checks the input between its slices of work); the
   // mouse is then read in the pass only.
   bool wait = true;
@@ -140,17 +136,17 @@ inline constexpr int kRowClicked = 0x10000;  // + list row 0..15, outside every 
 
 // --- drawing and reading
 
-void DrawRows(Lor19::App& app, ListRows& rows);
-void MoveHighlight(Lor19::App& app, ListRows& rows, int delta);
-void DrawScrollBar(Lor19::App& app, ListRows& rows);
+void DrawRows(Lor19::Display d, ListRows& rows);
+void MoveHighlight(Lor19::Display d, ListRows& rows, int delta);
+void DrawScrollBar(Lor19::Display d, ListRows& rows);
 // The sunken box's edge where the scroll bar was, for a list that no longer
 // scrolls (drawn without the rest of the box, which a window may cover).
-void EraseScrollBar(Lor19::App& app);
+void EraseScrollBar(Lor19::Display d);
 // Applies a movement key (Up, Down, PgUp, PgDn, Ctrl+PgUp, Ctrl+PgDn) to the
-// list on screen by the list's rules, redrawing what it changed; FALSE for
+// list on screen by the list's rules, redrawing what it changed; false for
 // any other key.
-bool MoveInList(Lor19::App& app, ListRows& rows, int key);
-int ReadListKey(Lor19::App& app, ListRows& rows, ListReading& how);
+bool MoveInList(Lor19::Display d, ListRows& rows, int key);
+int ReadListKey(Lor19::Display d, ListRows& rows, ListReading& how);
 
 // The same on the level at the current depth.
 inline void DrawRows(Lor19::App& app, BrowserSession& session) {

@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "db/lorlib.h"
 #include "tui/keys.h"
 
 namespace Browser {
@@ -33,55 +34,77 @@ bool ButtonsDown(const Tui::MouseState& m) {
 
 }  // namespace
 
-void ShowPointer(Lor19::App& app) {
-  if (app.st.mousePresent && !app.st.pointerHiddenByTyping) app.con.MouseShow();
+void ShowPointer(Lor19::Display d) {
+  if (d.pointer.present && !d.pointer.hiddenByTyping) d.con.MouseShow();
 }
 
-void HidePointer(Lor19::App& app) {
-  if (app.st.mousePresent && !app.st.pointerHiddenByTyping) app.con.MouseHide();
+void HidePointer(Lor19::Display d) {
+  if (d.pointer.present && !d.pointer.hiddenByTyping) d.con.MouseHide();
 }
 
-void WaitForButtonRelease(Lor19::App& app) {
-  if (!app.st.mousePresent) return;
+void WaitForButtonRelease(Lor19::Display d) {
+  if (!d.pointer.present) return;
   Tui::MouseState m;
   do {
-    m = app.con.MouseStatus();
-    app.tk.UpdateClock();
-    if (ButtonsDown(m)) app.tk.WaitForInputOrClock();
+    m = d.con.MouseStatus();
+    d.tk.UpdateClock();
+    if (ButtonsDown(m)) d.tk.WaitForInputOrClock();
   } while (ButtonsDown(m));
 }
 
-PointerPass PollKeyAndPointer(Lor19::App& app) {
+void WaitForKeyOrLeftClick(Lor19::Display d) {
+  bool left = false;
+  int key = Keys::kNone;
+  do {
+    if (d.pointer.present) left = (d.con.MouseStatus().buttons & 1) != 0;
+    key = d.tk.PollKey();
+  } while (key == Keys::kNone && !left);
+  if (left) WaitForButtonRelease(d);
+}
+
+Tui::MouseState NotePointer(Lor19::Display d) {
+  const Tui::MouseState m = d.con.MouseStatus();
+  d.pointer.last = MouseCell(m.x, m.y);
+  return m;
+}
+
+PointerPass PollKeyAndPointer(Lor19::Display d, bool waitForKey) {
   PointerPass pass;
-  pass.key = app.tk.PollKey();
+  pass.key = waitForKey ? d.tk.PollKey() : d.tk.PollKeyWithoutWaiting();
   if (pass.key != Keys::kNone) {
-    HidePointer(app);
-    app.st.pointerHiddenByTyping = true;
+    HidePointer(d);
+    d.pointer.hiddenByTyping = true;
   }
-  if (!app.st.mousePresent) return pass;
-  const Tui::MouseState m = app.con.MouseStatus();
-  MouseCell(m.x, m.y, pass.column, pass.row);
+  if (!d.pointer.present) return pass;
+  const Tui::MouseState m = d.con.MouseStatus();
+  const Lor19::CellPosition cell = MouseCell(m.x, m.y);
+  pass.column = cell.column;
+  pass.row = cell.row;
   pass.left = (m.buttons & 1) != 0;
-  if (pass.column != app.lastMouse.column || pass.row != app.lastMouse.row || pass.left) {
-    app.st.pointerHiddenByTyping = false;
-    ShowPointer(app);
-    app.lastMouse = {pass.column, pass.row};
+  pass.right = (m.buttons & 2) != 0;
+  pass.wheel = m.wheel;
+  if (cell != d.pointer.last || pass.left) {
+    d.pointer.hiddenByTyping = false;
+    ShowPointer(d);
+    d.pointer.last = cell;
   }
   return pass;
 }
 
-void PopUpMenu(Lor19::App& app, int column, int row, std::uint16_t bufferType, int& key) {
-  Tui::Console& con = app.con;
-  const Attributes& attr = app.screen.attr;
+int PopUpMenu(Lor19::Display d, int column, int row, std::uint32_t count,
+              std::uint16_t bufferType) {
+  Tui::Console& con = d.con;
+  const Lor19::Attributes& attr = d.screen.attr;
+  Lor19::CellPosition& last = d.pointer.last;
 
-  HidePointer(app);
-  app.st.pointerHiddenByTyping = false;
-  con.SetAttr(app.screen.header, 1, 0, 79, attr.dimmedKeyBar);
+  HidePointer(d);
+  d.pointer.hiddenByTyping = false;
+  con.SetAttr(d.screen.header, 1, 0, 79, attr.dimmedKeyBar);
 
   // Items 0..n-1 are enabled: only "Add Item" on an empty list, "Edit Page"
   // only for a text page.
   int enabled = 3;
-  if (app.db.entryCount == 0) {
+  if (count == 0) {
     enabled = 1;
   } else if (bufferType == LorLib::kLorPage) {
     enabled = 4;
@@ -93,16 +116,16 @@ void PopUpMenu(Lor19::App& app, int column, int row, std::uint16_t bufferType, i
   Tui::Window menu = con.OpenWindow(column - 7, row, kMenuWidth, kMenuRows, attr.panel, true);
   for (int i = 0; i < kMenuRows; ++i) {
     con.GotoXY(menu, 1, i);
-    app.tk.WriteText(menu, kItems[i].text, itemAttr(i));
+    d.tk.WriteText(menu, kItems[i].text, itemAttr(i));
   }
 
-  app.lastMouse = {column, row};
+  last = {column, row};
   con.SetAttr(menu, 0, 0, kMenuWidth - 1, attr.keyBar);
 
   auto close = [&] {
     con.CloseWindow(menu);
     con.CloseWindow(shadow);
-    ShowPointer(app);
+    ShowPointer(d);
   };
 
   // Only the pointer is read while the menu is up: leaving it by a single cell
@@ -111,26 +134,25 @@ void PopUpMenu(Lor19::App& app, int column, int row, std::uint16_t bufferType, i
   con.Flush();
   for (;;) {
     Tui::MouseState m = con.MouseStatus();
-    int c = 0;
-    int r = 0;
-    MouseCell(m.x, m.y, c, r);
-    if (c != app.lastMouse.column || r != app.lastMouse.row) {
-      if (c < column - 7 || c > column + 6 || r < row || r > row + 3) {
+    const Lor19::CellPosition cell = MouseCell(m.x, m.y);
+    if (cell != last) {
+      if (cell.column < column - 7 || cell.column > column + 6 || cell.row < row ||
+          cell.row > row + 3) {
         close();
-        return;
+        return Keys::kNone;
       }
-      if (r != app.lastMouse.row) {
-        int old = app.lastMouse.row - row;
+      if (cell.row != last.row) {
+        int old = last.row - row;
         con.SetAttr(menu, old, 0, kMenuWidth - 1, itemAttr(old));
-        con.SetAttr(menu, r - row, 0, kMenuWidth - 1, barAttr(r - row));
+        con.SetAttr(menu, cell.row - row, 0, kMenuWidth - 1, barAttr(cell.row - row));
       }
-      app.lastMouse = {c, r};
+      last = cell;
     }
     if (m.buttons & 1) {
-      key = kItems[r - row].key;
-      WaitForButtonRelease(app);
+      const int key = kItems[cell.row - row].key;
+      WaitForButtonRelease(d);
       close();
-      return;
+      return key;
     }
     con.WaitForInput(-1);
   }

@@ -82,7 +82,7 @@ int Start(App& app) {
   LoadSettings(app);
   ProgramState& st = app.st;
   if (st.argumentCount == 0) {
-    st.colourScheme = ColourScheme::kDefault;
+    app.screen.colourScheme = ColourScheme::kDefault;
     BrowserRun(app);
     return 0;
   }
@@ -101,7 +101,7 @@ int OptionLoop(App& app) {
     if (const int mode = SearchOptionMode(word); mode >= 0) {
       RunSearchOption(app, mode);
     } else if (word == "-I") {
-      st.colourScheme = ColourScheme::kDefault;
+      app.screen.colourScheme = ColourScheme::kDefault;
       OptionBrowserRun(app);
     } else if (IsUsageWord(word)) {
       WriteUsage(app);
@@ -113,7 +113,7 @@ int OptionLoop(App& app) {
       app.host.WriteLine(Browser::kVersion);
       return 0;
     } else if (word == "-N") {
-      st.colourScheme = ColourScheme::kAlternative;
+      app.screen.colourScheme = ColourScheme::kAlternative;
       OptionBrowserRun(app);
     } else if (word == "-V") {
       st.changesAllowed = false;

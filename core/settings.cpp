@@ -20,7 +20,7 @@ void LoadSettings(App& app) {
   app.db.RootDatabasePath(st.rootDatabasePath);
 
   Text128 ignored;  // only whether windir is set matters
-  st.windir = app.host.GetEnvValue("windir", ignored);
+  app.screen.windir = app.host.GetEnvValue("windir", ignored);
   // Templates are text, read from the locale like the command line.
   if (!app.host.GetEnvText("VIEWER", st.viewerTemplate)) st.viewerTemplate.Assign("Read %f %i");
   if (!app.host.GetEnvText("EDITOR", st.editorTemplate)) st.editorTemplate.Assign("EDIT %f");
@@ -28,7 +28,7 @@ void LoadSettings(App& app) {
 
   DetectMouse(app);
 
-  st.colourScheme = ColourScheme::kDefault;
+  app.screen.colourScheme = ColourScheme::kDefault;
   st.path.depth = 0;
   st.found = false;
   st.changesAllowed = true;
@@ -67,14 +67,14 @@ void LoadSettings(App& app) {
     root.databaseFileName = st.rootDatabasePath;
   }
 
-  st.lastShownType = kNoTypeShown;
+  app.screen.lastShownType = kNoTypeShown;
   st.savedArgumentLine = st.argumentLine;
 }
 
 void DetectMouse(App& app) {
-  app.st.mousePresent = app.con.MouseReset();
+  app.pointer.present = app.con.MouseReset();
   Browser::WaitForButtonRelease(app);
-  app.st.pointerHiddenByTyping = false;
+  app.pointer.hiddenByTyping = false;
 }
 
 }  // namespace Lor19

@@ -17,12 +17,26 @@ using Text128 = PasFun::Str<128>;
 inline constexpr int kMaxDepth = 9;  // levels 0..9
 inline constexpr int kLevels = 10;
 
-// One topic that has been entered.
+// The highlighted record and the record on the first row of a list.
+struct ListPosition {
+  std::uint32_t current = 1;
+  std::uint32_t first = 1;
+  friend bool operator==(const ListPosition&, const ListPosition&) = default;
+};
+
+// One topic that has been entered. The member functions add nothing to the
+// record's bytes.
 struct TopicLevel {
   LorLib::Entry topic;       // its Name is the title of the list box
   Text128 databaseFileName;  // the database file that holds the topic's entries
   PasFun::LeU32 current;     // 1-based number of the highlighted entry
   PasFun::LeU32 first;       // 1-based number of the entry on the first row
+
+  ListPosition Position() const { return {current.Get(), first.Get()}; }
+  void SetPosition(ListPosition p) {
+    current.Set(p.current);
+    first.Set(p.first);
+  }
 };
 static_assert(sizeof(TopicLevel) == 258, "a topic level is 258 bytes in the history file");
 static_assert(offsetof(TopicLevel, databaseFileName) == 122);
@@ -33,10 +47,6 @@ struct TopicPath {
   TopicLevel levels[kLevels];
   TopicLevel& Current() { return levels[depth]; }
 };
-
-enum class ColourScheme : std::uint16_t { kDefault = 0, kAlternative = 1 };
-
-inline constexpr std::uint16_t kNoTypeShown = 7;
 
 struct ProgramState {
   // Command line.
@@ -51,15 +61,10 @@ struct ProgramState {
   Text128 editorTemplate;
   Text128 temporaryDirectory;
   bool tempSet = false;
-  bool windir = false;
 
   // Process-wide flags.
   bool changesAllowed = true;
   bool found = false;
-  bool mousePresent = false;
-  bool pointerHiddenByTyping = false;
-  ColourScheme colourScheme = ColourScheme::kDefault;
-  std::uint16_t lastShownType = kNoTypeShown;
   // After a resumed hand-off: how the command the caller ran for it ended, when
   // it could not start or failed (told once, by the next browser run or
   // search); else empty.

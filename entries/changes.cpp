@@ -147,33 +147,30 @@ void AmendInTopic(Lor19::App& app, FileSys2::FileRec& file, const LorLib::Entry&
   if (!message.empty()) MessageBox(app, message);
 }
 
-bool ConfirmDelete(Lor19::App& app) {
-  Tui::Console& con = app.con;
-  const Browser::Attributes& attr = app.screen.attr;
-  const bool mouse = app.st.mousePresent;
+bool ConfirmDelete(Lor19::Display d) {
+  Tui::Console& con = d.con;
+  const Lor19::Attributes& attr = d.screen.attr;
+  const bool mouse = d.pointer.present;
 
-  con.SetAttr(app.screen.header, 1, 0, 79, attr.dimmedKeyBar);
+  con.SetAttr(d.screen.header, 1, 0, 79, attr.dimmedKeyBar);
   Tui::Window shadow = con.OpenWindow(31, 11, 22, 4, 0x00, true);
   Tui::Window dialog = con.OpenWindow(kDialogLeft, kDialogRow, 22, 4, attr.panel, true);
   auto showYesNoKeyBar = [&] {
     con.SetAttr(dialog, 0, 0, 21, attr.keyBar);
     con.GotoXY(dialog, 2, 0);
-    app.tk.WriteMarkup(dialog, " @Y : Yes  @N : No ", attr.keyBar, attr.keyBarHot);
+    d.tk.WriteMarkup(dialog, " @Y : Yes  @N : No ", attr.keyBar, attr.keyBarHot);
   };
   showYesNoKeyBar();
   con.GotoXY(dialog, 2, 2);
-  app.tk.WriteText(dialog, "Delete This Entry?", attr.panel);
+  d.tk.WriteText(dialog, "Delete This Entry?", attr.panel);
 
-  Browser::ShowPointer(app);
-  if (mouse) {
-    Tui::MouseState m = con.MouseStatus();
-    Browser::MouseCell(m.x, m.y, app.lastMouse.column, app.lastMouse.row);
-  }
+  Browser::ShowPointer(d);
+  if (mouse) Browser::NotePointer(d);
 
   int lit = 0;
   int key = Keys::kNone;
   do {
-    const Browser::PointerPass pass = Browser::PollKeyAndPointer(app);
+    const Browser::PointerPass pass = Browser::PollKeyAndPointer(d);
     key = pass.key;
     if (!mouse) continue;
 
@@ -188,9 +185,9 @@ bool ConfirmDelete(Lor19::App& app) {
     }
     if (pass.left && zone != 0) key = kYesNoZones[zone - 1].key;
   } while (key == Keys::kNone);
-  if (mouse) Browser::WaitForButtonRelease(app);
+  if (mouse) Browser::WaitForButtonRelease(d);
 
-  Browser::HidePointer(app);
+  Browser::HidePointer(d);
   con.CloseWindow(dialog);
   con.CloseWindow(shadow);
   return key < Keys::kExtended && PasFun::UpperChar(static_cast<char>(key)) == 'Y';

@@ -14,8 +14,8 @@ void AddToTopic(Lor19::App& app, FileSys2::FileRec& file, const LorLib::Entry& e
 // There" when another program has deleted or renamed it.
 void AmendInTopic(Lor19::App& app, FileSys2::FileRec& file, const LorLib::Entry& before,
                   const LorLib::Entry& after);
-// The "Delete This Entry?" dialog; TRUE for yes.
-bool ConfirmDelete(Lor19::App& app);
+// The "Delete This Entry?" dialog; true for yes.
+bool ConfirmDelete(Lor19::Display d);
 // Deletes the entry chosen at the current record of the current topic level:
 // the entry there when it still has the chosen Name, else the one of that Name
 // wherever it stands now; "Entry No Longer There" when there is none.

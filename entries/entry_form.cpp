@@ -65,39 +65,39 @@ int FieldKeyAt(int screenRow) {
 }
 
 struct Form {
-  Lor19::App& app;
+  Lor19::Display d;
   Tui::Window window = 0;
   LorLib::Entry& entry;
 
-  const Browser::Attributes& Attr() const { return app.screen.attr; }
+  const Lor19::Attributes& Attr() const { return d.screen.attr; }
 
   void ShowFormKeyBar() {
-    app.con.SetAttr(window, 0, 0, kFormWidth - 1, Attr().keyBar);
-    app.con.GotoXY(window, 1, 0);
-    app.tk.WriteMarkup(window, kFormKeys, Attr().keyBar, Attr().keyBarHot);
+    d.con.SetAttr(window, 0, 0, kFormWidth - 1, Attr().keyBar);
+    d.con.GotoXY(window, 1, 0);
+    d.tk.WriteMarkup(window, kFormKeys, Attr().keyBar, Attr().keyBarHot);
   }
 
   void LightZone(int zone) {
     const Zone& z = kZones[zone - 1];
-    app.con.SetAttr(window, 0, z.firstC + 1, z.lastC + 1, Attr().keyPress);
+    d.con.SetAttr(window, 0, z.firstC + 1, z.lastC + 1, Attr().keyPress);
   }
 
   // A Type outside 0..6 cannot be shown or stored sensibly: it becomes Topic.
   void ShowFormTypeLabel() {
     if (entry.Type() > LorLib::kCompressedProgram) entry.SetType(LorLib::kTopic);
-    app.con.GotoXY(window, kTypeLabelColumn, kTypeRow);
-    app.tk.WriteText(window, Browser::TypeLabel(entry.Type()), Attr().panel);
+    d.con.GotoXY(window, kTypeLabelColumn, kTypeRow);
+    d.tk.WriteText(window, Browser::TypeLabel(entry.Type()), Attr().panel);
   }
 
   void WriteValue(int row, std::string_view value) {
-    app.con.GotoXY(window, 2, row);
-    app.tk.WriteText(window, value, Attr().panel);
+    d.con.GotoXY(window, 2, row);
+    d.tk.WriteText(window, value, Attr().panel);
   }
 
   void DrawField(int top, std::string_view label, std::string_view value) {
-    Browser::DrawBox(app, window, 0, top, kFormWidth, 3, Attr().panelDark, Attr().panelBright);
-    app.con.GotoXY(window, 2, top);
-    app.tk.WriteText(window, label, Attr().panelBright);
+    Browser::DrawBox(d, window, 0, top, kFormWidth, 3, Attr().panelDark, Attr().panelBright);
+    d.con.GotoXY(window, 2, top);
+    d.tk.WriteText(window, label, Attr().panelBright);
     WriteValue(top + 1, value);
   }
 
@@ -109,13 +109,13 @@ struct Form {
     static_assert(N >= 2);
     field.Assign(field.View().substr(0, N - 1));  // NULs from the text's end on
 
-    app.con.GotoXY(window, 1, row);
-    app.tk.WriteSpaces(window, 66, Attr().highlight);
-    app.con.GotoXY(window, 2, row);
-    app.tk.ReadLine(window, field.c, N - 1, Attr().highlight);
+    d.con.GotoXY(window, 1, row);
+    d.tk.WriteSpaces(window, 66, Attr().highlight);
+    d.con.GotoXY(window, 2, row);
+    d.tk.ReadLine(window, field.c, N - 1, Attr().highlight);
     if (upperCase) PasFun::UpperCase(field);
-    app.con.GotoXY(window, 1, row);
-    app.tk.WriteSpaces(window, 66, Attr().panel);
+    d.con.GotoXY(window, 1, row);
+    d.tk.WriteSpaces(window, 66, Attr().panel);
     if (trimWords) KeepTwoWords(field);
     WriteValue(row, field.View());
   }
@@ -143,15 +143,15 @@ bool SameFields(const LorLib::Entry& a, const LorLib::Entry& b) {
 
 }  // namespace
 
-bool EntryForm(Lor19::App& app, LorLib::Entry& entry) {
-  Tui::Console& con = app.con;
-  const Browser::Attributes& attr = app.screen.attr;
-  const bool mouse = app.st.mousePresent;
+bool EntryForm(Lor19::Display d, LorLib::Entry& entry) {
+  Tui::Console& con = d.con;
+  const Lor19::Attributes& attr = d.screen.attr;
+  const bool mouse = d.pointer.present;
 
-  con.SetAttr(app.screen.header, 1, 0, 79, attr.dimmedKeyBar);
+  con.SetAttr(d.screen.header, 1, 0, 79, attr.dimmedKeyBar);
   Tui::Window shadow =
       con.OpenWindow(kFormLeft + 2, kFormTop + 1, kFormWidth, kFormHeight, 0x00, true);
-  Form form{app, con.OpenWindow(kFormLeft, kFormTop, kFormWidth, kFormHeight, attr.panel, true),
+  Form form{d, con.OpenWindow(kFormLeft, kFormTop, kFormWidth, kFormHeight, attr.panel, true),
             entry};
   const LorLib::Entry start = entry;
 
@@ -159,36 +159,33 @@ bool EntryForm(Lor19::App& app, LorLib::Entry& entry) {
   form.DrawField(1, " Name ", entry.name.View());
   form.DrawField(4, " File ", entry.file.View());
   form.DrawField(7, " Description ", entry.description.View());
-  Browser::DrawBox(app, form.window, 41, 10, 27, 3, attr.panelDark, attr.panelBright);
+  Browser::DrawBox(d, form.window, 41, 10, 27, 3, attr.panelDark, attr.panelBright);
   con.GotoXY(form.window, 43, 10);
-  app.tk.WriteText(form.window, " Type ", attr.panelBright);
+  d.tk.WriteText(form.window, " Type ", attr.panelBright);
   form.ShowFormTypeLabel();
   int hover = 0;
 
   for (;;) {
-    Browser::ShowPointer(app);
-    if (mouse) {
-      Tui::MouseState m = con.MouseStatus();
-      Browser::MouseCell(m.x, m.y, app.lastMouse.column, app.lastMouse.row);
-    }
+    Browser::ShowPointer(d);
+    if (mouse) Browser::NotePointer(d);
 
     int key = Keys::kNone;
     do {
-      const Browser::PointerPass pass = Browser::PollKeyAndPointer(app);
+      const Browser::PointerPass pass = Browser::PollKeyAndPointer(d);
       key = pass.key;
       if (!mouse) continue;
 
       const int col = pass.column;
       const int row = pass.row;
       const bool left = pass.left;
-      if (row == kFormTop && col >= 7 && !app.st.pointerHiddenByTyping) {
+      if (row == kFormTop && col >= 7 && !d.pointer.hiddenByTyping) {
         const int zone = ZoneAt(col - 7);
         if (zone != hover) {
           if (zone != 0) {
-            Browser::HidePointer(app);
+            Browser::HidePointer(d);
             form.ShowFormKeyBar();
             form.LightZone(zone);
-            Browser::ShowPointer(app);
+            Browser::ShowPointer(d);
           } else {
             form.ShowFormKeyBar();
           }
@@ -204,15 +201,15 @@ bool EntryForm(Lor19::App& app, LorLib::Entry& entry) {
       }
     } while (key == Keys::kNone);
 
-    Browser::HidePointer(app);
-    if (mouse) Browser::WaitForButtonRelease(app);
+    Browser::HidePointer(d);
+    if (mouse) Browser::WaitForButtonRelease(d);
 
     switch (key) {
       case Keys::kEsc:
       case Keys::kEnter: {
         con.CloseWindow(form.window);
         con.CloseWindow(shadow);
-        Browser::DrawKeyBar(app);
+        Browser::DrawKeyBar(d);
         return key == Keys::kEnter && !SameFields(entry, start);
       }
       case Keys::kAltN:

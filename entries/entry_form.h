@@ -2,13 +2,13 @@
 // filled in or changed.
 #pragma once
 
-#include "core/app.h"
+#include "core/screen_state.h"
 #include "db/lorlib.h"
 
 namespace Entries {
 
-// TRUE when the user accepted with Enter and at least one field changed.
+// true when the user accepted with Enter and at least one field changed.
 // The entry holds the user's edits afterwards whatever the result.
-bool EntryForm(Lor19::App& app, LorLib::Entry& entry);
+bool EntryForm(Lor19::Display d, LorLib::Entry& entry);
 
 }  // namespace Entries

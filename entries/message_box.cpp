@@ -14,37 +14,30 @@ constexpr std::size_t kMaxMessage = 76;
 
 }  // namespace
 
-void MessageBox(Lor19::App& app, std::string_view text) {
-  const Browser::Attributes& attr = app.screen.attr;
-  Tui::Console& con = app.con;
+void MessageBox(Lor19::Display d, std::string_view text) {
+  const Lor19::Attributes& attr = d.screen.attr;
+  Tui::Console& con = d.con;
   text = text.substr(0, std::min(text.size(), kMaxMessage));
 
-  con.SetAttr(app.screen.header, 1, 0, 79, attr.dimmedKeyBar);
+  con.SetAttr(d.screen.header, 1, 0, 79, attr.dimmedKeyBar);
 
-  // The prompt is measured with its braces, as it always was.
+  // The width counts the prompt with its braces (27 cells; it shows 25), so
+  // no box is narrower than 31 columns and the prompt is centred in that one.
   const int w = static_cast<int>(std::max(text.size(), kPrompt.size()));
   const int x = (80 - w - 4) / 2;
   Tui::Window shadow = con.OpenWindow(x + 2, 11, w + 4, 4, 0x00, true);
   Tui::Window box = con.OpenWindow(x, 10, w + 4, 4, attr.panel, true);
   con.SetAttr(box, 0, 0, w + 3, attr.keyBar);
   con.GotoXY(box, (w - static_cast<int>(kPrompt.size()) + 2) / 2 + 2, 0);
-  app.tk.WriteMarkup(box, kPrompt, attr.keyBar, attr.keyBarHot);
+  d.tk.WriteMarkup(box, kPrompt, attr.keyBar, attr.keyBarHot);
   con.GotoXY(box, (w - static_cast<int>(text.size()) + 2) / 2 + 2, 2);
-  app.tk.WriteText(box, text, attr.panel);
+  d.tk.WriteText(box, text, attr.panel);
 
-  const bool mouse = app.st.mousePresent;
-  bool left = false;
-  for (;;) {
-    if (mouse) left = (con.MouseStatus().buttons & 1) != 0;
-    const int key = app.tk.PollKey();
-    if (key != 0 || left) break;
-  }
-  // The click must not reach the screen below.
-  if (left) Browser::WaitForButtonRelease(app);
+  Browser::WaitForKeyOrLeftClick(d);
 
   con.CloseWindow(box);
   con.CloseWindow(shadow);
-  Browser::DrawKeyBar(app);
+  Browser::DrawKeyBar(d);
 }
 
 }  // namespace Entries

@@ -4,10 +4,10 @@
 
 #include <string_view>
 
-#include "core/app.h"
+#include "core/screen_state.h"
 
 namespace Entries {
 
-void MessageBox(Lor19::App& app, std::string_view text);
+void MessageBox(Lor19::Display d, std::string_view text);
 
 }  // namespace Entries

@@ -489,7 +489,7 @@ class DeleteDialog : public Changes {
  protected:
   void SetUp() override {
     Changes::SetUp();
-    app.st.mousePresent = con.MouseReset();
+    app.pointer.present = con.MouseReset();
     Browser::SetUpScreen(app);
     Browser::OpenDialog(app, 60, 16, "");
     Browser::DrawKeyBar(app);
@@ -538,7 +538,7 @@ TEST_F(DeleteDialog, ClicksOnItsZones) {
 TEST_F(DeleteDialog, LayoutAndTheZoneUnderThePointer) {
   con.Flush();
   const Tui::Frame before = con.Screen();
-  const Browser::Attributes& a = app.screen.attr;
+  const Lor19::Attributes& a = app.screen.attr;
   backend.PushMouse(0, 35, 10);  // over Yes
   backend.PushPause(5);
   backend.PushMouse(0, 44, 10);  // over No

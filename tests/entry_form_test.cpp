@@ -37,11 +37,11 @@ struct Form : testing::Test {
   Tui::Console con{backend};
   Dos::Host host{tmp.path(), "lor19", {}, {}};
   Lor19::App app{con, host};
-  const Browser::Attributes& attr = app.screen.attr;
+  const Lor19::Attributes& attr = app.screen.attr;
   LorLib::Entry entry = MakeEntry("old", "old desc", "OLD.TXT", LorLib::kLorPage);
 
   void SetUp() override {
-    app.st.mousePresent = con.MouseReset();
+    app.pointer.present = con.MouseReset();
     Browser::SetUpScreen(app);
     Browser::OpenDialog(app, 60, 16, "Topics List");
     Browser::DrawKeyBar(app);
@@ -159,7 +159,7 @@ TEST_F(Form, FieldsKeepTheirRulesAfterEditing) {
   }
 }
 
-// The answer at the end: TRUE only for Enter with a field changed. The entry
+// The answer at the end: true only for Enter with a field changed. The entry
 // holds the edits whatever the answer.
 TEST_F(Form, AcceptedOnlyWithAChange) {
   struct Case {
@@ -190,7 +190,7 @@ TEST_F(Form, AcceptedOnlyWithAChange) {
        1},
   };
   for (bool mouse : {true, false}) {
-    app.st.mousePresent = mouse;
+    app.pointer.present = mouse;
     for (const Case& c : cases) {
       LorLib::Entry e = entry;
       for (int k : c.keys) backend.PushKey(k);

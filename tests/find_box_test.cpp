@@ -100,7 +100,7 @@ TEST(FindBoxScreen, TheBoxAndTheResultRowsInEveryScheme) {
     BrowserFixture f(o);
     WriteTree(f);
     f.LoadSettings();
-    f.app.st.colourScheme = sc.scheme;
+    f.app.screen.colourScheme = sc.scheme;
     f.SetUpBrowserScreen();
     f.backend.PushKey('/');
     for (char c : std::string("gam")) f.backend.PushKey(c);

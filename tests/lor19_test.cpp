@@ -57,7 +57,7 @@ Outcome StartWith(const std::vector<std::string>& args, int escapes) {
   }
   o.browserRuns = backend.fullScreenBegins;
   o.changesAllowed = app.st.changesAllowed;
-  o.scheme = app.st.colourScheme;
+  o.scheme = app.screen.colourScheme;
   o.fullScreenAtEnd = con.FullScreen();
   return o;
 }
@@ -276,7 +276,7 @@ TEST_F(QuotedNames, TheHistoryFileSavesEachStringAsOneWord) {
   ASSERT_EQ(code, 255);
   const std::string history = drive.Read("tmp/lor.hst");
   ASSERT_EQ(history.size(), 2714u);
-  // saved as typed: the settings take the line before the start upper-cases it
+  // the line is saved before it is upper-cased: the history holds it as typed
   EXPECT_EQ(std::string(history.c_str() + 2582), "Lor\x7FPage Page\x7FLor");
   EXPECT_EQ(history[2710], 2);  // the argument count
 }

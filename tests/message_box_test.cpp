@@ -7,34 +7,66 @@
 #include <string>
 
 #include "browser/screen.h"
-#include "tests/support/browser_fixture.h"
+#include "core/screen_state.h"
+#include "tui/iolib.h"
 #include "tui/keys.h"
+#include "tui/memory_backend.h"
 
 namespace {
-
-using LorTest::BrowserFixture;
 
 constexpr std::uint8_t kPanel = 0x9F;
 constexpr std::uint8_t kKeyBar = 0xF0;
 constexpr std::uint8_t kKeyBarHot = 0xF4;
 constexpr std::uint8_t kDimmed = 0xF7;
 
-LorTest::BrowserFixtureOptions Mouse(bool mouse) {
-  LorTest::BrowserFixtureOptions o;
-  o.mouse = mouse;
-  return o;
-}
+// The browser's screen as a message box comes up over it, drawn with the
+// memory console and the screen's own state alone: no drive, no database.
+struct BoxScreen {
+  explicit BoxScreen(bool mouse = false) {
+    backend.mousePresent = mouse;
+    // A test that forgot a key fails quickly instead of polling for long.
+    backend.idlePollLimit = 3000;
+    pointer.present = con.MouseReset();
+    Browser::SetUpScreen(display);
+    Browser::OpenDialog(display, 60, 16, "");
+    Browser::DrawKeyBar(display);
+  }
 
-void ShowBrowser(BrowserFixture& f) {
-  f.LoadSettings();
-  f.SetUpBrowserScreen();
-  Browser::DrawKeyBar(f.app);
-}
+  Tui::MemoryBackend backend;
+  Tui::Console con{backend};
+  IOLib::Toolkit tk{con};
+  Lor19::ScreenState screen;
+  Lor19::PointerState pointer;
+  Lor19::Display display{con, tk, screen, pointer};
+
+  std::string Text(int row, int from, int to) const {
+    std::string text;
+    for (int c = from; c <= to; ++c) text += static_cast<char>(con.CellAt(c, row).ch);
+    return text;
+  }
+  bool AllAttr(int row, int from, int to, std::uint8_t attr) const {
+    for (int c = from; c <= to; ++c) {
+      if (con.CellAt(c, row).attr != attr) return false;
+    }
+    return true;
+  }
+  std::uint8_t Attr(int col, int row) const { return con.CellAt(col, row).attr; }
+  // The message in an open box (row 12 between the box edges), or "".
+  std::string MessageShown() const {
+    std::string text;
+    for (int c = 0; c < Tui::kScreenCols; ++c) {
+      const Tui::Cell& cell = con.CellAt(c, 12);
+      if (cell.attr == screen.attr.panel) text += static_cast<char>(cell.ch);
+    }
+    const std::size_t b = text.find_first_not_of(' '), e = text.find_last_not_of(' ');
+    return b == std::string::npos ? std::string() : text.substr(b, e - b + 1);
+  }
+};
 
 // Shows the box and leaves it up: the script runs out while it waits.
-void ShowAndLeaveUp(BrowserFixture& f, std::string_view text) {
+void ShowAndLeaveUp(BoxScreen& f, std::string_view text) {
   f.backend.idlePollLimit = 2000;
-  EXPECT_THROW(Entries::MessageBox(f.app, text), Tui::ScriptExhausted);
+  EXPECT_THROW(Entries::MessageBox(f.display, text), Tui::ScriptExhausted);
 }
 
 TEST(MessageBox, Geometry) {
@@ -52,8 +84,7 @@ TEST(MessageBox, Geometry) {
       {std::string(76, 'y'), 80, 0},
   };
   for (const Case& c : cases) {
-    BrowserFixture f;
-    ShowBrowser(f);
+    BoxScreen f;
     ShowAndLeaveUp(f, c.text);
     const int right = c.left + c.width - 1;
     const int w = c.width - 4;
@@ -86,21 +117,19 @@ TEST(MessageBox, Geometry) {
 }
 
 TEST(MessageBox, LongerMessagesAreCutAtSeventySixCharacters) {
-  BrowserFixture f;
-  ShowBrowser(f);
+  BoxScreen f;
   ShowAndLeaveUp(f, std::string(76, 'a') + "bcdef");
   EXPECT_EQ(f.Text(12, 0, 79), "   " + std::string(76, 'a') + " ");
 }
 
 TEST(MessageBox, AnyKeyClosesItAndIsConsumed) {
   for (int key : {Keys::kEsc, Keys::kEnter, Keys::kF1, int{'y'}}) {
-    BrowserFixture f;
-    ShowBrowser(f);
+    BoxScreen f;
     const Tui::Frame before = f.con.Screen();
     f.backend.PushKeys({key, 'Q'});
-    Entries::MessageBox(f.app, "Item NOT Added");
+    Entries::MessageBox(f.display, "Item NOT Added");
     EXPECT_FALSE(f.backend.ScriptDone()) << key;  // Q still waits
-    EXPECT_EQ(f.app.tk.PollKey(), 'Q') << key;
+    EXPECT_EQ(f.tk.PollKey(), 'Q') << key;
     // Everything below comes back, and the key bar in its own colours (the
     // blanks right of it keep the dimmed colour, which shows the same).
     for (int r = 1; r < Tui::kScreenRows; ++r) {
@@ -113,28 +142,25 @@ TEST(MessageBox, AnyKeyClosesItAndIsConsumed) {
 
 TEST(MessageBox, LeftClickClosesItRightClickDoesNot) {
   {
-    BrowserFixture f(Mouse(true));
-    ShowBrowser(f);
+    BoxScreen f(true);
     f.backend.PushClick(5, 20, 2);
     ShowAndLeaveUp(f, "Entry Added");
     EXPECT_EQ(f.MessageShown(), "Entry Added");
   }
   {
-    BrowserFixture f(Mouse(true));
-    ShowBrowser(f);
+    BoxScreen f(true);
     f.backend.PushMouse(1, 5, 20);
     f.backend.PushMouse(1, 6, 20);  // still held: the box waits for the release
     f.backend.PushMouse(0, 6, 20);
     f.backend.PushKey('Q');
-    Entries::MessageBox(f.app, "Entry Added");
+    Entries::MessageBox(f.display, "Entry Added");
     EXPECT_EQ(f.MessageShown(), "");
-    EXPECT_EQ(f.app.tk.PollKey(), 'Q');
+    EXPECT_EQ(f.tk.PollKey(), 'Q');
     EXPECT_TRUE(f.backend.ScriptDone());
   }
   {
     // Without a mouse a click is not read at all.
-    BrowserFixture f(Mouse(false));
-    ShowBrowser(f);
+    BoxScreen f(false);
     f.backend.PushClick(5, 20);
     ShowAndLeaveUp(f, "Entry Added");
     EXPECT_EQ(f.MessageShown(), "Entry Added");

@@ -23,18 +23,16 @@ namespace {
 
 using LorTest::CellsAre;
 
-constexpr int kUnchanged = -12345;
-
 struct MenuScreen : testing::Test {
   LorTest::TempDir tmp;
   LorTest::RecordingBackend backend;
   Tui::Console con{backend};
   Dos::Host host{tmp.path(), "lor19", {}, {}};
   Lor19::App app{con, host};
-  const Browser::Attributes& attr = app.screen.attr;
+  const Lor19::Attributes& attr = app.screen.attr;
 
   void SetUp() override {
-    app.st.mousePresent = con.MouseReset();
+    app.pointer.present = con.MouseReset();
     Browser::ShowPointer(app);
     Browser::SetUpScreen(app);
     Browser::OpenDialog(app, 60, 16, "Topics List");
@@ -88,10 +86,9 @@ testing::AssertionResult MenuRowsAre(const Tui::Frame& f, int column, int row,
 }
 
 TEST_F(MenuScreen, EmptyListEnablesOnlyAddAndAnImmediateClickChoosesInsert) {
-  app.db.entryCount = 0;
+  const std::uint32_t count = 0;
   backend.PushClick(30, 5);  // left press and release where the right click was
-  int key = kUnchanged;
-  Browser::PopUpMenu(app, 30, 5, LorLib::kLorPage, key);
+  const int key = Browser::PopUpMenu(app, 30, 5, count, LorLib::kLorPage);
 
   EXPECT_EQ(key, Keys::kIns);
   EXPECT_TRUE(backend.ScriptDone()) << "the release is waited for";
@@ -124,15 +121,13 @@ TEST_F(MenuScreen, EnabledItemsFollowTheCountAndTheBufferType) {
   };
   for (const Case& c : cases) {
     backend.Forget();
-    app.db.entryCount = c.count;
     // Walk down to the last row, then leave below the menu.
     backend.PushMouse(0, 30, 6);
     backend.PushMouse(0, 30, 7);
     backend.PushMouse(0, 30, 8);
     backend.PushMouse(0, 30, 9);
-    int key = kUnchanged;
-    Browser::PopUpMenu(app, 30, 5, c.type, key);
-    EXPECT_EQ(key, kUnchanged);
+    const int key = Browser::PopUpMenu(app, 30, 5, c.count, c.type);
+    EXPECT_EQ(key, Keys::kNone);
 
     std::uint8_t want[4];
     for (int i = 0; i < 4; ++i) want[i] = i < c.enabled ? attr.panel : attr.disabledItem;
@@ -156,16 +151,15 @@ TEST_F(MenuScreen, LeavingByOneCellClosesWithoutAKey) {
   const Case cases[] = {
       {33, 10, 32, 10}, {46, 10, 47, 10}, {40, 10, 40, 9}, {46, 13, 46, 14}, {33, 13, 32, 14},
   };
-  app.db.entryCount = 3;
+  const std::uint32_t count = 3;
   con.Flush();
   const Tui::Frame before = con.Screen();
   for (const Case& c : cases) {
     backend.Forget();
     backend.PushMouse(0, c.insideCol, c.insideRow);
     backend.PushMouse(0, c.outsideCol, c.outsideRow);
-    int key = kUnchanged;
-    Browser::PopUpMenu(app, 40, 10, LorLib::kLorPage, key);
-    EXPECT_EQ(key, kUnchanged) << "left at " << c.outsideCol << "," << c.outsideRow;
+    const int key = Browser::PopUpMenu(app, 40, 10, count, LorLib::kLorPage);
+    EXPECT_EQ(key, Keys::kNone) << "left at " << c.outsideCol << "," << c.outsideRow;
     EXPECT_TRUE(backend.ScriptDone());
     EXPECT_EQ(backend.lastWaitMs, -1) << "the menu waits for the pointer alone";
     ASSERT_NE(LastMenuFrame(), nullptr);
@@ -177,10 +171,9 @@ TEST_F(MenuScreen, LeavingByOneCellClosesWithoutAKey) {
 }
 
 TEST_F(MenuScreen, MenuAtColumnTenCoversThreeToSixteenAndItsShadowTheRowsBelow) {
-  app.db.entryCount = 2;
+  const std::uint32_t count = 2;
   backend.PushMouse(0, 2, 20);  // one cell left of the menu
-  int key = kUnchanged;
-  Browser::PopUpMenu(app, 10, 20, LorLib::kTopic, key);
+  EXPECT_EQ(Browser::PopUpMenu(app, 10, 20, count, LorLib::kTopic), Keys::kNone);
   const Tui::Frame* menu = LastMenuFrame();
   ASSERT_NE(menu, nullptr);
   EXPECT_TRUE(MenuRowsAre(*menu, 10, 20, {attr.keyBar, attr.panel, attr.panel, attr.disabledItem},
@@ -196,12 +189,11 @@ TEST_F(MenuScreen, MenuAtColumnTenCoversThreeToSixteenAndItsShadowTheRowsBelow) 
 }
 
 TEST_F(MenuScreen, OnlyTheLeftButtonChoosesAndAClickOnADisabledItemStillGivesItsKey) {
-  app.db.entryCount = 4;
+  const std::uint32_t count = 4;
   backend.PushMouse(0, 30, 8);
   backend.PushClick(30, 8, 2);  // the right button is not read
   backend.PushClick(30, 8, 1);
-  int key = kUnchanged;
-  Browser::PopUpMenu(app, 30, 5, LorLib::kWindowsHelp, key);
+  int key = Browser::PopUpMenu(app, 30, 5, count, LorLib::kWindowsHelp);
   EXPECT_EQ(key, Keys::kAltE);
   EXPECT_TRUE(backend.ScriptDone());
 
@@ -212,8 +204,7 @@ TEST_F(MenuScreen, OnlyTheLeftButtonChoosesAndAClickOnADisabledItemStillGivesIts
   for (const auto& item : items) {
     backend.PushMouse(0, 25, item.row);
     backend.PushClick(25, item.row);
-    key = kUnchanged;
-    Browser::PopUpMenu(app, 30, 5, LorLib::kLorPage, key);
+    key = Browser::PopUpMenu(app, 30, 5, count, LorLib::kLorPage);
     EXPECT_EQ(key, item.key) << "row " << item.row;
   }
 }
@@ -243,7 +234,7 @@ TEST_F(MenuScreen, ButtonReleaseWaitsForLeftAndRightAndKeepsTheClockRunning) {
 }
 
 TEST_F(MenuScreen, WithoutAMouseNothingIsReadOrShown) {
-  app.st.mousePresent = false;
+  app.pointer.present = false;
   backend.PushMouse(1, 5, 5);
   Browser::WaitForButtonRelease(app);
   EXPECT_FALSE(backend.ScriptDone());
@@ -258,10 +249,10 @@ TEST_F(MenuScreen, PointerHiddenByTypingIsLeftAlone) {
   ASSERT_TRUE(con.PointerVisible());
   Browser::HidePointer(app);
   EXPECT_FALSE(con.PointerVisible());
-  app.st.pointerHiddenByTyping = true;
+  app.pointer.hiddenByTyping = true;
   Browser::ShowPointer(app);
   EXPECT_FALSE(con.PointerVisible()) << "typing hid it; only a mouse move shows it again";
-  app.st.pointerHiddenByTyping = false;
+  app.pointer.hiddenByTyping = false;
   Browser::ShowPointer(app);
   EXPECT_TRUE(con.PointerVisible());
 }

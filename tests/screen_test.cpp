@@ -16,7 +16,7 @@
 
 namespace {
 
-using Browser::Attributes;
+using Lor19::Attributes;
 using LorTest::CellIs;
 using LorTest::CellsAre;
 
@@ -114,7 +114,7 @@ struct Rig {
     backend.colour = s.colour;
     backend.autoAdvance = 0;
     backend.SetTime(13, 5, 7, 20);
-    app.st.colourScheme = s.scheme;
+    app.screen.colourScheme = s.scheme;
   }
   // The browser's frame as a browser run builds it.
   void BuildBrowserFrame(std::uint16_t type = 1) {
@@ -280,7 +280,7 @@ TEST(ScreenFrame, HelpPageWithMouse) {
   const Attributes& a = sc.want;
   {
     Rig rig(sc);
-    rig.app.st.mousePresent = true;
+    rig.app.pointer.present = true;
     rig.backend.autoAdvance = 1;
     rig.BuildBrowserFrame();
     rig.backend.PushMouse(2, 30, 10, 20);
@@ -298,7 +298,7 @@ TEST(ScreenFrame, HelpPageWithMouse) {
   }
   {
     Rig rig(sc);
-    rig.app.st.mousePresent = true;
+    rig.app.pointer.present = true;
     rig.backend.autoAdvance = 1;
     rig.BuildBrowserFrame();
     rig.backend.PushMouse(1, 30, 10, 20);
@@ -312,7 +312,7 @@ TEST(ScreenFrame, HelpPageWithMouse) {
 
 TEST(ScreenFrame, WindowsBanner) {
   Rig rig(kSchemes[1]);
-  rig.app.st.windir = true;
+  rig.app.screen.windir = true;
   rig.BuildBrowserFrame();
   EXPECT_TRUE(CellsAre(rig.screen(), 28, 0, " Lor 1.9.xx (Windows) ", 0x1F));
 }
@@ -381,7 +381,7 @@ TEST(ScreenFrame, TypeLabels) {
       SCOPED_TRACE(std::string(sc.name) + ", type " + std::to_string(type));
       EXPECT_EQ(Browser::TypeLabel(type), labels[type]);
       Browser::ShowTypeLabel(rig.app, type);
-      EXPECT_EQ(rig.app.st.lastShownType, type);
+      EXPECT_EQ(rig.app.screen.lastShownType, type);
       rig.backend.PushKey('q');
       Browser::ShowHelpPage(rig.app);
       EXPECT_TRUE(CellsAre(rig.screen(), 56, 1, labels[type], a.dimmedKeyBar));
@@ -392,7 +392,7 @@ TEST(ScreenFrame, TypeLabels) {
     }
     Browser::ShowTypeLabel(rig.app, 9);
     EXPECT_TRUE(CellsAre(rig.screen(), 56, 1, Blanks(23), a.keyBar));
-    EXPECT_EQ(rig.app.st.lastShownType, Lor19::kNoTypeShown);
+    EXPECT_EQ(rig.app.screen.lastShownType, Lor19::kNoTypeShown);
     Browser::DrawKeyBar(rig.app);
     EXPECT_TRUE(CellsAre(rig.screen(), 56, 1, Blanks(23), a.keyBar));
   }
@@ -411,7 +411,7 @@ TEST(ScreenFrame, OtherLabelsAreRightAlignedOrCutFromTheLeft) {
   rig.BuildBrowserFrame(3);
   Browser::ShowLabel(rig.app, "Alpha");
   EXPECT_TRUE(CellsAre(rig.screen(), 56, 1, Blanks(18) + "Alpha", kSchemes[0].want.keyBar));
-  EXPECT_EQ(rig.app.st.lastShownType, 3) << "the type shown last stays";
+  EXPECT_EQ(rig.app.screen.lastShownType, 3) << "the type shown last stays";
   Browser::ShowLastLabel(rig.app);
   EXPECT_TRUE(CellsAre(rig.screen(), 56, 1, "                Program", kSchemes[0].want.keyBar));
 }

@@ -66,8 +66,8 @@ TEST_F(Settings, AStartWithoutEnvironment) {
   // Left over from before: LoadSettings sets each of these.
   st.found = true;
   st.changesAllowed = false;
-  st.pointerHiddenByTyping = true;
-  st.lastShownType = 3;
+  a.pointer.hiddenByTyping = true;
+  a.screen.lastShownType = 3;
   st.path.depth = 4;
 
   Lor19::LoadSettings(a);
@@ -77,14 +77,14 @@ TEST_F(Settings, AStartWithoutEnvironment) {
   EXPECT_EQ(st.rootDatabasePath, "C:\\lor.ini");
   EXPECT_EQ(st.viewerTemplate, "Read %f %i");
   EXPECT_EQ(st.editorTemplate, "EDIT %f");
-  EXPECT_FALSE(st.windir);
+  EXPECT_FALSE(a.screen.windir);
   EXPECT_FALSE(st.tempSet);
   EXPECT_TRUE(st.temporaryDirectory.Empty());
-  EXPECT_FALSE(st.mousePresent);
-  EXPECT_FALSE(st.pointerHiddenByTyping);
+  EXPECT_FALSE(a.pointer.present);
+  EXPECT_FALSE(a.pointer.hiddenByTyping);
   EXPECT_TRUE(st.changesAllowed);
-  EXPECT_EQ(st.colourScheme, Lor19::ColourScheme::kDefault);
-  EXPECT_EQ(st.lastShownType, Lor19::kNoTypeShown);
+  EXPECT_EQ(a.screen.colourScheme, Lor19::ColourScheme::kDefault);
+  EXPECT_EQ(a.screen.lastShownType, Lor19::kNoTypeShown);
   ExpectFreshRoot(st);
 }
 
@@ -123,7 +123,7 @@ TEST_F(Settings, TheEnvironmentIsMatchedExactlyAndCutAt128) {
     Lor19::LoadSettings(a);
     EXPECT_EQ(a.st.viewerTemplate.View(), c.viewer);
     EXPECT_EQ(a.st.editorTemplate.View(), c.editor);
-    EXPECT_EQ(a.st.windir, c.windir);
+    EXPECT_EQ(a.screen.windir, c.windir);
     EXPECT_EQ(a.st.tempSet, c.tempSet);
     EXPECT_EQ(a.st.temporaryDirectory.View(), c.tempSet ? "/tmp/x" : "");
   }
@@ -134,11 +134,11 @@ TEST_F(Settings, DetectMouseWaitsForTheButtonsToBeReleased) {
   backend.PushMouse(3, 10, 5);
   backend.PushMouse(0, 10, 5);
   auto& a = Start({}, {});
-  a.st.pointerHiddenByTyping = true;
+  a.pointer.hiddenByTyping = true;
   Lor19::DetectMouse(a);
-  EXPECT_TRUE(a.st.mousePresent);
+  EXPECT_TRUE(a.pointer.present);
   EXPECT_TRUE(backend.ScriptDone());
-  EXPECT_FALSE(a.st.pointerHiddenByTyping);
+  EXPECT_FALSE(a.pointer.hiddenByTyping);
 }
 
 const char* kDepth3 =
