@@ -25,7 +25,7 @@
 #include "tests/support/scratch_mount.h"
 #include "tests/support/temp_dir.h"
 #include "tui/keys.h"
-#include "tui/memory_console.h"
+#include "tui/memory_backend.h"
 
 namespace {
 

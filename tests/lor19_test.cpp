@@ -15,7 +15,7 @@
 #include "tests/support/temp_dir.h"
 #include "tui/console.h"
 #include "tui/keys.h"
-#include "tui/memory_console.h"
+#include "tui/memory_backend.h"
 
 namespace {
 

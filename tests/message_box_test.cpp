@@ -10,7 +10,7 @@
 #include "core/screen_state.h"
 #include "tui/iolib.h"
 #include "tui/keys.h"
-#include "tui/memory_console.h"
+#include "tui/memory_backend.h"
 
 namespace {
 

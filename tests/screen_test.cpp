@@ -12,7 +12,7 @@
 #include "core/app.h"
 #include "tests/support/screen_check.h"
 #include "tests/support/temp_dir.h"
-#include "tui/memory_console.h"
+#include "tui/memory_backend.h"
 
 namespace {
 
