@@ -105,9 +105,9 @@ void BM_FindEntry(benchmark::State& state) {
     std::string name = NameOf(i);
     if (++n % 2) name.back() = '1';  // between two stored names
     key.name.Assign(name);
-    bool hit = false;
-    benchmark::DoNotOptimize(d.db.FindEntry(f, key, hit));
-    found += hit;
+    const LorLib::EntryPlace place = d.db.FindEntry(f, key);
+    benchmark::DoNotOptimize(place);
+    found += place.found;
   }
   double lookups = static_cast<double>(state.iterations());
   state.counters["calls/lookup"] = static_cast<double>(d.fs.systemCalls - calls0) / lookups;
@@ -145,7 +145,7 @@ void BM_AddEntryAtFront(benchmark::State& state) {
     d.db.OpenDatabase(f, "C:\\big.lor", true, false);
     lockUs += MicrosecondsSince(t);
     std::uint64_t before = d.fs.systemCalls;
-    bool added = d.db.AddEntry(f, first);
+    bool added = d.db.AddEntry(f, first) == LorLib::ChangeResult::kDone;
     calls += d.fs.systemCalls - before;
     t = std::chrono::steady_clock::now();
     d.fs.CloseFile(f);
@@ -182,7 +182,7 @@ void BM_ChangeAtTheEnd(benchmark::State& state) {
     auto t = std::chrono::steady_clock::now();
     d.db.OpenDatabase(f, "C:\\big.lor", true, false);
     lockUs += MicrosecondsSince(t);
-    bool added = d.db.AddEntry(f, last);
+    bool added = d.db.AddEntry(f, last) == LorLib::ChangeResult::kDone;
     t = std::chrono::steady_clock::now();
     d.fs.CloseFile(f);
     flushUs += MicrosecondsSince(t);

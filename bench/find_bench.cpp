@@ -18,7 +18,7 @@
 #include "core/settings.h"
 #include "db/dos.h"
 #include "tui/console.h"
-#include "tui/memory_console.h"
+#include "tui/memory_backend.h"
 
 namespace {
 

@@ -73,7 +73,7 @@ struct Generator {
     fs.WriteBlock(f, &list[0], sizeof list[0]);
     db.entryCount = 1;
     for (std::size_t i = 1; i < list.size(); ++i) {
-      if (!db.AddEntry(f, list[i])) {
+      if (db.AddEntry(f, list[i]) != LorLib::ChangeResult::kDone) {
         std::cerr << "make_catalogue: " << dosName << ": entry " << i + 1 << " not added\n";
         return false;
       }

@@ -54,7 +54,7 @@ class Loop {
   // Tears the screen down, runs the command, and builds the screen again
   // when the command ran here (with TEMP set the program ends in the run).
   void RunWithScreenDown(std::string_view path, std::string_view description,
-                         std::string_view commandTemplate, bool* compressedFlag);
+                         std::string_view commandTemplate, Entries::Expansion expansion);
   // Under -v every change is refused with a message.
   bool Refused();
   void ReadHighlighted();
@@ -186,7 +186,7 @@ void Loop::Open() {
   }
 
   PasFun::Str<64> path;
-  Entries::ResolveEntryFile(entry.file.View(), Level().databaseFileName.View(), path);
+  path.Assign(LorLib::EntryFilePath(entry.file.View(), Level().databaseFileName.View()));
   switch (type) {
     case LorLib::kLorPage:
     case LorLib::kWindowsHelp:
@@ -203,11 +203,11 @@ void Loop::Open() {
       const PasFun::Str<41> description = entry.description;
       RunWithScreenDown(path.View(), description.View(),
                         page ? st_.viewerTemplate.View() : std::string_view("WinHelp %f"),
-                        compressed ? &st_.viewCompressed : nullptr);
+                        compressed ? Entries::Expansion::kForViewing : Entries::Expansion::kNone);
       break;
     }
     case LorLib::kProgram:
-      RunWithScreenDown(path.View(), "", Entries::kProgramTemplate, nullptr);
+      RunWithScreenDown(path.View(), "", Entries::kProgramTemplate, Entries::Expansion::kNone);
       break;
     default:
       Entries::MessageBox(app_, "Illegal Type!");
@@ -243,20 +243,19 @@ void Loop::Descend() {
   const Lor19::TopicLevel& parent = Level();
   Lor19::TopicLevel& child = st_.path.levels[st_.path.depth + 1];
   child.topic = session_.entry;
-  Entries::ResolveEntryFile(session_.entry.file.View(), parent.databaseFileName.View(),
-                            child.databaseFileName);
+  child.databaseFileName.Assign(
+      LorLib::EntryFilePath(session_.entry.file.View(), parent.databaseFileName.View()));
   child.SetPosition({1, 1});
   ++st_.path.depth;
   exit_.descend = true;
 }
 
 void Loop::RunWithScreenDown(std::string_view path, std::string_view description,
-                             std::string_view commandTemplate, bool* compressedFlag) {
+                             std::string_view commandTemplate, Entries::Expansion expansion) {
   CloseDialog(app_);
   CloseScreen(app_);
-  if (compressedFlag) *compressedFlag = true;
-  const std::string outcome = Entries::RunEntryCommand(app_, path, description, commandTemplate);
-  if (compressedFlag) *compressedFlag = false;
+  const std::string outcome =
+      Entries::RunEntryCommand(app_, path, description, commandTemplate, expansion);
 
   SetUpScreen(app_);
   OpenDialog(app_, kListColumns, kListRows, Level().topic.name.View());
@@ -375,10 +374,11 @@ void Loop::Edit() {
   // may create the page.
   if (type != LorLib::kLorPage && type != LorLib::kCompressedLorPage) return;
   PasFun::Str<64> path;
-  Entries::ResolveEntryFile(session_.entry.file.View(), Level().databaseFileName.View(), path);
+  path.Assign(LorLib::EntryFilePath(session_.entry.file.View(), Level().databaseFileName.View()));
   const PasFun::Str<41> description = session_.entry.description;
   RunWithScreenDown(path.View(), description.View(), st_.editorTemplate.View(),
-                    type == LorLib::kCompressedLorPage ? &st_.editCompressed : nullptr);
+                    type == LorLib::kCompressedLorPage ? Entries::Expansion::kForEditing
+                                                       : Entries::Expansion::kNone);
   DrawKeyBar(app_);
 }
 

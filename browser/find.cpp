@@ -176,7 +176,7 @@ void Finder::Enter(const LorLib::Entry& entry, std::uint32_t record) {
   topic.depth = topics_[parent].depth + 1;
   topic.entry = entry;
   // The topic's database is named relative to the database that holds it.
-  Entries::ResolveEntryFile(entry.file.View(), topics_[parent].database.View(), topic.database);
+  topic.database.Assign(LorLib::EntryFilePath(entry.file.View(), topics_[parent].database.View()));
   Frame& frame = frames_[depth_];
   app_.db.OpenDatabase(frame.file, topic.database.View(), false, false);
   // No file: nothing to find there. A database on the way down: a cycle.

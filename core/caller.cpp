@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "db/dos.h"
+#include "entries/history.h"
 
 extern char** environ;
 
@@ -202,7 +203,7 @@ int main(int argc, char** argv) {
                     "; running without a hand-off");
     return RunLor19(host, lor19, argc, argv, Lor19Environment(std::nullopt));
   }
-  const std::string history = *session + "/lor.hst";
+  const std::string history = *session + "/" + std::string(Entries::kHistoryFileName);
   const std::string batch = *session + "/lor.bat";
 
   int code = 0;

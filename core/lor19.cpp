@@ -53,6 +53,14 @@ void OptionBrowserRun(App& app) {
   app.st.found = false;
 }
 
+// A search, and the browser run at the topic a -T search found. The run's
+// found flag is cleared like that of any browser run of its own.
+void Search(App& app, int mode, const Text128& string) {
+  if (Entries::SearchEntries(app, mode, string) == Entries::SearchResult::kBrowseTopic) {
+    OptionBrowserRun(app);
+  }
+}
+
 // An option that takes a search string: the next word (empty when none is left,
 // even when it is itself an option word), the dialog when it holds no word, then
 // the search. The string's word is counted off here; the option's own word is
@@ -65,7 +73,7 @@ void RunSearchOption(App& app, int mode) {
   TellCommandOutcome(app);
   Entries::AskSearchString(app, mode, string);
   if (st.argumentCount > 0) --st.argumentCount;
-  Entries::SearchEntries(app, mode, string);
+  Search(app, mode, string);
 }
 
 }  // namespace
@@ -114,7 +122,7 @@ int OptionLoop(App& app) {
     } else {
       // A bare name: viewed, with no dialog and no extra word counted off.
       TellCommandOutcome(app);
-      Entries::SearchEntries(app, Entries::kView, SearchString(word));
+      Search(app, Entries::kView, SearchString(word));
     }
 
     // A -T search that reached its browser run has already set the count to 0.

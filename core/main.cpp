@@ -6,8 +6,8 @@
 
 #include "core/app.h"
 #include "core/lor19.h"
-#include "core/user_catalogue.h"
 #include "db/dos.h"
+#include "db/lorlib_catalogue.h"
 #include "tui/console.h"
 #include "tui/terminal_console.h"
 
@@ -34,7 +34,7 @@ class FullScreenGuard {
 int main(int argc, char** argv) {
   Dos::GuardStandardStreams();
   Dos::Host host = Dos::Host::FromProcess(argc, argv);
-  Lor19::MakeUserCatalogue(host, Lor19::MachineTopics::kAdd);
+  LorLib::MakeUserCatalogue(host, LorLib::MachineTopics::kAdd);
   Tui::TerminalBackend backend;
   Tui::Console console(backend);
   console.onNoTerminal = [&backend, &host] {

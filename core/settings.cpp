@@ -4,73 +4,9 @@
 
 #include "browser/mouse.h"
 #include "db/filelib2.h"
+#include "entries/history.h"
 
 namespace Lor19 {
-
-namespace {
-
-// The history file as the hand-off writes it: 2714 bytes, no header.
-struct HistoryRecord {
-  PasFun::LeU16 depth;
-  TopicLevel levels[kLevels];
-  Text128 argumentLine;
-  PasFun::LeU16 argumentCount;
-  PasFun::LeU16 changesAllowed;
-};
-
-// Why a history file that is there is not one to resume from.
-std::string_view UnsafeReason(FileSys2::Unsafe why) {
-  switch (why) {
-    case FileSys2::Unsafe::kLink:
-      return "it is a symbolic link";
-    case FileSys2::Unsafe::kNotRegular:
-      return "it is not a regular file";
-    case FileSys2::Unsafe::kOtherOwner:
-      return "it belongs to another user";
-    default:
-      return "other users may write it";
-  }
-}
-
-// Reads the history file raw, field by field, one ReadBlock each. true when a
-// whole, usable record was read.
-//
-// The history decides what runs next, so only a regular file of this user
-// that no one else may write is taken (TEMP may be a directory that other
-// users share, as /tmp is): a file planted there by someone else, a link or a
-// FIFO is named in one line on standard error and the start goes on fresh.
-//
-// A file cut short (a hand-off stopped while writing it) or holding a depth
-// above 9 is not a history file this program wrote: restoring part of it would
-// mix saved words with typed ones, and a depth above 9 would point outside the
-// topic path. Such a file is ignored as if it were not there, and the start
-// goes on fresh from the command line. The current and first records of the
-// levels are taken as they stand; the browser loop checks them against the
-// count of each database it opens.
-bool ReadHistory(App& app, std::string_view name, HistoryRecord& h) {
-  FileSys2::FileRec f;
-  const FileSys2::Unsafe unsafe = app.fs.OpenPrivateForReading(f, name);
-  if (unsafe != FileSys2::Unsafe::kNone) {
-    const std::string path = app.host.MapPath(name).value_or(std::string(name));
-    app.host.WriteError("not resuming from " + path + ": " + std::string(UnsafeReason(unsafe)));
-    return false;
-  }
-  if (f.result != FileSys2::fileOk) return false;
-  bool whole = true;
-  auto read = [&](void* field, std::uint16_t size) {
-    app.fs.ReadBlock(f, field, size);
-    whole = whole && f.result == FileSys2::fileOk && f.lastCount == size;
-  };
-  read(&h.depth, sizeof h.depth);
-  read(h.levels, sizeof h.levels);
-  read(&h.argumentLine, sizeof h.argumentLine);
-  read(&h.argumentCount, sizeof h.argumentCount);
-  read(&h.changesAllowed, sizeof h.changesAllowed);
-  app.fs.CloseFile(f);
-  return whole && h.depth.Get() <= kMaxDepth;
-}
-
-}  // namespace
 
 void LoadSettings(App& app) {
   ProgramState& st = app.st;
@@ -82,9 +18,6 @@ void LoadSettings(App& app) {
   PasFun::ClearString(st.viewerTemplate);
   PasFun::ClearString(st.temporaryDirectory);
   app.db.RootDatabasePath(st.rootDatabasePath);
-
-  st.viewCompressed = false;
-  st.editCompressed = false;
 
   Text128 ignored;  // only whether windir is set matters
   app.screen.windir = app.host.GetEnvValue("windir", ignored);
@@ -103,12 +36,10 @@ void LoadSettings(App& app) {
 
   bool restored = false;
   if (st.tempSet) {
-    // No check for a separator already ending TEMP; names are case-blind, so
-    // this is the file the hand-off writes as "\lor.hst".
-    std::string name = st.temporaryDirectory.ToString() + "\\Lor.hst";
+    const std::string name = Entries::HistoryFileName(st);
     if (FileLib2::FileExists(app.fs, name)) {
-      HistoryRecord h;
-      if (ReadHistory(app, name, h)) {
+      Entries::HistoryRecord h;
+      if (Entries::ReadHistoryFile(app, name, h)) {
         st.path.depth = h.depth.Get();
         for (int i = 0; i < kLevels; ++i) st.path.levels[i] = h.levels[i];
         st.argumentLine = h.argumentLine;

@@ -65,8 +65,6 @@ struct ProgramState {
   // Process-wide flags.
   bool changesAllowed = true;
   bool found = false;
-  bool viewCompressed = false;
-  bool editCompressed = false;
   // After a resumed hand-off: how the command the caller ran for it ended, when
   // it could not start or failed (told once, by the next browser run or
   // search); else empty.

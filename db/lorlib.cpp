@@ -16,6 +16,28 @@ int CompareNames(std::string_view a, std::string_view b) {
   return PasFun::Compare(x, y);
 }
 
+std::string EntryFilePath(std::string_view file, std::string_view base) {
+  PasFun::Str<128> value(file);
+  PasFun::Str<64> prefix;
+  if (PasFun::CountWords(value.View()) == 2) PasFun::TakeFirstWord(value, prefix);
+
+  Dos::FileNameParts parts;
+  Dos::SplitFileName(value.View(), parts);
+  bool relative =
+      parts.drive.Empty() && (parts.directory.Empty() || !Dos::IsSeparator(parts.directory[0]));
+  std::string path;
+  if (relative) {
+    Dos::FileNameParts baseParts;
+    Dos::SplitFileName(base, baseParts);
+    path.append(baseParts.drive.View()).append(baseParts.directory.View());
+    path.append(parts.directory.View()).append(parts.name.View()).append(parts.extension.View());
+  } else {
+    path = value.ToString();
+  }
+  if (prefix.Empty()) return path;
+  return prefix.ToString() + " " + path;
+}
+
 void Database::OpenDatabase(FileRec& f, std::string_view name, bool forWriting, bool create) {
   PasFun::Str<128> fileName(name);  // name may be databaseName itself
   if (forWriting) {
@@ -57,8 +79,7 @@ std::uint32_t Database::ReadEntries(FileRec& f, std::uint32_t index, Entry* entr
   return f.result == fileOk ? f.lastCount / kEntrySize : 0;
 }
 
-std::uint32_t Database::FindEntry(FileRec& f, Entry& entry, bool& found) {
-  found = false;
+EntryPlace Database::FindEntry(FileRec& f, Entry& entry) {
   PasFun::Str<21> key(entry.name.View());
   PasFun::TitleCase(key);
 
@@ -69,10 +90,7 @@ std::uint32_t Database::FindEntry(FileRec& f, Entry& entry, bool& found) {
     ReadEntry(f, mid, entry);
     PasFun::TitleCase(entry.name);
     order = PasFun::Compare(entry.name.View(), key.View());
-    if (order == 0) {
-      found = true;
-      return mid;
-    }
+    if (order == 0) return {mid, true};
     if (order < 0) {
       low = mid + 1;
     } else {
@@ -81,12 +99,7 @@ std::uint32_t Database::FindEntry(FileRec& f, Entry& entry, bool& found) {
   }
   if (entryCount > 0 && order < 0) ++mid;
   SeekEntry(f, mid);
-  return mid;
-}
-
-bool Database::Fail() {
-  lastChangeFailed = true;
-  return false;
+  return {mid, false};
 }
 
 bool Database::ReadWhole(FileRec& f, std::uint32_t index, Entry& entry) {
@@ -108,12 +121,10 @@ bool Database::WriteCount(FileRec& f, std::uint32_t count) {
   return f.result == fileOk;
 }
 
-bool Database::AddEntry(FileRec& f, const Entry& entry) {
-  lastChangeFailed = false;
+ChangeResult Database::AddEntry(FileRec& f, const Entry& entry) {
   Entry work = entry;
-  bool found = false;
-  std::uint32_t pos = FindEntry(f, work, found);
-  if (found) return false;
+  const auto [pos, found] = FindEntry(f, work);
+  if (found) return ChangeResult::kNameTaken;
   std::uint32_t count = entryCount;
 
   // The writes are ordered so that every stored entry stays visible at every
@@ -121,36 +132,34 @@ bool Database::AddEntry(FileRec& f, const Entry& entry) {
   // and each move copies an entry one slot up before its old slot is
   // overwritten. A stop between two writes leaves at worst one entry twice.
   if (pos > count) {
-    if (!WriteEntryAt(f, pos, entry)) return Fail();
+    if (!WriteEntryAt(f, pos, entry)) return ChangeResult::kWriteFailed;
   } else {
-    if (!ReadWhole(f, count, work) || !WriteEntryAt(f, count + 1, work)) return Fail();
+    if (!ReadWhole(f, count, work) || !WriteEntryAt(f, count + 1, work))
+      return ChangeResult::kWriteFailed;
   }
-  if (!WriteCount(f, count + 1)) return Fail();
+  if (!WriteCount(f, count + 1)) return ChangeResult::kWriteFailed;
   entryCount = count + 1;
-  if (pos > count) return true;
+  if (pos > count) return ChangeResult::kDone;
 
   for (std::uint32_t i = count - 1; i >= pos; --i) {  // pos >= 1: i never wraps
-    if (!ReadWhole(f, i, work) || !WriteEntryAt(f, i + 1, work)) return Fail();
+    if (!ReadWhole(f, i, work) || !WriteEntryAt(f, i + 1, work)) return ChangeResult::kWriteFailed;
   }
-  if (!WriteEntryAt(f, pos, entry)) return Fail();
-  return true;
+  if (!WriteEntryAt(f, pos, entry)) return ChangeResult::kWriteFailed;
+  return ChangeResult::kDone;
 }
 
-bool Database::ReplaceEntry(FileRec& f, const Entry& entry) {
-  lastChangeFailed = false;
+ChangeResult Database::ReplaceEntry(FileRec& f, const Entry& entry) {
   Entry work = entry;
-  bool found = false;
-  std::uint32_t pos = FindEntry(f, work, found);
+  const auto [pos, found] = FindEntry(f, work);
   SeekEntry(f, pos);
-  if (!found) return false;
-  if (!WriteEntryAt(f, pos, entry)) return Fail();
-  return true;
+  if (!found) return ChangeResult::kNoLongerThere;
+  if (!WriteEntryAt(f, pos, entry)) return ChangeResult::kWriteFailed;
+  return ChangeResult::kDone;
 }
 
-bool Database::DeleteEntry(FileRec& f, std::uint32_t index) {
-  lastChangeFailed = false;
+ChangeResult Database::DeleteEntry(FileRec& f, std::uint32_t index) {
   // Entry 0 does not exist; its offset would lie 4 GB into the file.
-  if (index == 0 || index > entryCount) return false;
+  if (index == 0 || index > entryCount) return ChangeResult::kNoLongerThere;
   PasFun::Str<128> name = databaseName;
 
   bool ready = f.IsWritable();
@@ -162,7 +171,7 @@ bool Database::DeleteEntry(FileRec& f, std::uint32_t index) {
   if (!ready || index > entryCount) {
     fs_.CloseFile(f);
     OpenDatabase(f, name.View(), false, false);
-    return false;
+    return ready ? ChangeResult::kNoLongerThere : ChangeResult::kNotWritable;
   }
 
   if (entryCount == 1) {
@@ -174,10 +183,10 @@ bool Database::DeleteEntry(FileRec& f, std::uint32_t index) {
       // The entry is still there (a directory that cannot be written, say):
       // reporting it deleted would be wrong.
       OpenDatabase(f, name.View(), false, false);
-      return Fail();
+      return ChangeResult::kWriteFailed;
     }
     entryCount = 0;
-    return true;
+    return ChangeResult::kDone;
   }
 
   // Moving each entry one slot down overwrites first the deleted entry, then
@@ -193,7 +202,7 @@ bool Database::DeleteEntry(FileRec& f, std::uint32_t index) {
   fs_.CloseFile(f);  // flushes the change and lets the lock go
   ok = ok && f.result == fileOk;
   OpenDatabase(f, name.View(), false, false);
-  return ok ? true : Fail();
+  return ok ? ChangeResult::kDone : ChangeResult::kWriteFailed;
 }
 
 void Database::WriteEntryLine(const Entry& entry) {

@@ -23,6 +23,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "db/dos.h"
@@ -63,8 +64,33 @@ inline constexpr std::uint32_t EntryOffset(std::uint32_t index) {
   return kHeaderSize + kEntrySize * (index - 1);
 }
 
+// The path of an entry's file: its File value resolved against the directory
+// of the database file base. A relative name gets the base's drive and
+// directory in front (rebuilt from its 8.3 parts), an absolute one stays as it
+// is, and the first of exactly two words stays in front as a prefix. Callers
+// assign it to their own buffer, which cuts it (128 characters in the search,
+// 64 in the browser).
+std::string EntryFilePath(std::string_view file, std::string_view base);
+
 // Compares two Names by their title-case forms: -1, 0 or +1.
 int CompareNames(std::string_view a, std::string_view b);
+
+// How AddEntry, ReplaceEntry or DeleteEntry ended. Only kDone changed the file.
+enum class ChangeResult : std::uint8_t {
+  kDone,
+  kNameTaken,      // AddEntry: an entry of that Name is stored already
+  kNoLongerThere,  // ReplaceEntry: no entry of that Name; DeleteEntry: no entry at the index
+  kNotWritable,    // DeleteEntry: the database could not be opened for writing
+  kWriteFailed,    // a read, write, flush or delete of the file failed (f.result holds a
+                   // failed transfer); no entry stored before is lost
+};
+
+// Where FindEntry's Name stands: its entry's number when found, else the number
+// at which it is to be inserted (1 .. entryCount + 1).
+struct EntryPlace {
+  std::uint32_t index = 1;
+  bool found = false;
+};
 
 class Database {
  public:
@@ -73,12 +99,6 @@ class Database {
   // Module variables.
   std::uint32_t entryCount = 0;
   PasFun::Str<128> databaseName;
-
-  // TRUE when the last AddEntry, ReplaceEntry or DeleteEntry stopped because a
-  // read or write of the file failed (fileShortWrite on a full disk, or any
-  // error); f.result then holds that failure. Such a call returns FALSE, so
-  // FALSE from AddEntry means "Name already used" only while this is FALSE.
-  bool lastChangeFailed = false;
 
   // forWriting: open for one change, under the database's lock (held until f
   // is closed), entryCount read under it; create makes a missing file,
@@ -90,22 +110,22 @@ class Database {
   std::uint32_t ReadEntries(FileSys2::FileRec& f, std::uint32_t index, Entry* entries,
                             std::uint32_t n);
   void SeekEntry(FileSys2::FileRec& f, std::uint32_t index);
-  // Binary search by title-case Name: the entry's number and found TRUE, or with
-  // found FALSE the number at which it is to be inserted (1 .. entryCount + 1),
-  // f positioned there. entry is the work buffer; its content on return is
+  // Binary search by title-case Name; when not found, f is positioned at the
+  // insertion point. entry is the work buffer; its content on return is
   // unspecified.
-  std::uint32_t FindEntry(FileSys2::FileRec& f, Entry& entry, bool& found);
-  // FALSE when the Name is taken (nothing changes) or when a transfer failed
-  // (lastChangeFailed; no entry stored before is lost).
-  bool AddEntry(FileSys2::FileRec& f, const Entry& entry);
-  bool ReplaceEntry(FileSys2::FileRec& f, const Entry& entry);
+  EntryPlace FindEntry(FileSys2::FileRec& f, Entry& entry);
+  // A read or write that fails (fileShortWrite on a full disk, or any error)
+  // gives kWriteFailed; a taken Name changes nothing.
+  ChangeResult AddEntry(FileSys2::FileRec& f, const Entry& entry);
+  ChangeResult ReplaceEntry(FileSys2::FileRec& f, const Entry& entry);
   // Leaves f open for reading, or closed and the file deleted when the only
   // entry went. f open for reading is reopened for writing first (the lock,
   // and the count read under it); f already open for writing is the change of
-  // a caller that checked the index under the lock. FALSE for an index outside
-  // 1..entryCount, a database that cannot be opened for writing or deleted, or
-  // a failed transfer or flush (lastChangeFailed).
-  bool DeleteEntry(FileSys2::FileRec& f, std::uint32_t index);
+  // a caller that checked the index under the lock. kNoLongerThere for an
+  // index outside 1..entryCount (checked again under the lock), kWriteFailed
+  // when the file of the only entry cannot be deleted or a transfer or flush
+  // failed.
+  ChangeResult DeleteEntry(FileSys2::FileRec& f, std::uint32_t index);
   // The listing line of entry on standard output, ending with LF.
   void WriteEntryLine(const Entry& entry);
   // drive + directory of the executable + "lor.ini", cut at the capacity.
@@ -126,7 +146,6 @@ class Database {
   bool WriteEntryAt(FileSys2::FileRec& f, std::uint32_t index, const Entry& entry);
   bool WriteCount(FileSys2::FileRec& f, std::uint32_t count);
   bool ReadWhole(FileSys2::FileRec& f, std::uint32_t index, Entry& entry);
-  bool Fail();
 
   FileSys2::FileSystem& fs_;
   const Dos::Host& host_;

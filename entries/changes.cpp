@@ -55,7 +55,7 @@ std::string_view LevelDatabase(Lor19::App& app) {
 }
 
 // Opens the level's database for one change: for writing, under the file's
-// lock, with the count read under it. false when it did not open.
+// lock, with the count read under it; false when it did not open.
 bool BeginChange(Lor19::App& app, FileSys2::FileRec& file, bool create) {
   app.fs.CloseFile(file);
   app.db.OpenDatabase(file, LevelDatabase(app), true, create);
@@ -63,7 +63,7 @@ bool BeginChange(Lor19::App& app, FileSys2::FileRec& file, bool create) {
 }
 
 // Ends a change: the close flushes what was written to the medium and lets the
-// lock go, and the database is open for reading again. false when the flush
+// lock go, and the database is open for reading again; false when the flush
 // failed. Message boxes come after it, so no lock is held while the user reads.
 bool EndChange(Lor19::App& app, FileSys2::FileRec& file) {
   const bool open = file.IsOpen();
@@ -89,9 +89,8 @@ std::uint32_t PlaceOf(Lor19::App& app, FileSys2::FileRec& file, std::uint32_t in
   }
   if (app.db.entryCount == 0) return 0;
   LorLib::Entry key = chosen;
-  bool found = false;
-  const std::uint32_t at = app.db.FindEntry(file, key, found);
-  return found ? at : 0;
+  const LorLib::EntryPlace place = app.db.FindEntry(file, key);
+  return place.found ? place.index : 0;
 }
 
 }  // namespace
@@ -107,15 +106,17 @@ void AddToTopic(Lor19::App& app, FileSys2::FileRec& file, const LorLib::Entry& e
     return;
   }
   const bool madeHere = file.created && app.db.entryCount == 0;
-  const bool stored = app.db.AddEntry(file, entry);
-  bool failed = app.db.lastChangeFailed;
+  const LorLib::ChangeResult change = app.db.AddEntry(file, entry);
+  bool failed = change == LorLib::ChangeResult::kWriteFailed;
   if (failed && madeHere) {
     // A half-written new file would only stand in the way of the next try;
     // it goes while the lock is held, so no other writer has used it.
     app.fs.DeleteFile(LevelDatabase(app));
   }
   failed = !EndChange(app, file) || failed;
-  MessageBox(app, failed ? kWriteError : stored ? kEntryAdded : kNameUsed);
+  MessageBox(app, failed                                  ? kWriteError
+                  : change == LorLib::ChangeResult::kDone ? kEntryAdded
+                                                          : kNameUsed);
 }
 
 void AmendInTopic(Lor19::App& app, FileSys2::FileRec& file, const LorLib::Entry& before,
@@ -128,15 +129,19 @@ void AmendInTopic(Lor19::App& app, FileSys2::FileRec& file, const LorLib::Entry&
     message = kNoLongerThere;  // another program deleted or renamed it
   } else if (SameName(after.name.View(), before.name.View())) {
     // In place, taking the new spelling of the Name as well.
-    if (!app.db.ReplaceEntry(file, after)) {
-      message = app.db.lastChangeFailed ? kWriteError : kNoLongerThere;
+    const LorLib::ChangeResult change = app.db.ReplaceEntry(file, after);
+    if (change != LorLib::ChangeResult::kDone) {
+      message = change == LorLib::ChangeResult::kWriteFailed ? kWriteError : kNoLongerThere;
     }
-  } else if (!app.db.AddEntry(file, after)) {
-    message = app.db.lastChangeFailed ? kWriteError : kNameUsed;
+  } else if (const LorLib::ChangeResult change = app.db.AddEntry(file, after);
+             change != LorLib::ChangeResult::kDone) {
+    message = change == LorLib::ChangeResult::kWriteFailed ? kWriteError : kNameUsed;
   } else {
     // Stored under the new Name at its sorted place; now the old one goes.
     const std::uint32_t index = PlaceOf(app, file, 0, before);
-    if (index != 0 && !app.db.DeleteEntry(file, index)) message = kWriteError;
+    if (index != 0 && app.db.DeleteEntry(file, index) != LorLib::ChangeResult::kDone) {
+      message = kWriteError;
+    }
   }
   if (!EndChange(app, file) && message.empty()) message = kWriteError;
   if (!message.empty()) MessageBox(app, message);
@@ -200,8 +205,10 @@ void DeleteHighlighted(Lor19::App& app, FileSys2::FileRec& file, const LorLib::E
     const std::uint32_t countBefore = app.db.entryCount;
     // The only entry stays when its file cannot be removed; any other when a
     // transfer failed.
-    if (!app.db.DeleteEntry(file, at)) {
-      message = countBefore == 1 || !app.db.lastChangeFailed ? kPermissionDenied : kWriteError;
+    const LorLib::ChangeResult change = app.db.DeleteEntry(file, at);
+    if (change != LorLib::ChangeResult::kDone) {
+      message = countBefore == 1 || change != LorLib::ChangeResult::kWriteFailed ? kPermissionDenied
+                                                                                 : kWriteError;
     }
   }
   EndChange(app, file);

@@ -3,44 +3,13 @@
 #include "db/dos.h"
 #include "db/filelib2.h"
 #include "db/filesys2.h"
+#include "entries/history.h"
 
 namespace Entries {
 
 namespace {
 
-using Text128 = PasFun::Str<128>;
-
-// Writes the whole history file; FALSE when any step failed. Like the batch
-// file it is written under a fresh private name and renamed over the old one:
-// in a shared TEMP a link, a FIFO or another user's file standing at the name
-// (which a failed delete would leave there) is replaced, never written through.
-bool WriteHistoryFile(Lor19::App& app, std::string_view name) {
-  FileSys2::FileSystem& fs = app.fs;
-  const Lor19::ProgramState& st = app.st;
-  FileSys2::FileRec f;
-  fs.OpenReplacement(f, name);
-  if (f.result != FileSys2::fileOk) return false;
-  bool ok = true;
-  auto put = [&](const void* p, std::size_t n) {
-    fs.WriteBlock(f, p, static_cast<std::uint16_t>(n));
-    if (f.result != FileSys2::fileOk) ok = false;
-  };
-  PasFun::LeU16 depth, count, changes;
-  depth.Set(st.path.depth);
-  count.Set(HistoryArgumentCount(st));
-  changes.Set(st.changesAllowed ? 1 : 0);
-  put(depth.b, sizeof depth.b);
-  put(st.path.levels, sizeof st.path.levels);
-  put(st.savedArgumentLine.c, sizeof st.savedArgumentLine.c);
-  put(count.b, sizeof count.b);
-  put(changes.b, sizeof changes.b);
-  if (!ok) {
-    fs.CloseFile(f);  // the unfinished file goes
-    return false;
-  }
-  fs.CommitReplacement(f);
-  return f.result == FileSys2::fileOk;
-}
+using Lor19::Text128;
 
 // The hand-off batch file, written afresh: "@echo off" and the command.
 bool WriteBatchFile(Lor19::App& app, std::string_view name, std::string_view command) {
@@ -48,28 +17,6 @@ bool WriteBatchFile(Lor19::App& app, std::string_view name, std::string_view com
 }
 
 }  // namespace
-
-std::string ResolvedEntryFile(std::string_view file, std::string_view base) {
-  Text128 value(file);
-  PasFun::Str<64> prefix;
-  if (PasFun::CountWords(value.View()) == 2) PasFun::TakeFirstWord(value, prefix);
-
-  Dos::FileNameParts parts;
-  Dos::SplitFileName(value.View(), parts);
-  bool relative =
-      parts.drive.Empty() && (parts.directory.Empty() || !Dos::IsSeparator(parts.directory[0]));
-  std::string path;
-  if (relative) {
-    Dos::FileNameParts baseParts;
-    Dos::SplitFileName(base, baseParts);
-    path.append(baseParts.drive.View()).append(baseParts.directory.View());
-    path.append(parts.directory.View()).append(parts.name.View()).append(parts.extension.View());
-  } else {
-    path = value.ToString();
-  }
-  if (prefix.Empty()) return path;
-  return prefix.ToString() + " " + path;
-}
 
 Text128 CheckedPath(std::string_view resolved) {
   Text128 rest(resolved);
@@ -126,10 +73,11 @@ PasFun::Str<12> BareFileName(std::string_view path) {
 }
 
 std::string RunEntryCommand(Lor19::App& app, std::string_view fileArgument,
-                            std::string_view description, std::string_view commandTemplate) {
+                            std::string_view description, std::string_view commandTemplate,
+                            Expansion expansion) {
   const Lor19::ProgramState& st = app.st;
   Text128 command;
-  if (!st.viewCompressed && !st.editCompressed) {
+  if (expansion == Expansion::kNone) {
     command.Assign(commandTemplate);
     SubstitutePlaceholders(command, fileArgument, description);
     return HandOffCommand(app, command.View());
@@ -156,24 +104,16 @@ std::string RunEntryCommand(Lor19::App& app, std::string_view fileArgument,
   Text128 tail(commandTemplate);
   SubstitutePlaceholders(tail, expanded.View(), description);
   command.Append(tail.View());
-  command.Insert(st.editCompressed ? "lorexp.bat -c " : "lorexp.bat -e ", 0);
+  command.Insert(expansion == Expansion::kForEditing ? "lorexp.bat -c " : "lorexp.bat -e ", 0);
   return HandOffCommand(app, command.View());
-}
-
-std::uint16_t HistoryArgumentCount(const Lor19::ProgramState& st) {
-  // The live count of a search option is already one lower than the words of
-  // the saved line, which still begins with the option and its string; the
-  // resumed start replays that whole line, so its words are the count.
-  if (st.argumentCount == 0) return 0;
-  return static_cast<std::uint16_t>(PasFun::CountWords(st.savedArgumentLine.View()));
 }
 
 std::string HandOffCommand(Lor19::App& app, std::string_view command) {
   Lor19::ProgramState& st = app.st;
   if (st.tempSet) {
-    std::string history = st.temporaryDirectory.ToString() + "\\lor.hst";
-    std::string batch = st.temporaryDirectory.ToString() + "\\lor.bat";
-    const bool historyWritten = WriteHistoryFile(app, history);
+    const std::string history = HistoryFileName(st);
+    const std::string batch = st.temporaryDirectory.ToString() + "\\lor.bat";
+    const bool historyWritten = WriteHistoryFile(app, history, HistoryOf(st));
     if (historyWritten && WriteBatchFile(app, batch, command)) Dos::EndProgram(255);
     // Ending with 255 now would make the caller run a missing or stale batch
     // file, or start again from the beginning without a history file and open
@@ -195,7 +135,7 @@ bool OpenFoundEntry(Lor19::App& app, const LorLib::Entry& entry, bool forEditing
   Lor19::ProgramState& st = app.st;
   Lor19::TopicLevel& level = st.path.Current();
   Text128 resolved;
-  ResolveEntryFile(entry.file.View(), level.databaseFileName.View(), resolved);
+  resolved.Assign(LorLib::EntryFilePath(entry.file.View(), level.databaseFileName.View()));
   if (!FileLib2::FileExists(app.fs, CheckedPath(resolved.View()).View())) {
     app.host.WriteLine(resolved.ToString() + " not found");
     return false;
@@ -223,11 +163,12 @@ bool OpenFoundEntry(Lor19::App& app, const LorLib::Entry& entry, bool forEditing
   // The saved topic path points after the entry, so a resumed search goes on
   // with the next one.
   level.current.Set(level.current.Get() + 1);
-  if (compressed) (forEditing ? st.editCompressed : st.viewCompressed) = true;
-  const std::string outcome = RunEntryCommand(app, resolved.View(), description, commandTemplate);
+  const Expansion expansion = !compressed  ? Expansion::kNone
+                              : forEditing ? Expansion::kForEditing
+                                           : Expansion::kForViewing;
+  const std::string outcome =
+      RunEntryCommand(app, resolved.View(), description, commandTemplate, expansion);
   if (!outcome.empty()) app.host.WriteError(outcome);
-  st.viewCompressed = false;
-  st.editCompressed = false;
   st.found = true;
   return true;
 }

@@ -16,46 +16,30 @@ namespace Entries {
 inline constexpr std::string_view kHelpTemplate = "Winhelp %f";
 inline constexpr std::string_view kProgramTemplate = "%f";
 
-// The history file: depth, the ten topic levels, the saved argument line, the
-// argument count and the changes-allowed word, 2714 bytes in all.
-inline constexpr std::size_t kHistoryDepthOffset = 0;
-inline constexpr std::size_t kHistoryLevelsOffset = 2;
-inline constexpr std::size_t kHistoryLineOffset = 2582;
-inline constexpr std::size_t kHistoryCountOffset = 2710;
-inline constexpr std::size_t kHistoryChangesOffset = 2712;
-inline constexpr std::size_t kHistorySize = 2714;
-
-// The File value resolved against the directory of the database file base: a
-// relative name gets the base's drive and directory in front (rebuilt from its
-// 8.3 parts), an absolute one stays as it is, and the first of exactly two
-// words stays in front as a prefix. The result is cut at the caller's buffer
-// (128 characters in the search, 64 in the browser).
-std::string ResolvedEntryFile(std::string_view file, std::string_view base);
-template <std::size_t N>
-void ResolveEntryFile(std::string_view file, std::string_view base, PasFun::Str<N>& result) {
-  result.Assign(ResolvedEntryFile(file, base));
-}
-
 // The part of a resolved file argument that names the file on disk: all of it,
 // or what follows its first word when it holds more than one.
-PasFun::Str<128> CheckedPath(std::string_view resolved);
+Lor19::Text128 CheckedPath(std::string_view resolved);
 
 // Replaces the first "%f" of the command by the file and its first "%i" by
 // the description, either placeholder found in either case; the template's
 // own text keeps the case the user wrote ("-n" and "-N" are two options of a
 // host program). Without "%f" a blank and the file are appended. A command
 // shorter than two characters gets nothing added.
-void SubstitutePlaceholders(PasFun::Str<128>& command, std::string_view file,
+void SubstitutePlaceholders(Lor19::Text128& command, std::string_view file,
                             std::string_view description);
 
 // The file name and extension of a path, without drive and directory (8.3 cut).
 PasFun::Str<12> BareFileName(std::string_view path);
 
-// Builds the command for one entry from the template, plain or, while
-// app.st.viewCompressed or app.st.editCompressed is set (edit wins), through
-// the expansion script, and hands it over. Gives HandOffCommand's outcome.
+// How the file of a compressed entry is expanded before its command runs: not
+// at all (a plain entry), for viewing or for editing.
+enum class Expansion { kNone, kForViewing, kForEditing };
+
+// Builds the command for one entry from the template, plain or through the
+// expansion script, and hands it over. Gives HandOffCommand's outcome.
 std::string RunEntryCommand(Lor19::App& app, std::string_view fileArgument,
-                            std::string_view description, std::string_view commandTemplate);
+                            std::string_view description, std::string_view commandTemplate,
+                            Expansion expansion);
 
 // Runs the command now (TEMP not set) and sets the found flag, or writes the
 // history and batch files into TEMP and ends the program with exit code 255.
@@ -63,15 +47,10 @@ std::string RunEntryCommand(Lor19::App& app, std::string_view fileArgument,
 // start or failed (Dos::RunResult::Outcome), else "".
 std::string HandOffCommand(Lor19::App& app, std::string_view command);
 
-// The argument count written into the history file: 0 when no word is left
-// (the resume goes straight into a browser run), else the number of words of
-// the saved argument line, which the resumed start replays from its first word.
-std::uint16_t HistoryArgumentCount(const Lor19::ProgramState& st);
-
 // The search's opening of one entry whose Name matched, for viewing or for
 // editing: resolve, check ("<resolved> not found" on standard output when
 // missing), advance the current record, run with the template of its type.
-// Types above 6 are checked but never opened. TRUE when the entry was opened
+// Types above 6 are checked but never opened; true when the entry was opened
 // (the current record has then been advanced past it).
 bool OpenFoundEntry(Lor19::App& app, const LorLib::Entry& entry, bool forEditing);
 

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "core/lor19.h"
 #include "db/dos.h"
 #include "db/filesys2.h"
 #include "db/pasfun.h"
@@ -33,7 +32,7 @@ class Chain {
  public:
   explicit Chain(Lor19::App& app) : app_(app) { RecoverReplaced(); }
 
-  // TRUE when the database (a host file) is one the walk stands in.
+  // true when the database (a host file) is one the walk stands in.
   bool Holds(const FileIdentity& id) {
     for (int level = 0; level <= app_.st.path.depth; ++level) {
       if (LevelId(level) == id) return true;
@@ -104,7 +103,7 @@ class Chain {
     LorLib::Entry entry;
     app_.db.ReadEntry(f, index, entry);
     if (entry.Type() != LorLib::kTopic) return false;
-    ResolveEntryFile(entry.file.View(), databaseName, database);
+    database.Assign(LorLib::EntryFilePath(entry.file.View(), databaseName));
     return true;
   }
   // The first topic of the database that the walk at the tenth level would
@@ -119,7 +118,7 @@ class Chain {
       LorLib::Entry entry;
       app_.db.ReadEntry(f, i, entry);
       if (entry.Type() != LorLib::kTopic) continue;
-      ResolveEntryFile(entry.file.View(), holder.View(), database);
+      database.Assign(LorLib::EntryFilePath(entry.file.View(), holder.View()));
       std::optional<FileIdentity> id = app_.fs.Identity(database.View());
       if (!id) return std::nullopt;  // no database: the walk ended down there
       if (!AboveTheTenth(*id)) return id;
@@ -146,7 +145,7 @@ struct Walk {
   std::optional<FileIdentity> databaseId;
 };
 
-// Examines one entry; TRUE when it advanced the level's current record itself.
+// Examines one entry; true when it advanced the level's current record itself.
 bool Examine(Lor19::App& app, Walk& walk, const LorLib::Entry& entry) {
   Lor19::ProgramState& st = app.st;
   bool isTopic = entry.Type() == LorLib::kTopic;
@@ -178,7 +177,8 @@ bool Examine(Lor19::App& app, Walk& walk, const LorLib::Entry& entry) {
   }
   if (isTopic) {
     // The topic's database is named relative to the database that holds it.
-    ResolveEntryFile(entry.file.View(), st.path.Current().databaseFileName.View(), walk.database);
+    walk.database.Assign(
+        LorLib::EntryFilePath(entry.file.View(), st.path.Current().databaseFileName.View()));
     walk.databaseId = app.fs.Identity(walk.database.View());
     // A topic found by -T is browsed wherever it leads; any other topic that
     // leads back into the walk's own way down is passed by.
@@ -246,10 +246,11 @@ void AskSearchString(Lor19::App& app, int mode, Lor19::Text128& string) {
                               Dos::ArgumentWord(string.View()));
 }
 
-void SearchEntries(Lor19::App& app, int mode, const Lor19::Text128& string) {
+SearchResult SearchEntries(Lor19::App& app, int mode, const Lor19::Text128& string) {
   Lor19::ProgramState& st = app.st;
   Lor19::TopicPath& path = st.path;
   Chain chain(app);
+  SearchResult result = SearchResult::kDone;
   bool finished = false;
   while (!finished) {
     Walk walk{mode, string, chain};
@@ -265,7 +266,7 @@ void SearchEntries(Lor19::App& app, int mode, const Lor19::Text128& string) {
       level.current.Set(1);
       level.first.Set(1);
       if (walk.stop) {
-        Lor19::BrowserRun(app);
+        result = SearchResult::kBrowseTopic;
         finished = true;
       }
     } else if (path.depth > 0) {
@@ -293,6 +294,7 @@ void SearchEntries(Lor19::App& app, int mode, const Lor19::Text128& string) {
   st.found = false;
   path.Current().current.Set(1);
   path.Current().first.Set(1);
+  return result;
 }
 
 }  // namespace Entries

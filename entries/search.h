@@ -32,7 +32,10 @@ static_assert(std::size(kSearchModeTexts) == kTopic + 1);
 // Shows the search dialog when the string holds no word; returns only with a
 // string that holds one, else ends the program ("No Search String Given", 1).
 void AskSearchString(Lor19::App& app, int mode, Lor19::Text128& string);
-void SearchEntries(Lor19::App& app, int mode, const Lor19::Text128& string);
+// What a search leaves to its caller: nothing more, or a browser run at the
+// topic a -T search found (the topic path leads there, and no words are left).
+enum class SearchResult { kDone, kBrowseTopic };
+SearchResult SearchEntries(Lor19::App& app, int mode, const Lor19::Text128& string);
 
 bool ContainsText(std::string_view pattern, std::string_view text);
 bool SameName(std::string_view a, std::string_view b);

@@ -26,10 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (count > 0) {
     LorLib::Entry key;
     key.name.Assign(size > 4 ? std::string_view(reinterpret_cast<const char*>(data) + 4,
-                                                 size - 4 < 15 ? size - 4 : 15)
+                                                size - 4 < 15 ? size - 4 : 15)
                              : std::string_view("A"));
-    bool found = false;
-    std::uint32_t at = rig.app.db.FindEntry(f, key, found);
+    const std::uint32_t at = rig.app.db.FindEntry(f, key).index;
     if (at < 1 || at > count + 1) __builtin_trap();
   }
   rig.app.fs.CloseFile(f);

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "core/app.h"
-#include "tui/memory_console.h"
+#include "tui/memory_backend.h"
 
 namespace LorFuzz {
 

@@ -282,16 +282,15 @@ struct OtherProgram {
   void Add(std::string_view database, const Entry& entry) {
     db.OpenDatabase(f, database, true, true);
     ASSERT_EQ(f.result, FileSys2::fileOk);
-    ASSERT_TRUE(db.AddEntry(f, entry));
+    ASSERT_EQ(db.AddEntry(f, entry), LorLib::ChangeResult::kDone);
     fs.CloseFile(f);
   }
   void Delete(std::string_view database, std::string_view name) {
     db.OpenDatabase(f, database, true, false);
     Entry key = MakeEntry(name);
-    bool found = false;
-    const std::uint32_t index = db.FindEntry(f, key, found);
-    ASSERT_TRUE(found) << name;
-    ASSERT_TRUE(db.DeleteEntry(f, index));
+    const LorLib::EntryPlace place = db.FindEntry(f, key);
+    ASSERT_TRUE(place.found) << name;
+    ASSERT_EQ(db.DeleteEntry(f, place.index), LorLib::ChangeResult::kDone);
     fs.CloseFile(f);
   }
   Dos::Host host;

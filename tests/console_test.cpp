@@ -8,7 +8,7 @@
 
 #include "tui/console.h"
 #include "tui/keys.h"
-#include "tui/memory_console.h"
+#include "tui/memory_backend.h"
 
 namespace {
 

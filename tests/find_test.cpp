@@ -65,8 +65,8 @@ void EnterTopic(Rig& f, std::uint32_t record) {
   parent.current.Set(record);
   Lor19::TopicLevel& child = path.levels[path.depth + 1];
   child.topic = topic;
-  Entries::ResolveEntryFile(topic.file.View(), parent.databaseFileName.View(),
-                            child.databaseFileName);
+  child.databaseFileName.Assign(
+      LorLib::EntryFilePath(topic.file.View(), parent.databaseFileName.View()));
   child.current.Set(1);
   child.first.Set(1);
   ++path.depth;

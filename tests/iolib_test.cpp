@@ -9,7 +9,7 @@
 
 #include "tests/support/screen_check.h"
 #include "tui/keys.h"
-#include "tui/memory_console.h"
+#include "tui/memory_backend.h"
 
 namespace {
 

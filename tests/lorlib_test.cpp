@@ -26,6 +26,7 @@ namespace {
 
 using FileSys2::fileOk;
 using FileSys2::FileRec;
+using LorLib::ChangeResult;
 using LorLib::Entry;
 using LorTest::MakeEntry;
 using Names = std::vector<std::string>;
@@ -101,8 +102,7 @@ TEST_F(Database, AddEntryKeepsTheOrderAndRefusesATakenName) {
     Start(c.before);
     std::string bytesBefore = tmp.Read("t.db");
     Entry e = MakeEntry(c.name, "new one", "new.txt", LorLib::kProgram);
-    EXPECT_EQ(db.AddEntry(f, e), c.stored);
-    EXPECT_FALSE(db.lastChangeFailed);
+    EXPECT_EQ(db.AddEntry(f, e), c.stored ? ChangeResult::kDone : ChangeResult::kNameTaken);
     fs.CloseFile(f);
     auto stored = Stored();
     EXPECT_EQ(LorTest::NamesOf(stored.entries), c.after);
@@ -136,9 +136,9 @@ TEST_F(Database, FindEntryGivesTheEntryOrItsInsertionPoint) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key);
     Entry key = MakeEntry(c.key);
-    bool found = !c.found;
-    EXPECT_EQ(db.FindEntry(f, key, found), c.index);
-    EXPECT_EQ(found, c.found);
+    const LorLib::EntryPlace place = db.FindEntry(f, key);
+    EXPECT_EQ(place.index, c.index);
+    EXPECT_EQ(place.found, c.found);
     if (!c.found && c.index <= 3) {  // f stands at the entry returned
       Entry next;
       fs.ReadBlock(f, &next, sizeof next);
@@ -154,8 +154,7 @@ TEST_F(Database, FindEntryReadsAboutLog2OfTheCount) {
   for (const char* key : {"n10000", "n10999", "n10500", "m", "z", "n10500x"}) {
     std::uint64_t before = fs.systemCalls;
     Entry e = MakeEntry(key);
-    bool found = false;
-    db.FindEntry(f, e, found);
+    db.FindEntry(f, e);
     EXPECT_LE(fs.systemCalls - before, 11u) << key;
   }
 }
@@ -166,15 +165,16 @@ TEST_F(Database, FindEntryOnAnEmptyDatabase) {
   EXPECT_TRUE(f.created);
   EXPECT_EQ(db.entryCount, 0u);
   Entry key = MakeEntry("x");
-  bool found = true;
-  EXPECT_EQ(db.FindEntry(f, key, found), 1u);
-  EXPECT_FALSE(found);
+  const LorLib::EntryPlace place = db.FindEntry(f, key);
+  EXPECT_EQ(place.index, 1u);
+  EXPECT_FALSE(place.found);
 }
 
 TEST_F(Database, ReplaceEntryOverwritesInPlace) {
   Start({"a", "ls", "z"});
-  EXPECT_TRUE(db.ReplaceEntry(f, MakeEntry("LS", "List files", "LS.TXT", LorLib::kLorPage)));
-  EXPECT_FALSE(db.ReplaceEntry(f, MakeEntry("missing")));
+  EXPECT_EQ(db.ReplaceEntry(f, MakeEntry("LS", "List files", "LS.TXT", LorLib::kLorPage)),
+            ChangeResult::kDone);
+  EXPECT_EQ(db.ReplaceEntry(f, MakeEntry("missing")), ChangeResult::kNoLongerThere);
   fs.CloseFile(f);
   auto stored = Stored();
   EXPECT_EQ(LorTest::NamesOf(stored.entries), (Names{"a", "LS", "z"}));
@@ -196,7 +196,8 @@ TEST_F(Database, DeleteEntry) {
   for (const auto& c : cases) {
     SCOPED_TRACE(Joined(c.before) + " - " + std::to_string(c.index));
     Start(c.before, false);
-    EXPECT_EQ(db.DeleteEntry(f, c.index), c.deleted);
+    EXPECT_EQ(db.DeleteEntry(f, c.index),
+              c.deleted ? ChangeResult::kDone : ChangeResult::kNoLongerThere);
     auto stored = Stored();
     EXPECT_EQ(LorTest::NamesOf(stored.entries), c.after);
     EXPECT_EQ(db.entryCount, c.after.size());
@@ -214,7 +215,7 @@ TEST_F(Database, DeleteEntry) {
 
 TEST_F(Database, DeletingTheOnlyEntryDeletesTheFile) {
   Start({"only"}, false);
-  EXPECT_TRUE(db.DeleteEntry(f, 1));
+  EXPECT_EQ(db.DeleteEntry(f, 1), ChangeResult::kDone);
   EXPECT_FALSE(tmp.Exists("t.db"));
   EXPECT_FALSE(f.IsOpen());
   EXPECT_EQ(db.entryCount, 0u);
@@ -343,9 +344,9 @@ TEST_F(Database, ReadsAFilePackedByTheIndependentWriter) {
     EXPECT_EQ(e.file, want.file) << i;
     EXPECT_EQ(e.Type(), want.Type()) << i;
     Entry key = want;
-    bool found = false;
-    EXPECT_EQ(db.FindEntry(f, key, found), i);
-    EXPECT_TRUE(found);
+    const LorLib::EntryPlace place = db.FindEntry(f, key);
+    EXPECT_EQ(place.index, i);
+    EXPECT_TRUE(place.found);
   }
 }
 
@@ -355,7 +356,7 @@ TEST_F(Database, AFileBuiltByAddEntryUnpacksWithTheIndependentReader) {
   const auto& all = Catalogue();
   LorTest::WriteDatabase(tmp / "built.db", {all[2]});
   db.OpenDatabase(f, "C:\\built.db", true, false);
-  for (int i : {4, 0, 3, 1}) ASSERT_TRUE(db.AddEntry(f, all[i])) << i;
+  for (int i : {4, 0, 3, 1}) ASSERT_EQ(db.AddEntry(f, all[i]), ChangeResult::kDone) << i;
   fs.CloseFile(f);
   bool ok = false;
   std::string out = LorTest::RunLorPack({"db-unpack", tmp / "built.db"}, "", ok);
@@ -383,13 +384,13 @@ TEST_F(Database, AChangeHoldsTheLockUntilItIsClosedAndAReaderTakesNone) {
   fs.CloseFile(f);
   db.OpenDatabase(f, "C:\\t.db", true, false);
   EXPECT_EQ(LockSeen(tmp / "t.db"), F_WRLCK) << "open for a change";
-  ASSERT_TRUE(db.AddEntry(f, MakeEntry("c")));
+  ASSERT_EQ(db.AddEntry(f, MakeEntry("c")), ChangeResult::kDone);
   EXPECT_EQ(LockSeen(tmp / "t.db"), F_WRLCK) << "for the whole of the change";
   fs.CloseFile(f);
   EXPECT_EQ(LockSeen(tmp / "t.db"), F_UNLCK) << "between changes";
   // DeleteEntry opens for its change and leaves the file open for reading.
   db.OpenDatabase(f, "C:\\t.db", false, false);
-  ASSERT_TRUE(db.DeleteEntry(f, 1));
+  ASSERT_EQ(db.DeleteEntry(f, 1), ChangeResult::kDone);
   EXPECT_TRUE(f.IsOpen());
   EXPECT_EQ(LockSeen(tmp / "t.db"), F_UNLCK);
 }
@@ -410,19 +411,19 @@ TEST_F(Database, AWriterWaitsForTheLockAndFindsTheFileAsTheChangeLeftIt) {
   const Case cases[] = {
       {"an entry added",
        {"a", "b"},
-       [&] { ASSERT_TRUE(db.AddEntry(f, MakeEntry("c"))); },
+       [&] { ASSERT_EQ(db.AddEntry(f, MakeEntry("c")), ChangeResult::kDone); },
        false,
        fileOk,
        3},
       {"the only entry deleted",
        {"a"},
-       [&] { ASSERT_TRUE(db.DeleteEntry(f, 1)); },
+       [&] { ASSERT_EQ(db.DeleteEntry(f, 1), ChangeResult::kDone); },
        false,
        FileSys2::fileNotFound,
        0},
       {"the only entry deleted, the waiting writer adding",
        {"a"},
-       [&] { ASSERT_TRUE(db.DeleteEntry(f, 1)); },
+       [&] { ASSERT_EQ(db.DeleteEntry(f, 1), ChangeResult::kDone); },
        true,
        fileOk,
        0},
@@ -487,7 +488,7 @@ TEST_F(Database, AChangeIsFlushedOnceWhenItsFileIsClosed) {
       {"an add that moves every entry",
        [&] {
          Start({"b", "c", "d"});
-         ASSERT_TRUE(db.AddEntry(f, MakeEntry("a")));
+         ASSERT_EQ(db.AddEntry(f, MakeEntry("a")), ChangeResult::kDone);
          EXPECT_EQ(fs.flushes, 0u) << "nothing is flushed per write";
        },
        1},
@@ -496,7 +497,7 @@ TEST_F(Database, AChangeIsFlushedOnceWhenItsFileIsClosed) {
        [&] {
          std::filesystem::remove(tmp / "t.db");
          db.OpenDatabase(f, "C:\\t.db", true, true);
-         ASSERT_TRUE(db.AddEntry(f, MakeEntry("a")));
+         ASSERT_EQ(db.AddEntry(f, MakeEntry("a")), ChangeResult::kDone);
        },
        2},
       {"a delete",
@@ -542,7 +543,7 @@ void ExpectEveryWriteRefused(Database& t, const std::string& dir) {
     db.OpenDatabase(f, "C:\\" + dir + "\\" + file, false, false);
     ASSERT_EQ(f.result, fileOk);
     std::uint32_t count = db.entryCount;
-    EXPECT_FALSE(db.DeleteEntry(f, 1));
+    EXPECT_EQ(db.DeleteEntry(f, 1), ChangeResult::kNotWritable);
     EXPECT_EQ(db.entryCount, count);
     EXPECT_TRUE(f.IsOpen());  // open for reading again
     EXPECT_EQ(LorTest::ReadDatabase(t.tmp / (dir + "/" + file)).count, count);
@@ -575,13 +576,12 @@ TEST_F(FullMedium, AnAddThatDoesNotFitIsReportedAndLosesNothing) {
   db.OpenDatabase(f, "C:\\small\\full.db", true, false);
   ASSERT_EQ(db.entryCount, 33u);
 
-  EXPECT_FALSE(db.AddEntry(f, MakeEntry("a")));
-  EXPECT_TRUE(db.lastChangeFailed);
+  EXPECT_EQ(db.AddEntry(f, MakeEntry("a")), ChangeResult::kWriteFailed);
   EXPECT_EQ(f.result, FileSys2::fileShortWrite);
   EXPECT_EQ(db.entryCount, 33u);
 
-  EXPECT_FALSE(db.AddEntry(f, MakeEntry("M10")));  // refused for its name, not a failure
-  EXPECT_FALSE(db.lastChangeFailed);
+  // refused for its name, not a failure
+  EXPECT_EQ(db.AddEntry(f, MakeEntry("M10")), ChangeResult::kNameTaken);
   fs.CloseFile(f);
   auto stored = LorTest::ReadDatabase(tmp / "small/full.db");
   EXPECT_EQ(stored.count, 33u);
@@ -607,11 +607,14 @@ void Add(LorLib::Database& db, FileRec& f, const char* name) {
 // The amend path for a new Name: add the new entry, then find and delete the old one.
 void Amend(LorLib::Database& db, FileRec& f, const char* from, const char* to) {
   db.OpenDatabase(f, "C:\\t.db", true, false);
-  if (!db.AddEntry(f, MakeEntry(to, "about " + std::string(to), std::string(to) + ".txt"))) return;
+  if (db.AddEntry(f, MakeEntry(to, "about " + std::string(to), std::string(to) + ".txt")) !=
+      ChangeResult::kDone) {
+    return;
+  }
   Entry old = MakeEntry(from);
-  bool found = false;
-  std::uint32_t index = db.FindEntry(f, old, found);
-  if (found) db.DeleteEntry(f, index);
+  if (const LorLib::EntryPlace place = db.FindEntry(f, old); place.found) {
+    db.DeleteEntry(f, place.index);
+  }
 }
 
 void Delete(LorLib::Database& db, FileRec& f, std::uint32_t index) {

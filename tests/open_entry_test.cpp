@@ -16,6 +16,7 @@
 #include "core/app.h"
 #include "core/settings.h"
 #include "db/dos.h"
+#include "entries/history.h"
 #include "entries/open_entry.h"
 #include "tests/support/rig.h"
 #include "tests/support/temp_dir.h"
@@ -26,7 +27,7 @@ namespace {
 using LorTest::ExitCodeOf;
 using LorTest::TempDir;
 
-TEST(ResolveEntryFile, FileValuesAgainstTheirDatabase) {
+TEST(EntryFilePath, FileValuesAgainstTheirDatabase) {
   struct Row {
     const char* file;
     const char* base;
@@ -54,19 +55,19 @@ TEST(ResolveEntryFile, FileValuesAgainstTheirDatabase) {
   };
   for (const Row& row : rows) {
     PasFun::Str<128> result;
-    Entries::ResolveEntryFile(row.file, row.base, result);
+    result.Assign(LorLib::EntryFilePath(row.file, row.base));
     EXPECT_EQ(result.View(), row.resolved) << "File value '" << row.file << "', base " << row.base;
   }
 }
 
-TEST(ResolveEntryFile, CutAtTheCallersBuffer) {
+TEST(EntryFilePath, CutAtTheCallersBuffer) {
   std::string base = "C:\\" + std::string(50, 'D') + "\\lor.ini";
   PasFun::Str<64> browser;
-  Entries::ResolveEntryFile("pages\\intro.txt", base, browser);
+  browser.Assign(LorLib::EntryFilePath("pages\\intro.txt", base));
   EXPECT_EQ(browser.Length(), 64u);
   EXPECT_EQ(browser.View(), ("C:\\" + std::string(50, 'D') + "\\pages\\intro.txt").substr(0, 64));
   PasFun::Str<128> search;
-  Entries::ResolveEntryFile("pages\\intro.txt", base, search);
+  search.Assign(LorLib::EntryFilePath("pages\\intro.txt", base));
   EXPECT_EQ(search.View(), "C:\\" + std::string(50, 'D') + "\\pages\\intro.txt");
 }
 
@@ -186,14 +187,13 @@ TEST_F(Opening, CompressedCommandLines) {
   Start({{"TEMP", "C:\\TMP"}});
   for (const Row& row : rows) {
     PasFun::Str<128> resolved;
-    Entries::ResolveEntryFile(row.file, "C:\\DOCS\\lor.ini", resolved);
-    (row.edit ? app->st.editCompressed : app->st.viewCompressed) = true;
+    resolved.Assign(LorLib::EntryFilePath(row.file, "C:\\DOCS\\lor.ini"));
     int code = ExitCodeOf([&] {
       Entries::RunEntryCommand(
           *app, resolved.View(), row.edit ? "" : "Intro",
-          row.edit ? app->st.editorTemplate.View() : app->st.viewerTemplate.View());
+          row.edit ? app->st.editorTemplate.View() : app->st.viewerTemplate.View(),
+          row.edit ? Entries::Expansion::kForEditing : Entries::Expansion::kForViewing);
     });
-    app->st.viewCompressed = app->st.editCompressed = false;
     EXPECT_EQ(code, 255) << "File value " << row.file;
     EXPECT_EQ(drive.Read("TMP/lor.bat"), std::string("@echo off\r\n") + row.command + "\r\n")
         << "File value " << row.file << (row.edit ? " for editing" : " for viewing");
@@ -279,8 +279,10 @@ TEST_F(Opening, WithoutTempTheCommandRunsAtOnce) {
 TEST_F(Opening, WithoutTempACompressedEntryExpandsIntoTheHostTemporaryDirectory) {
   WriteLogger("lorexp.bat");
   Start({{"TMPDIR", drive / "hosttmp"}});
-  app->st.viewCompressed = true;
-  ExitCodeOf([&] { Entries::RunEntryCommand(*app, "C:\\DOCS\\intro.txz", "Intro", "Read %f %i"); });
+  ExitCodeOf([&] {
+    Entries::RunEntryCommand(*app, "C:\\DOCS\\intro.txz", "Intro", "Read %f %i",
+                             Entries::Expansion::kForViewing);
+  });
   EXPECT_EQ(drive.Read("log"), "-e\n" + drive / "DOCS/intro.txz\nintro.txz\nRead\n" +
                                    drive / "hosttmp/intro.txz\nIntro\n--\n");
 }

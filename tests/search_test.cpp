@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/app.h"
+#include "core/lor19.h"
 #include "core/settings.h"
 #include "db/dos.h"
 #include "entries/search.h"
@@ -437,12 +438,25 @@ TEST_F(Search, AnEmptyRootGivesTheMessageAtOnce) {
   }
 }
 
+TEST_F(Search, ATopicSearchLeavesTheBrowserRunToItsCaller) {
+  const std::pair<const char*, Entries::SearchResult> rows[] = {
+      {"tools", Entries::SearchResult::kBrowseTopic},
+      {"nothing", Entries::SearchResult::kDone},
+  };
+  for (const auto& [string, result] : rows) {
+    Start();
+    EXPECT_EQ(Entries::SearchEntries(*app, Entries::kTopic, Lor19::Text128(string)), result)
+        << string;
+    EXPECT_EQ(rig->backend.fullScreenBegins, 0) << string;
+  }
+}
+
 TEST_F(Search, TopicSearchStopsAtTheFirstMatchAndBrowsesThere) {
   Start();
-  app->st.argumentLine.Assign("LS");
-  app->st.argumentCount = 1;
+  app->st.argumentLine.Assign("-T TOOLS LS");
+  app->st.argumentCount = 3;
   rig->backend.PushKey(Keys::kAltX);  // leave the browser where it stands
-  EXPECT_EQ(Run(Entries::kTopic, "tools"), -1);
+  EXPECT_EQ(Lor19::OptionLoop(*app), 0);
   const Lor19::TopicPath& path = app->st.path;
   ASSERT_EQ(path.depth, 2) << "the Tools inside Apps comes before the one inside Misc";
   EXPECT_EQ(path.levels[2].topic.name.View(), "Tools");

@@ -64,7 +64,7 @@ TEST_F(Settings, AStartWithoutEnvironment) {
   // Left over from before: LoadSettings sets each of these.
   st.found = true;
   st.changesAllowed = false;
-  st.viewCompressed = st.editCompressed = a.pointer.hiddenByTyping = true;
+  a.pointer.hiddenByTyping = true;
   a.screen.lastShownType = 3;
   st.path.depth = 4;
 
@@ -80,8 +80,6 @@ TEST_F(Settings, AStartWithoutEnvironment) {
   EXPECT_TRUE(st.temporaryDirectory.Empty());
   EXPECT_FALSE(a.pointer.present);
   EXPECT_FALSE(a.pointer.hiddenByTyping);
-  EXPECT_FALSE(st.viewCompressed);
-  EXPECT_FALSE(st.editCompressed);
   EXPECT_TRUE(st.changesAllowed);
   EXPECT_EQ(a.screen.colourScheme, Lor19::ColourScheme::kDefault);
   EXPECT_EQ(a.screen.lastShownType, Lor19::kNoTypeShown);

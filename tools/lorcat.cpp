@@ -34,13 +34,14 @@
 #include <system_error>
 #include <vector>
 
-#include "core/user_catalogue.h"
 #include "db/dos.h"
 #include "db/filesys2.h"
 #include "db/lorlib.h"
+#include "db/lorlib_catalogue.h"
 #include "db/pasfun.h"
 #include "entries/open_entry.h"
 #include "tools/machine_topics.h"
+#include "tools/staging.h"
 
 namespace fs = std::filesystem;
 
@@ -181,7 +182,7 @@ std::string EntryLine(const LorLib::Entry& e, std::size_t depth) {
 // cut at the 128 characters of a database name.
 std::string ResolveTopicFile(std::string_view file, std::string_view base) {
   PasFun::Str<128> database;
-  Entries::ResolveEntryFile(file, base, database);
+  database.Assign(LorLib::EntryFilePath(file, base));
   return database.ToString();
 }
 
@@ -629,8 +630,10 @@ std::optional<std::string> WriteDatabase(LorLib::Database& db, FileSys2::FileSys
   db.entryCount = 1;
   for (std::size_t i = 1; ok && i < sorted.size(); ++i) {
     const Node& n = m.nodes[sorted[i]];
-    if (!db.AddEntry(f, n.entry)) {
-      std::string why = db.lastChangeFailed ? "a write failed" : "the Name is already used";
+    if (const LorLib::ChangeResult change = db.AddEntry(f, n.entry);
+        change != LorLib::ChangeResult::kDone) {
+      std::string why = change == LorLib::ChangeResult::kWriteFailed ? "a write failed"
+                                                                     : "the Name is already used";
       files.CloseFile(f);
       return "cannot add line " + std::to_string(n.line) + " to " + hostPath + ": " + why;
     }
@@ -650,27 +653,6 @@ bool ReadWholeFile(const std::string& name, std::string& text) {
   text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return !in.bad();
 }
-
-// A staging directory inside dir, removed with what is left in it at the end.
-class Staging {
- public:
-  explicit Staging(const std::string& dir) {
-    std::string pattern = dir + "/.lorcat-XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (::mkdtemp(buf.data()) != nullptr) path_ = buf.data();
-  }
-  ~Staging() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
-  }
-  Staging(const Staging&) = delete;
-  Staging& operator=(const Staging&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 int Build(const std::string& manifestName, const std::string& dirArg, bool force) {
   std::error_code ec;
@@ -732,12 +714,8 @@ int Build(const std::string& manifestName, const std::string& dirArg, bool force
     return 1;
   }
 
-  Staging staging(dir);
-  if (staging.path().empty()) {
-    std::cerr << "lorcat: cannot make a staging directory in " << dir << ": "
-              << std::strerror(errno) << "\n";
-    return 1;
-  }
+  LorTools::Staging staging(dir);
+  if (!staging.Made()) return 1;
   Dos::Host stageHost = HostAt(staging.path());
   FileSys2::FileSystem files(stageHost);
   LorLib::Database db(files, stageHost);
@@ -838,7 +816,7 @@ int main(int argc, char** argv) {
         // The catalogue lor uses; the user's own is made first when it is new,
         // so that it still gets the installed sample.
         Dos::Host host = Dos::Host::FromProcess(argc, argv);
-        Lor19::MakeUserCatalogue(host, Lor19::MachineTopics::kLeave);
+        LorLib::MakeUserCatalogue(host, LorLib::MachineTopics::kLeave);
         dir = host.DriveC();
       } else {
         dir = rest[0];

@@ -42,10 +42,11 @@
 #include <vector>
 
 #include "db/dos.h"
+#include "db/dos_text.h"
 #include "db/filesys2.h"
 #include "db/lorlib.h"
 #include "db/pasfun.h"
-#include "tui/console.h"
+#include "tools/staging.h"
 
 namespace fs = std::filesystem;
 
@@ -68,11 +69,6 @@ constexpr std::size_t kLinkNameSize = 40;
 // characters code page 437 has become its bytes, typographic dashes, quotes
 // and ellipses their ASCII forms, control characters blanks, the rest "?".
 std::string ToCodePage437(std::string_view utf8) {
-  static const std::unordered_map<char32_t, unsigned char> fromUnicode = [] {
-    std::unordered_map<char32_t, unsigned char> m;
-    for (int b = 255; b >= 128; --b) m[Tui::kCp437ToUnicode[b]] = static_cast<unsigned char>(b);
-    return m;
-  }();
   std::string out;
   std::size_t i = 0;
   while (i < utf8.size()) {
@@ -108,8 +104,10 @@ std::string ToCodePage437(std::string_view utf8) {
       out += "...";
     } else if (u == 0x00A0) {
       out += ' ';
-    } else if (auto it = fromUnicode.find(u); it != fromUnicode.end()) {
-      out += static_cast<char>(it->second);
+    } else if (const int byte = Dos::Cp437Of(u); byte >= 0x80) {
+      // Only the upper half: the glyphs of the control codes stay out of the
+      // catalogue's text.
+      out += static_cast<char>(byte);
     } else {
       out += '?';
     }
@@ -255,7 +253,7 @@ std::optional<std::string> FindTool(const std::string& program) {
 }
 
 // Runs a program (no shell) and collects its standard output; its standard
-// error stays lorcat's. FALSE when it could not be started or did not exit 0.
+// error stays lorcat's; false when it could not be started or did not exit 0.
 bool Capture(const std::vector<std::string>& args, std::string& out) {
   int pipeFds[2];
   if (::pipe2(pipeFds, O_CLOEXEC) != 0) return false;
@@ -302,7 +300,7 @@ std::string SafeFileName(std::string_view name) {
   return out;
 }
 
-// TRUE when a host path can stand in a File as it is: 64 characters at most,
+// true when a host path can stand in a File as it is: 64 characters at most,
 // no blank (the runner splits words at blanks) and printable ASCII only (File
 // holds code page 437 bytes).
 bool FitsFile(std::string_view path) {
@@ -370,27 +368,6 @@ LorLib::Entry ToEntry(const Item& item) {
   return e;
 }
 
-// A staging directory inside dir, removed with whatever is left in it.
-class Staging {
- public:
-  explicit Staging(const std::string& dir) {
-    std::string pattern = dir + "/.lorcat-XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (::mkdtemp(buf.data()) != nullptr) path_ = buf.data();
-  }
-  ~Staging() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
-  }
-  Staging(const Staging&) = delete;
-  Staging& operator=(const Staging&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 // One database file, whole: the count and the entries in the order of their
 // title-case Names, as a run of AddEntry calls would leave them.
 bool WriteDatabaseFile(const std::string& path, std::vector<Item> items, std::string& error) {
@@ -437,7 +414,7 @@ bool WriteDatabaseFile(const std::string& path, std::vector<Item> items, std::st
   return true;
 }
 
-// TRUE when a directory holds only what lorcat writes into a tree of its own:
+// true when a directory holds only what lorcat writes into a tree of its own:
 // database files and the links directory.
 bool OnlyOurs(const std::string& dir, std::string& stranger) {
   for (const std::string& name : ListDirectory(dir)) {
@@ -451,7 +428,7 @@ bool OnlyOurs(const std::string& dir, std::string& stranger) {
 }
 
 // Swaps the new tree in for the old one (or moves it into place when there is
-// none). FALSE with errno set when neither worked.
+// none); false with errno set when neither worked.
 bool SwapIn(const std::string& fresh, const std::string& place, bool exists) {
   if (exists) {
     if (::renameat2(AT_FDCWD, fresh.c_str(), AT_FDCWD, place.c_str(), RENAME_EXCHANGE) == 0) {
@@ -505,11 +482,9 @@ int WriteTree(const std::string& dirArg, Tree& tree) {
     db.OpenDatabase(f, rootName, false, false);
     if (f.result == FileSys2::fileOk && db.entryCount > 0) {
       LorLib::Entry probe = rootEntry;
-      bool found = false;
-      std::uint32_t index = db.FindEntry(f, probe, found);
-      if (found) {
+      if (const LorLib::EntryPlace place = db.FindEntry(f, probe); place.found) {
         LorLib::Entry e;
-        db.ReadEntry(f, index, e);
+        db.ReadEntry(f, place.index, e);
         present = e;
       }
     }
@@ -539,12 +514,8 @@ int WriteTree(const std::string& dirArg, Tree& tree) {
     }
   }
 
-  Staging staging(dir);
-  if (staging.path().empty()) {
-    std::cerr << "lorcat: cannot make a staging directory in " << dir << ": "
-              << std::strerror(errno) << "\n";
-    return 1;
-  }
+  LorTools::Staging staging(dir);
+  if (!staging.Made()) return 1;
   std::string fresh = staging.path() + "/" + tree.directory;
   fs::create_directories(fresh, ec);
   std::string error;
@@ -629,7 +600,10 @@ int WriteTree(const std::string& dirArg, Tree& tree) {
     } else {
       db.OpenDatabase(f, rootName, true, false);
       ok = f.result == FileSys2::fileOk;
-      if (ok) ok = present ? db.ReplaceEntry(f, rootEntry) : db.AddEntry(f, rootEntry);
+      if (ok) {
+        ok = (present ? db.ReplaceEntry(f, rootEntry) : db.AddEntry(f, rootEntry)) ==
+             LorLib::ChangeResult::kDone;
+      }
     }
     files.CloseFile(f);
     ok = ok && f.result == FileSys2::fileOk;

@@ -5,7 +5,7 @@
 // The window logic lives here, once, over a cell buffer; a Backend shows the
 // buffer and supplies keys, mouse, time and the bell. Two backends exist: the
 // terminal (tui/terminal_console.h, the only user of ncursesw) and the
-// in-memory one for tests (tui/memory_console.h).
+// in-memory one for tests (tui/memory_backend.h).
 #pragma once
 
 #include <cstdint>

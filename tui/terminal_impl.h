@@ -81,6 +81,11 @@ struct TerminalBackend::Impl {
 
   void Probe();
   bool Begin();
+  // Makes this session the live one on the screen: the program's terminal
+  // modes, the signal handlers' flag, the last frame forgotten, the size
+  // checked. Gives what goes out with the next frame: the keypad's transmit
+  // mode and the mouse.
+  std::string GoLive();
   void End();
   bool StartCurses();
   void SetUpInput();

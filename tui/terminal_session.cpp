@@ -370,18 +370,8 @@ bool TerminalBackend::Impl::Begin() {
     // Back from a clear screen for another program: the same session resumes.
     // The shell's modes may have changed meanwhile; keep the ones to go back to.
     SaveShellModes(source.fd, gSignals.outFd, !utf8);
-    SetModes(true);
     set_term(screen);
-    lastValid = false;
-    cursorVisibility = -1;
-    active = true;
-    gSignals.active = 1;
-    gLive = this;
-    CheckSize();
-    std::string modes;
-    AppendCap(modes, "smkx");
-    if (termMouse) modes += kMouseOn;
-    Raw(modes);
+    Raw(GoLive());
     Repaint();
     return true;
   }
@@ -443,22 +433,27 @@ bool TerminalBackend::Impl::Begin() {
     syncUpdates = true;
   }
 
+  // The query goes out with the first frame, too.
+  std::string modes = GoLive();
+  if (xtermLike && !syncUpdates) modes += kSyncQuery;
+  Raw(modes);
+  return true;
+}
+
+std::string TerminalBackend::Impl::GoLive() {
   SetModes(true);
   lastValid = false;
   cursorVisibility = -1;
   active = true;
   gSignals.active = 1;
   gLive = this;
-  // The size could change while the screen was being set up.
+  // The size could change while the screen was being set up, or while another
+  // program had it.
   CheckSize();
-  // The keypad's transmit mode, the mouse and the query go out with the
-  // first frame.
   std::string modes;
   AppendCap(modes, "smkx");
   if (termMouse) modes += kMouseOn;
-  if (xtermLike && !syncUpdates) modes += kSyncQuery;
-  Raw(modes);
-  return true;
+  return modes;
 }
 
 // newterm over the drawing file, with the terminal's own size: ncurses cannot

@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "tui/memory_console.h"
+#include "tui/memory_backend.h"
 
 namespace LorTest {
 
-// TRUE when some row of the frame holds text (code page 437 bytes).
+// true when some row of the frame holds text (code page 437 bytes).
 bool FrameHolds(const Tui::Frame& frame, std::string_view text);
 
 class RecordingBackend : public Tui::MemoryBackend {
@@ -30,7 +30,7 @@ class RecordingBackend : public Tui::MemoryBackend {
   // key that means nothing to the program.
   std::function<void(int code)> onKey;
 
-  // TRUE when some row of some frame shown holds text.
+  // true when some row of some frame shown holds text.
   bool Showed(std::string_view text) const;
   // How many frames in a row-run started showing text (a box shown twice counts 2).
   int TimesShown(std::string_view text) const;

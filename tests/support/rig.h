@@ -97,8 +97,8 @@ class Rig {
   void LoadSettings();
   // The browser dialog as a browser run builds it.
   void SetUpBrowserScreen();
-  // Runs the browser loop until it returns (TRUE) or the script runs out
-  // while it waits (FALSE; the screen then stands as the user would see it).
+  // Runs the browser loop until it returns (true) or the script runs out
+  // while it waits (false; the screen then stands as the user would see it).
   bool RunLoop();
 
   // --- the topic level on screen
@@ -110,7 +110,7 @@ class Rig {
   // Characters of a screen row from column from to column to (code page 437
   // bytes; blanks as blanks).
   std::string Text(int row, int from = 0, int to = 79) const;
-  // TRUE when every cell of the row from..to has the attribute.
+  // true when every cell of the row from..to has the attribute.
   bool AllAttr(int row, int from, int to, std::uint8_t want) const;
   std::uint8_t Attr(int col, int row) const { return con.CellAt(col, row).attr; }
   std::uint8_t Char(int col, int row) const { return con.CellAt(col, row).ch; }

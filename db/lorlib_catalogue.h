@@ -9,11 +9,11 @@
 
 #include "db/dos.h"
 
-namespace Lor19 {
+namespace LorLib {
 
 enum class MachineTopics { kAdd, kLeave };
 
 // Does nothing unless drive C: is the user's catalogue and it is not made yet.
 void MakeUserCatalogue(Dos::Host& host, MachineTopics machineTopics);
 
-}  // namespace Lor19
+}  // namespace LorLib

@@ -1,4 +1,4 @@
-#include "tui/memory_console.h"
+#include "tui/memory_backend.h"
 
 namespace Tui {
 

@@ -1,4 +1,4 @@
-#include "core/user_catalogue.h"
+#include "db/lorlib_catalogue.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -19,7 +19,7 @@
 
 extern char** environ;
 
-namespace Lor19 {
+namespace LorLib {
 
 namespace {
 
@@ -174,4 +174,4 @@ void MakeUserCatalogue(Dos::Host& host, MachineTopics machineTopics) {
   host.UseDriveC(host.ProgramDir(), Dos::DriveCSource::kBesideProgram);
 }
 
-}  // namespace Lor19
+}  // namespace LorLib
