@@ -10,24 +10,21 @@
 
 #include "browser/screen.h"
 #include "core/lor19.h"
-#include "tests/support/browser_fixture.h"
 #include "tests/support/database.h"
+#include "tests/support/rig.h"
 #include "tui/keys.h"
 
 namespace {
 
 using LorLib::Entry;
-using LorTest::BrowserFixture;
 using LorTest::MakeEntry;
+using LorTest::Rig;
 
-constexpr std::uint8_t kList = 0x71;
-constexpr std::uint8_t kHighlight = 0x0F;
-constexpr std::uint8_t kFrameDark = 0x70;
 constexpr int kListTop = 5;
 
 // A catalogue of nested topics: lor.ini holds topic T1 (t1.lor), t1.lor holds
 // T2 (t2.lor), and so on down to t<depth>.lor, which holds topic T<depth+1>.
-void WriteChain(BrowserFixture& f, int depth) {
+void WriteChain(Rig& f, int depth) {
   f.Database("lor.ini", {MakeEntry("T1", "Level one", "t1.lor", LorLib::kTopic)});
   for (int d = 1; d <= depth; ++d) {
     const std::string next = "T" + std::to_string(d + 1);
@@ -37,15 +34,15 @@ void WriteChain(BrowserFixture& f, int depth) {
 }
 
 // The title on the dialog's sunken box, with its blanks: frame row 1 from column 4.
-std::string TitleShown(const BrowserFixture& f, std::size_t length) {
+std::string TitleShown(const Rig& f, std::size_t length) {
   return f.Text(4, 11, 11 + static_cast<int>(length) - 1);
 }
 
 // Where the bar is on screen: the list row in the highlight attribute, or -1.
-int BarRow(const BrowserFixture& f) {
+int BarRow(const Rig& f) {
   int found = -1;
   for (int r = 0; r < 16; ++r) {
-    if (f.AllAttr(kListTop + r, 10, 69, kHighlight)) {
+    if (f.AllAttr(kListTop + r, 10, 69, f.attr.highlight)) {
       if (found != -1) return -2;  // two bars
       found = r;
     }
@@ -65,7 +62,7 @@ class BrowserLoopTest : public ::testing::Test {
     f.backend.PushKey(key);
     ASSERT_FALSE(f.RunLoop()) << "the loop returned after key " << key;
   }
-  BrowserFixture f;
+  Rig f;
 };
 
 struct WalkStep {
@@ -73,7 +70,7 @@ struct WalkStep {
   std::uint32_t first, current;
 };
 
-void Walk(BrowserFixture& f, const std::vector<WalkStep>& steps) {
+void Walk(Rig& f, const std::vector<WalkStep>& steps) {
   for (std::size_t i = 0; i < steps.size(); ++i) {
     const WalkStep& s = steps[i];
     f.backend.PushKey(s.key);
@@ -149,7 +146,7 @@ TEST_F(BrowserLoopTest, EscAtTheRootLeavesTheBrowser) {
 }
 
 TEST(BrowserTopics, DescendToTheNinthLevelAndClimbBack) {
-  BrowserFixture f;
+  Rig f;
   WriteChain(f, 9);
   f.LoadSettings();
   f.SetUpBrowserScreen();
@@ -159,7 +156,7 @@ TEST(BrowserTopics, DescendToTheNinthLevelAndClimbBack) {
     ASSERT_EQ(f.Depth(), d);
     const std::string title = "T" + std::to_string(d);
     EXPECT_EQ(TitleShown(f, title.size() + 2), " " + title + " ") << "depth " << d;
-    EXPECT_EQ(f.Attr(12, 4), kFrameDark);
+    EXPECT_EQ(f.Attr(12, 4), f.attr.frameDark);
   }
   // Level 9 holds topic T10: there is no tenth level to enter.
   f.backend.PushKey(Keys::kEnter);
@@ -169,7 +166,7 @@ TEST(BrowserTopics, DescendToTheNinthLevelAndClimbBack) {
 }
 
 TEST(BrowserTopics, EscClimbsLevelByLevelAndLeavesAtTheRoot) {
-  BrowserFixture f;
+  Rig f;
   WriteChain(f, 9);
   f.LoadSettings();
   f.SetUpBrowserScreen();
@@ -189,7 +186,7 @@ TEST(BrowserTopics, EscClimbsLevelByLevelAndLeavesAtTheRoot) {
 }
 
 TEST(BrowserTopics, ClimbingBackPutsTheBarOnTheTopicEntered) {
-  BrowserFixture f;
+  Rig f;
   f.Database("lor.ini", {MakeEntry("Alpha", "a", "a.txt"),
                          MakeEntry("Beta", "Second topic", "beta.lor", LorLib::kTopic),
                          MakeEntry("Gamma", "c", "c.txt")});
@@ -215,7 +212,7 @@ TEST(BrowserTopics, ClimbingBackPutsTheBarOnTheTopicEntered) {
 }
 
 TEST(BrowserTopics, MissingDatabaseIsAnEmptyListTitledWithTheTopic) {
-  BrowserFixture f;
+  Rig f;
   f.Database("lor.ini", {MakeEntry("Empty Topic", "Nothing yet", "none.lor", LorLib::kTopic)});
   f.LoadSettings();
   f.SetUpBrowserScreen();
@@ -228,7 +225,7 @@ TEST(BrowserTopics, MissingDatabaseIsAnEmptyListTitledWithTheTopic) {
   EXPECT_EQ(f.MessageShown(), "");
   for (int r = 0; r < 16; ++r) {
     EXPECT_EQ(f.Text(kListTop + r, 10, 69), std::string(60, ' ')) << "row " << r;
-    EXPECT_TRUE(f.AllAttr(kListTop + r, 10, 69, kList)) << "row " << r;
+    EXPECT_TRUE(f.AllAttr(kListTop + r, 10, 69, f.attr.list)) << "row " << r;
   }
   EXPECT_FALSE(std::filesystem::exists(f.dir / "none.lor"));
 }
@@ -254,7 +251,7 @@ TEST(BrowserOpen, EntriesThatCannotBeOpenedGiveTheirMessage) {
   };
   for (const OpenCase& c : cases) {
     for (bool closed : {false, true}) {
-      BrowserFixture f(LorTest::WithEnv({{"VIEWER", "logview %f"}}));
+      Rig f(LorTest::WithEnv({{"VIEWER", "logview %f"}}));
       f.LoggingScript("logview");
       f.dir.Write("present.txt", "x");
       f.Database("lor.ini", {MakeEntry("Above", "", "present.txt"), c.entry});
@@ -279,7 +276,7 @@ TEST(BrowserOpen, ChangesRefusedUnderV) {
   for (bool empty : {false, true}) {
     for (int key : keys) {
       // -v as the last word: a browser run with changes not allowed.
-      BrowserFixture f(LorTest::WithArgs({"-v"}));
+      Rig f(LorTest::WithArgs({"-v"}));
       f.Database("lor.ini", empty ? std::vector<Entry>{} : LorTest::NumberedEntries(3));
       f.backend.PushKey(key);
       EXPECT_THROW(Lor19::Start(f.app), Tui::ScriptExhausted);
@@ -292,7 +289,7 @@ TEST(BrowserOpen, ChangesRefusedUnderV) {
 
 TEST(BrowserOpen, InsertStopsAtSixtyFiveThousandEntries) {
   for (int count : {65000, 64999}) {
-    BrowserFixture f;
+    Rig f;
     f.Database("lor.ini", LorTest::NumberedEntries(count));
     f.LoadSettings();
     f.SetUpBrowserScreen();
@@ -313,7 +310,7 @@ TEST(BrowserOpen, InsertStopsAtSixtyFiveThousandEntries) {
 // Deleting from the end of a scrolled list until fewer entries remain than
 // the window's first row: the bar stays on the last entry, inside the window.
 TEST(BrowserChanges, DeletingUpFromTheEndOfAScrolledList) {
-  BrowserFixture f;
+  Rig f;
   f.Database("lor.ini", LorTest::NumberedEntries(17));
   f.LoadSettings();
   f.SetUpBrowserScreen();
@@ -323,7 +320,7 @@ TEST(BrowserChanges, DeletingUpFromTheEndOfAScrolledList) {
   // Sixteen entries no longer scroll: column 70 is the box edge again.
   for (int r = 7; r <= 18; ++r) {
     EXPECT_EQ(f.Char(70, r), 0xB3) << "row " << r;
-    EXPECT_EQ(f.Attr(70, r), 0x7F) << "row " << r;
+    EXPECT_EQ(f.Attr(70, r), f.attr.frameBright) << "row " << r;
   }
   for (int i = 0; i < 15; ++i) f.backend.PushKeys({Keys::kDel, 'Y'});
   ASSERT_FALSE(f.RunLoop());
@@ -337,14 +334,14 @@ TEST(BrowserChanges, DeletingUpFromTheEndOfAScrolledList) {
   // The sunken box above the list keeps its colours.
   for (int c = 10; c <= 69; ++c) {
     // The blanks around the title " Topics List " are in the list colour.
-    EXPECT_EQ(f.Attr(c, 4), c == 11 || c == 23 ? kList : kFrameDark) << "column " << c;
+    EXPECT_EQ(f.Attr(c, 4), c == 11 || c == 23 ? f.attr.list : f.attr.frameDark) << "column " << c;
   }
 }
 
 // Viewing, running and editing with TEMP unset: the command runs while the
 // browser waits, and the screen comes back with the bar where it was.
 TEST(BrowserOpen, CommandsRunWithTheScreenDownAndTheBarComesBack) {
-  BrowserFixture f(LorTest::WithEnv({{"VIEWER", "logview %f %i"}, {"EDITOR", "logedit %f"}}));
+  Rig f(LorTest::WithEnv({{"VIEWER", "logview %f %i"}, {"EDITOR", "logedit %f"}}));
   f.LoggingScript("logview");
   f.LoggingScript("logedit");
   f.LoggingScript("logprog");
@@ -383,7 +380,7 @@ TEST(BrowserOpen, CommandsRunWithTheScreenDownAndTheBarComesBack) {
 
 TEST(BrowserOpen, WithTempSetTheBrowserHandsOffAtTheHighlightedEntry) {
   LorTest::TempDir temp;
-  BrowserFixture f(LorTest::WithEnv({{"VIEWER", "logview %f"}, {"TEMP", temp.path()}}));
+  Rig f(LorTest::WithEnv({{"VIEWER", "logview %f"}, {"TEMP", temp.path()}}));
   f.LoggingScript("logview");
   f.dir.Write("t2/page.txt", "text");
   WriteChain(f, 1);
@@ -391,12 +388,7 @@ TEST(BrowserOpen, WithTempSetTheBrowserHandsOffAtTheHighlightedEntry) {
   f.LoadSettings();
   f.SetUpBrowserScreen();
   f.backend.PushKeys({Keys::kEnter, Keys::kDown, Keys::kEnter});
-  try {
-    f.RunLoop();
-    FAIL() << "no hand-off";
-  } catch (const Dos::ProgramExit& e) {
-    EXPECT_EQ(e.code, 255);
-  }
+  EXPECT_EQ(LorTest::ExitCodeOf([&] { f.RunLoop(); }), 255) << "a hand-off";
   EXPECT_EQ(f.Log("logview"), "");  // the caller runs it
   const std::string history = temp.Read("lor.hst");
   ASSERT_EQ(history.size(), 2714u);
@@ -421,7 +413,7 @@ TEST(BrowserOpen, ACommandThatCannotStartOrFailsIsToldInTheMessageBox) {
       {"logview %f", ""},
   };
   for (const Row& r : rows) {
-    BrowserFixture f(LorTest::WithEnv({{"VIEWER", r.viewer}, {"PATH", "/usr/bin:/bin"}}));
+    Rig f(LorTest::WithEnv({{"VIEWER", r.viewer}, {"PATH", "/usr/bin:/bin"}}));
     f.LoggingScript("logview");
     const std::string fails = f.dir.Write("fails", "#!/bin/sh\nexit 3\n");
     ::chmod(fails.c_str(), 0755);
@@ -458,7 +450,7 @@ TEST(BrowserOpen, TheResumedBrowserTellsHowTheHandedOverCommandEnded) {
   };
   for (const Row& r : rows) {
     LorTest::TempDir temp;
-    BrowserFixture f(LorTest::WithEnv(
+    Rig f(LorTest::WithEnv(
         {{"TEMP", temp.path()}, {"LANG", "C.UTF-8"}, {Dos::kOutcomeVariable, r.outcome}}));
     f.Database("lor.ini", LorTest::NumberedEntries(3));
     if (r.history) {
@@ -484,7 +476,7 @@ TEST(BrowserOpen, TheResumedBrowserTellsHowTheHandedOverCommandEnded) {
 // Alt X leaves the browser where it stands; the next browser run of the same
 // start opens there.
 TEST(BrowserRuns, AltXAtDepthThreeAndALaterRunStartsThere) {
-  BrowserFixture f(LorTest::WithArgs({"-i", "-i"}));
+  Rig f(LorTest::WithArgs({"-i", "-i"}));
   WriteChain(f, 4);
   f.backend.PushKeys({Keys::kEnter, Keys::kEnter, Keys::kEnter, Keys::kAltX});
   EXPECT_THROW(Lor19::Start(f.app), Tui::ScriptExhausted);
@@ -504,7 +496,7 @@ TEST(BrowserRuns, PositionOutsideTheListStartsTheLevelAtItsFirstEntry) {
       {40, 3, 5, true},    {40, 0, 1, true},   {0, 1, 1, true},
   };
   for (const Case& c : cases) {
-    BrowserFixture f;
+    Rig f;
     f.Database("lor.ini", LorTest::NumberedEntries(static_cast<int>(c.count)));
     f.LoadSettings();
     f.app.st.path.levels[0].current.Set(c.current);
@@ -544,7 +536,7 @@ class InsertType : public ::testing::Test {
     }
     return false;
   }
-  BrowserFixture f;
+  Rig f;
 };
 
 TEST_F(InsertType, TopicAtTheRoot) {

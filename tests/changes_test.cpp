@@ -23,8 +23,9 @@
 #include "browser/screen.h"
 #include "core/app.h"
 #include "core/settings.h"
+#include "tests/support/attribute_legend.h"
 #include "tests/support/database.h"
-#include "tests/support/recording_backend.h"
+#include "tests/support/rig.h"
 #include "tests/support/scratch_mount.h"
 #include "tests/support/screen_check.h"
 #include "tests/support/temp_dir.h"
@@ -49,43 +50,25 @@ using Names = std::vector<std::string>;
 // Reading F12 from the script runs whatever the test put there (the key means
 // nothing to the browser): another program's change, between the list being
 // drawn and the user's change.
-class HookedBackend : public LorTest::RecordingBackend {
- public:
-  std::function<void()> onF12;
-  int ReadKeyCode() override {
-    const int code = RecordingBackend::ReadKeyCode();
-    if (code == Keys::kF12 && onF12) onF12();
-    return code;
-  }
-};
-
-class Changes : public testing::Test {
+class Changes : public testing::Test, public LorTest::Rig {
  protected:
-  LorTest::TempDir dir;  // drive C:
-  HookedBackend backend;
-  Tui::Console con{backend};
-  Dos::Host host{dir.path(), "lor19", {}, {}};
-  Lor19::App app{con, host};
-
-  void SetUp() override { backend.idlePollLimit = 3000; }
-
-  void Database(std::string_view relative, const std::vector<Entry>& entries) {
-    LorTest::WriteDatabase(dir / relative, entries);
+  Changes() : LorTest::Rig(LorTest::RigOptions().Mouse().Record()) {
+    backend.onKey = [this](int code) {
+      if (code == Keys::kF12 && onF12) onF12();
+    };
   }
+  std::function<void()> onF12;
+
   LorTest::DatabaseFile Read(std::string_view relative) { return ReadDatabase(dir / relative); }
 
   // A browser run over the script pushed so far. The script must leave the
   // browser (Esc at the root); a run that waits for more fails the test.
   void Browse() {
-    Lor19::LoadSettings(app);
-    Browser::SetUpScreen(app);
-    Browser::OpenDialog(app, 60, 16, "");
-    try {
-      Browser::BrowserLoop(app);
-    } catch (const Tui::ScriptExhausted&) {
+    LoadSettings();
+    SetUpBrowserScreen();
+    if (!RunLoop())
       ADD_FAILURE() << "the browser still waited when the script ran out\n"
                     << LorTest::ScreenDump(con.Screen());
-    }
   }
   void Keys(std::initializer_list<int> keys) { backend.PushKeys(keys); }
   void Text(std::string_view text) { backend.PushText(text); }
@@ -102,17 +85,8 @@ class Changes : public testing::Test {
     std::vector<std::string> out;
     std::string last;
     for (const Tui::Frame& f : backend.frames) {
-      std::string message;
-      if (Tui::RowText(f, 10).find("To Continue") != std::string::npos) {
-        for (int c = 0; c < Tui::kScreenCols; ++c) {
-          if (f.cells[12][c].attr == app.screen.attr.panel) {
-            message += static_cast<char>(f.cells[12][c].ch);
-          }
-        }
-        const auto b = message.find_first_not_of(' ');
-        message =
-            b == std::string::npos ? "" : message.substr(b, message.find_last_not_of(' ') - b + 1);
-      }
+      const std::string message =
+          Tui::RowText(f, 10).find("To Continue") != std::string::npos ? MessageIn(f) : "";
       if (!message.empty() && message != last) out.push_back(message);
       last = message;
     }
@@ -125,7 +99,6 @@ class Changes : public testing::Test {
     for (int c = 10; c < 70; ++c) s += static_cast<char>(con.Screen().cells[kListTop + row][c].ch);
     return s;
   }
-  std::uint32_t Current() { return app.st.path.levels[app.st.path.depth].current.Get(); }
 };
 
 using Texts = std::vector<std::string>;
@@ -386,7 +359,7 @@ TEST_F(Changes, AChangeWorksOnTheDatabaseAsItStandsNotAsItWasShown) {
     std::filesystem::remove(dir / "docs.lor");
     Database("lor.ini", c.shown);
     OtherProgram other(dir.path());
-    backend.onF12 = [&] { c.meanwhile(other); };
+    onF12 = [&] { c.meanwhile(other); };
     for (int k : c.keys) Keys({k});
     if (c.keys.back() == Keys::kIns) {
       Field(Keys::kAltN, "Ytwo");
@@ -441,22 +414,18 @@ TEST(ManyWriters, AddsAtOnceLoseNothingAndDoubleNothing) {
       ::close(go[1]);
       char c;
       (void)!::read(go[0], &c, 1);  // all start together when the pipe closes
-      LorTest::RecordingBackend backend;
-      backend.mousePresent = false;
-      Tui::Console con(backend);
-      Dos::Host host(dir.path(), "lor19", {}, {});
-      Lor19::App app(con, host);
-      Browser::SetUpScreen(app);
-      Lor19::TopicLevel& level = app.st.path.levels[0];
+      LorTest::Rig rig(LorTest::RigOptions().Record().Drive(dir.path()));
+      Browser::SetUpScreen(rig.app);
+      Lor19::TopicLevel& level = rig.app.st.path.levels[0];
       level.databaseFileName.Assign("C:\\many.lor");
-      app.db.entryCount = 0;
+      rig.app.db.entryCount = 0;
       FileSys2::FileRec file;
       int added = 0;
       for (int i = 0; i < kAdds; ++i) {
-        backend.Forget();
-        backend.PushKey(' ');
-        Entries::AddToTopic(app, file, MakeEntry(nameOf(i, p)));
-        added += backend.Showed("Entry Added") ? 1 : 0;
+        rig.backend.Forget();
+        rig.backend.PushKey(' ');
+        Entries::AddToTopic(rig.app, file, MakeEntry(nameOf(i, p)));
+        added += rig.backend.Showed("Entry Added") ? 1 : 0;
       }
       ::_exit(added == kAdds ? 0 : 1);
     }
@@ -535,6 +504,65 @@ TEST_F(DeleteDialog, ClicksOnItsZones) {
   }
 }
 
+// The delete question over the browser's dialog, no zone lit, the pointer below
+// it: the key line on the box's first row, the question on its third, the
+// shadow, the key bar dimmed.
+const LorTest::Picture kDeleteDialog{
+    {
+        "                                  Lor 1.9.xx                           12:00 am ",
+        " ESC, BACKSPACE : Exit  F1 : Help  /, F3 : Find                                 ",
+        "                                                                                ",
+        "       ┌────────────────────────────────────────────────────────────────┐       ",
+        "       │ ┌────────────────────────────────────────────────────────────┐ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                      Y : Yes  N : No                       │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                     Delete This Entry?                     │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ └────────────────────────────────────────────────────────────┘ │       ",
+        "       └────────────────────────────────────────────────────────────────┘       ",
+        "                                                                                ",
+        "                                                                                ",
+    },
+    {
+        "pppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppp",
+        "mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm",
+        "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+        "gggggggbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbdggggggg",
+        "gggggggbldddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldlllllllllllllllllllkkkKkkkkkkkkKkkkkkkkkklllllllllllllllllllbld..ggggg",
+        "gggggggbldlllllllllllllllllllpppppppppppppppppppppp..lllllllllllllllllbld..ggggg",
+        "gggggggbldlllllllllllllllllllpppppppppppppppppppppp..lllllllllllllllllbld..ggggg",
+        "gggggggbldlllllllllllllllllllpppppppppppppppppppppp..lllllllllllllllllbld..ggggg",
+        "gggggggbldlllllllllllllllllllll......................lllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllll*lllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbld..ggggg",
+        "gggggggbddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddd..ggggg",
+        "ggggggggg..................................................................ggggg",
+        "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+    }};
+
 TEST_F(DeleteDialog, LayoutAndTheZoneUnderThePointer) {
   con.Flush();
   const Tui::Frame before = con.Screen();
@@ -557,14 +585,14 @@ TEST_F(DeleteDialog, LayoutAndTheZoneUnderThePointer) {
     const bool noLit = CellsAre(f, 40, 10, keys.substr(9, 8), "pppp ppp", legend);
     const bool none =
         CellsAre(f, 29, 10, "   Y : Yes  N : No    ", "kkkhkkkkkkkkhkkkkkkkkk", legend);
-    if (step == 0 && none) {
-      EXPECT_TRUE(CellsAre(f, 29, 12, "  Delete This Entry?  ", "q", legend));
-      EXPECT_TRUE(CellsAre(f, 51, 11, "  ", 0x00));  // the shadow
-      EXPECT_TRUE(CellsAre(f, 31, 14, std::string(22, ' '), 0x00));
-    }
     if (step == 0 && yesLit) step = 1;
     if (step == 1 && noLit) step = 2;
-    if (step == 2 && none) step = 3;
+    if (step == 2 && none) {
+      // The whole dialog once the pointer has left it (it opens with Yes lit:
+      // the pointer starts there).
+      EXPECT_TRUE(LorTest::ScreenIs(f, kDeleteDialog, LorTest::AttributeLegend(a)));
+      step = 3;
+    }
   }
   EXPECT_EQ(step, 3);
   for (int r = 2; r < Tui::kScreenRows; ++r) {
@@ -626,16 +654,7 @@ TEST_F(ReadOnlyTopic, ATopicWithoutEntriesCannotBeCreated) {
 
 // A medium that fills up: a write that fails part-way is reported, never
 // answered "Entry Added", and what was stored before stays.
-class FullMedium : public Changes {
- protected:
-  void SetUp() override {
-    Changes::SetUp();
-    std::filesystem::create_directories(dir / "small");
-    mount = std::make_unique<LorTest::ScratchMount>(dir / "small", 4096);
-    if (!mount->ok()) GTEST_SKIP() << "a full medium needs a mount: " << mount->why();
-  }
-  std::unique_ptr<LorTest::ScratchMount> mount;
-};
+using FullMedium = LorTest::FullMediumOn<Changes, &Changes::dir>;
 
 TEST_F(FullMedium, AnAddThatDoesNotFitIsAWriteError) {
   // 33 entries fill 4030 of the 4096 bytes; a 34th does not fit.

@@ -13,8 +13,9 @@
 #include "browser/mouse.h"
 #include "browser/screen.h"
 #include "core/app.h"
+#include "tests/support/attribute_legend.h"
 #include "tests/support/database.h"
-#include "tests/support/recording_backend.h"
+#include "tests/support/rig.h"
 #include "tests/support/screen_check.h"
 #include "tests/support/temp_dir.h"
 #include "tui/keys.h"
@@ -31,13 +32,9 @@ constexpr int kFileRow = 11;
 constexpr int kDescriptionRow = 14;
 constexpr int kTypeRow = 17;
 
-struct Form : testing::Test {
-  LorTest::TempDir tmp;
-  LorTest::RecordingBackend backend;
-  Tui::Console con{backend};
-  Dos::Host host{tmp.path(), "lor19", {}, {}};
-  Lor19::App app{con, host};
-  const Lor19::Attributes& attr = app.screen.attr;
+// The form over the browser's dialog, with a mouse, every frame kept.
+struct Form : testing::Test, LorTest::Rig {
+  Form() : LorTest::Rig(LorTest::RigOptions().Mouse().Record()) {}
   LorLib::Entry entry = MakeEntry("old", "old desc", "OLD.TXT", LorLib::kLorPage);
 
   void SetUp() override {
@@ -69,6 +66,65 @@ std::string ValueRow(std::string_view value) {
   return row;
 }
 
+// The form over the browser, the pointer at the top left: its key bar, the
+// Name, File and Description boxes, the Type box on the right, the shadow,
+// the browser's key bar dimmed.
+const LorTest::Picture kEntryForm{
+    {
+        "                                  Lor 1.9.xx                           12:00 am ",
+        " ESC, BACKSPACE : Exit  F1 : Help  /, F3 : Find                                 ",
+        "                                                                                ",
+        "       ┌────────────────────────────────────────────────────────────────┐       ",
+        "       │ ┌─ Topics List ──────────────────────────────────────────────┐ │       ",
+        "       │ │                                                            │ │       ",
+        "        N : Name  F : File  D : Desc  T : Type  ESC : Abort  Enter : Done       ",
+        "      ┌─ Name ───────────────────────────────────────────────────────────┐      ",
+        "      │ old                                                              │      ",
+        "      └──────────────────────────────────────────────────────────────────┘      ",
+        "      ┌─ File ───────────────────────────────────────────────────────────┐      ",
+        "      │ OLD.TXT                                                          │      ",
+        "      └──────────────────────────────────────────────────────────────────┘      ",
+        "      ┌─ Description ────────────────────────────────────────────────────┐      ",
+        "      │ old desc                                                         │      ",
+        "      └──────────────────────────────────────────────────────────────────┘      ",
+        "                                               ┌─ Type ──────────────────┐      ",
+        "                                               │    Lor Page (Text file) │      ",
+        "                                               └─────────────────────────┘      ",
+        "       │                                                                        ",
+        "       │ │                                                            │ │       ",
+        "       │ └────────────────────────────────────────────────────────────┘ │       ",
+        "       └────────────────────────────────────────────────────────────────┘       ",
+        "                                                                                ",
+        "                                                                                ",
+    },
+    {
+        "*ppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppp",
+        "mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm",
+        "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+        "gggggggbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbdggggggg",
+        "gggggggblddldddddddddddlddddddddddddddddddddddddddddddddddddddddddddddbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "ggggggkkKkkkkkkkkkKkkkkkkkkkKkkkkkkkkkKkkkkkkkkkKKKkkkkkkkkkkKKKKKkkkkkkkk.ggggg",
+        "ggggggDDBBBBBBDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDB..gggg",
+        "ggggggDppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppB..gggg",
+        "ggggggDBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB..gggg",
+        "ggggggDDBBBBBBDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDB..gggg",
+        "ggggggDppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppB..gggg",
+        "ggggggDBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB..gggg",
+        "ggggggDDBBBBBBBBBBBBBDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDB..gggg",
+        "ggggggDppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppB..gggg",
+        "ggggggDBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB..gggg",
+        "ggggggpppppppppppppppppppppppppppppppppppppppppDDBBBBBBDDDDDDDDDDDDDDDDDDB..gggg",
+        "ggggggpppppppppppppppppppppppppppppppppppppppppDpppppppppppppppppppppppppB..gggg",
+        "ggggggpppppppppppppppppppppppppppppppppppppppppDBBBBBBBBBBBBBBBBBBBBBBBBBB..gggg",
+        "gggggggb....................................................................gggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbld..ggggg",
+        "gggggggbddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddd..ggggg",
+        "ggggggggg..................................................................ggggg",
+        "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+    }};
+
 TEST_F(Form, OpensOverTheBrowserAndGivesBackWhatItCovered) {
   con.Flush();
   const Tui::Frame before = con.Screen();
@@ -77,32 +133,7 @@ TEST_F(Form, OpensOverTheBrowserAndGivesBackWhatItCovered) {
 
   const Tui::Frame* f = FormFrame();
   ASSERT_NE(f, nullptr);
-  const std::string dump = LorTest::ScreenDump(*f);
-  EXPECT_TRUE(CellsAre(*f, 7, kKeyBarRow,
-                       " N : Name  F : File  D : Desc  T : Type  ESC : Abort  Enter : Done ",
-                       "khkkkkkkkkkhkkkkkkkkkhkkkkkkkkkhkkkkkkkkkhhhkkkkkkkkkkhhhhhkkkkkkkk",
-                       {{'k', attr.keyBar}, {'h', attr.keyBarHot}}))
-      << dump;
-  EXPECT_TRUE(CellsAre(*f, 6, kKeyBarRow, " ", attr.keyBar));
-  EXPECT_TRUE(CellsAre(*f, 6, 7, "\xDA\xC4 Name \xC4", "ddbbbbbbd",
-                       {{'d', attr.panelDark}, {'b', attr.panelBright}}))
-      << dump;
-  EXPECT_TRUE(
-      CellsAre(*f, 6, kNameRow, "\xB3 old ", "dpppp", {{'d', attr.panelDark}, {'p', attr.panel}}));
-  EXPECT_TRUE(CellsAre(*f, 73, kNameRow, "\xB3", attr.panelBright));
-  EXPECT_TRUE(CellsAre(*f, 8, 10, " File ", attr.panelBright));
-  EXPECT_TRUE(CellsAre(*f, 7, kFileRow, ValueRow("OLD.TXT"), attr.panel));
-  EXPECT_TRUE(CellsAre(*f, 8, 13, " Description ", attr.panelBright));
-  EXPECT_TRUE(CellsAre(*f, 7, kDescriptionRow, ValueRow("old desc"), attr.panel));
-  // The Type box sits at the right of the bottom rows; its label ends at screen column 71.
-  EXPECT_TRUE(CellsAre(*f, 47, 16, "\xDA\xC4 Type \xC4", "ddbbbbbbd",
-                       {{'d', attr.panelDark}, {'b', attr.panelBright}}));
-  EXPECT_TRUE(CellsAre(*f, 49, kTypeRow, "   Lor Page (Text file)", attr.panel)) << dump;
-  EXPECT_TRUE(CellsAre(*f, 73, kTypeRow, "\xB3", attr.panelBright));
-  // The shadow two columns right and one row down; the browser's key bar dimmed.
-  EXPECT_TRUE(CellsAre(*f, 74, 7, "  ", 0x00));
-  EXPECT_TRUE(CellsAre(*f, 8, 19, std::string(68, ' '), 0x00));
-  for (int c = 0; c < 80; ++c) EXPECT_EQ(f->cells[1][c].attr, attr.dimmedKeyBar) << "column " << c;
+  EXPECT_TRUE(LorTest::ScreenIs(*f, kEntryForm, LorTest::AttributeLegend(attr)));
 
   // Closed: the screen is as before, the key bar redrawn.
   for (int r = 2; r < Tui::kScreenRows; ++r) {

@@ -20,41 +20,29 @@
 #include "core/app.h"
 #include "core/settings.h"
 #include "entries/open_entry.h"
-#include "tests/support/browser_fixture.h"
 #include "tests/support/database.h"
+#include "tests/support/rig.h"
 #include "tests/support/scratch_mount.h"
 #include "tests/support/temp_dir.h"
 #include "tui/keys.h"
-#include "tui/memory_backend.h"
 
 namespace {
 
 using Env = std::map<std::string, std::string>;
 
-// Runs the call; the exit code it ended the program with, or -1 when it returned.
-template <typename F>
-int ExitCodeOf(F call) {
-  try {
-    call();
-  } catch (const Dos::ProgramExit& end) {
-    return end.code;
-  }
-  return -1;
-}
+using LorTest::ExitCodeOf;
 
-struct Program {
-  Program(const std::string& drive, std::vector<std::string> args, Env env)
-      : host(drive, "lor19", std::move(args), std::move(env)), app(con, host) {}
-  Tui::MemoryBackend backend;
-  Tui::Console con{backend};
-  Dos::Host host;
-  Lor19::App app;
-};
+// The program on this drive C: with these words and environment.
+LorTest::RigOptions Program(const LorTest::TempDir& drive, std::vector<std::string> args, Env env) {
+  LorTest::RigOptions o = LorTest::WithArgs(std::move(args)).Mouse().Drive(drive.path());
+  o.env = std::move(env);
+  return o;
+}
 
 // A history file written by the program's own hand-off from depth 2.
 std::string WrittenHistory(const LorTest::TempDir& drive) {
   drive.Write("temp/.keep", "");
-  Program p(drive.path(), {"-s", "ls"}, {{"TEMP", drive / "temp"}});
+  LorTest::Rig p(Program(drive, {"-s", "ls"}, {{"TEMP", drive / "temp"}}));
   Lor19::LoadSettings(p.app);
   auto& st = p.app.st;
   st.path.depth = 2;
@@ -75,7 +63,7 @@ TEST(HistoryFile, EveryLengthShortOfAWholeRecordIsIgnored) {
   for (std::size_t n = 0; n <= whole.size(); ++n) {
     drive.Write("temp/lor.hst", whole.substr(0, n));
     ::chmod((drive / "temp/lor.hst").c_str(), 0600);  // whatever the umask
-    Program p(drive.path(), {"-f", "word"}, {{"TEMP", drive / "temp"}});
+    LorTest::Rig p(Program(drive, {"-f", "word"}, {{"TEMP", drive / "temp"}}));
     Lor19::LoadSettings(p.app);
     const auto& st = p.app.st;
     const bool restored = n == whole.size();
@@ -101,7 +89,7 @@ class UnwritableTemp : public ::testing::Test {
   void HandOff() {
     drive.Write("ran.sh", "#!/bin/sh\necho ran >>\"$(dirname \"$0\")/ran.log\"\n");
     ::chmod((drive / "ran.sh").c_str(), 0755);
-    Program p(drive.path(), {"-s", "ls"}, {{"TEMP", drive / "temp"}});
+    LorTest::Rig p(Program(drive, {"-s", "ls"}, {{"TEMP", drive / "temp"}}));
     Lor19::LoadSettings(p.app);
     code = ExitCodeOf([&] { Entries::HandOffCommand(p.app, "C:\\ran.sh"); });
     found = p.app.st.found;
@@ -144,30 +132,13 @@ TEST_F(UnwritableTemp, AReadOnlyDirectory) {
 // The console's script does it in the middle of one browser run: reading F12
 // deletes the file, reading F11 notes what the screen shows (both keys mean
 // nothing to the browser).
-class DeletingBackend : public Tui::MemoryBackend {
- public:
-  std::function<void()> onF12, onF11;
-  int ReadKeyCode() override {
-    int code = MemoryBackend::ReadKeyCode();
-    if (code == Keys::kF12 && onF12) onF12();
-    if (code == Keys::kF11 && onF11) onF11();
-    return code;
-  }
-};
-
 TEST(DeletedWhileShown, TheLevelKeepsWorkingAndNothingElseChanges) {
-  LorTest::TempDir dir;
-  DeletingBackend backend;
-  backend.mousePresent = false;
-  backend.idlePollLimit = 3000;
-  Tui::Console con(backend);
-  Dos::Host host(dir.path(), "lor19", {}, {});
-  Lor19::App app(con, host);
-  LorTest::WriteDatabase(dir / "lor.ini",
-                         {LorTest::MakeEntry("Docs", "Documents", "docs.lor", LorLib::kTopic),
-                          LorTest::MakeEntry("Keep", "Kept", "keep.lor", LorLib::kTopic)});
-  LorTest::WriteDatabase(dir / "docs.lor", LorTest::NumberedEntries(40));
-  LorTest::WriteDatabase(dir / "keep.lor", LorTest::NumberedEntries(3));
+  LorTest::Rig f;
+  const LorTest::TempDir& dir = f.dir;
+  f.Database("lor.ini", {LorTest::MakeEntry("Docs", "Documents", "docs.lor", LorLib::kTopic),
+                         LorTest::MakeEntry("Keep", "Kept", "keep.lor", LorLib::kTopic)});
+  f.Database("docs.lor", LorTest::NumberedEntries(40));
+  f.Database("keep.lor", LorTest::NumberedEntries(3));
   const std::string rootBytes = dir.Read("lor.ini"), keepBytes = dir.Read("keep.lor");
 
   struct Seen {
@@ -177,29 +148,20 @@ TEST(DeletedWhileShown, TheLevelKeepsWorkingAndNothingElseChanges) {
     std::string message;   // in an open message box
   };
   std::vector<Seen> seen;
-  backend.onF12 = [&] { ::unlink((dir / "docs.lor").c_str()); };
-  backend.onF11 = [&] {
-    const auto& level = app.st.path.Current();
-    const int row = 5 + static_cast<int>(level.current.Get() - level.first.Get());
-    std::string name, message;
-    for (int c = 11; c <= 13; ++c) name += static_cast<char>(con.CellAt(c, row).ch);
-    for (int c = 0; c < Tui::kScreenCols; ++c) {
-      if (con.CellAt(c, 12).attr == app.screen.attr.panel)
-        message += static_cast<char>(con.CellAt(c, 12).ch);
-    }
-    std::size_t b = message.find_first_not_of(' '), e = message.find_last_not_of(' ');
-    message = b == std::string::npos ? "" : message.substr(b, e - b + 1);
-    seen.push_back({app.st.path.depth, level.current.Get(), name, message});
+  f.backend.onKey = [&](int code) {
+    if (code == Keys::kF12) ::unlink((dir / "docs.lor").c_str());
+    if (code != Keys::kF11) return;
+    const int row = 5 + static_cast<int>(f.Current() - f.First());
+    seen.push_back({f.Depth(), f.Current(), f.Text(row, 11, 13), f.MessageShown()});
   };
 
   const int F11 = Keys::kF11;
-  backend.PushKeys({Keys::kEnter, Keys::kF12, Keys::kDown, F11, Keys::kPgDn, F11, Keys::kCtrlPgDn,
-                    F11, Keys::kCtrlPgUp, F11, Keys::kDel, 'Y', F11, F11, Keys::kEsc, Keys::kEnter,
-                    F11});
-  Lor19::LoadSettings(app);
-  Browser::SetUpScreen(app);
-  Browser::OpenDialog(app, 60, 16, "");
-  EXPECT_THROW(Browser::BrowserLoop(app), Tui::ScriptExhausted) << "the browser ended";
+  f.backend.PushKeys({Keys::kEnter, Keys::kF12, Keys::kDown, F11, Keys::kPgDn, F11, Keys::kCtrlPgDn,
+                      F11, Keys::kCtrlPgUp, F11, Keys::kDel, 'Y', F11, F11, Keys::kEsc,
+                      Keys::kEnter, F11});
+  f.LoadSettings();
+  f.SetUpBrowserScreen();
+  EXPECT_FALSE(f.RunLoop()) << "the browser ended";
 
   const struct {
     const char* what;

@@ -22,7 +22,7 @@ namespace {
 using namespace FileSys2;
 
 class FileLayer : public ::testing::Test {
- protected:
+ public:
   LorTest::TempDir tmp;
   Dos::Host host{tmp.path(), "lor19", {}, {}};
   FileSystem fs{host};
@@ -284,15 +284,7 @@ TEST_F(ReadOnlyFile, OpensForReadingOnly) {
 }
 
 // A medium that fills up: tmpfs of one page.
-class FullMedium : public FileLayer {
- protected:
-  void SetUp() override {
-    std::filesystem::create_directories(tmp / "small");
-    mount = std::make_unique<LorTest::ScratchMount>(tmp / "small", 4096);
-    if (!mount->ok()) GTEST_SKIP() << "a full medium needs a mount: " << mount->why();
-  }
-  std::unique_ptr<LorTest::ScratchMount> mount;
-};
+using FullMedium = LorTest::FullMediumOn<FileLayer, &FileLayer::tmp>;
 
 TEST_F(FullMedium, WritesThatDoNotFitAreShortWrites) {
   tmp.Write("small/f.bin", std::string(4090, 'x'));

@@ -13,25 +13,24 @@
 #include "browser/find.h"
 #include "browser/screen.h"
 #include "core/settings.h"
-#include "tests/support/browser_fixture.h"
+#include "tests/support/attribute_legend.h"
 #include "tests/support/database.h"
 #include "tests/support/recording_backend.h"
+#include "tests/support/rig.h"
 #include "tests/support/screen_check.h"
 #include "tui/keys.h"
 
 namespace {
 
 using LorLib::kTopic;
-using LorTest::BrowserFixture;
-using LorTest::CellIs;
-using LorTest::CellsAre;
 using LorTest::MakeEntry;
+using LorTest::Rig;
 
-constexpr char kH = '\xC4', kV = '\xB3';
+constexpr char kV = '\xB3';
 
 // lor.ini: Alpha (alpha.lor), Beta page, E01 .. E18 (twenty rows: the list scrolls)
 // alpha.lor: Gamma, Inner (inner.lor); inner.lor: GAMMA ray, Zap.
-void WriteTree(BrowserFixture& f) {
+void WriteTree(Rig& f) {
   std::vector<LorLib::Entry> root = {MakeEntry("Alpha", "Topic of letters", "alpha.lor", kTopic),
                                      MakeEntry("Beta page", "About gamma rays", "beta.txt")};
   for (const LorLib::Entry& e : LorTest::NumberedEntries(18)) root.push_back(e);
@@ -48,10 +47,10 @@ std::string Line(char c, int n) {
 }
 
 // The bar's list row (0..15) in the highlight attribute, -1 for none, -2 for two.
-int BarRow(const BrowserFixture& f, std::uint8_t highlight) {
+int BarRow(const Rig& f) {
   int found = -1;
   for (int r = 0; r < 16; ++r) {
-    if (f.AllAttr(5 + r, 10, 69, highlight)) {
+    if (f.AllAttr(5 + r, 10, 69, f.attr.highlight)) {
       if (found != -1) return -2;
       found = r;
     }
@@ -61,7 +60,7 @@ int BarRow(const BrowserFixture& f, std::uint8_t highlight) {
 
 class FindBoxTest : public ::testing::Test {
  protected:
-  explicit FindBoxTest(LorTest::BrowserFixtureOptions o = {}) : f(o) {}
+  explicit FindBoxTest(LorTest::RigOptions o = {}) : f(o) {}
   void Start() {
     WriteTree(f);
     f.LoadSettings();
@@ -77,27 +76,86 @@ class FindBoxTest : public ::testing::Test {
   }
   std::string Field() const { return f.Text(22, 11, 50); }
   std::string CountShown() const { return f.Text(22, 52, 68); }
-  BrowserFixture f;
+  Rig f;
 };
+
+// "gam" typed in the find box of a tree whose entries three match: the results
+// in the list, the bar on the first, no scroll bar; the field's sunken box
+// joins the list's on row 21, the dialog grown to the bottom row with its
+// shadow. The clock runs with the test's polls.
+const LorTest::Picture kFindBox{
+    {
+        "                                  Lor 1.9.xx                           …………………… ",
+        " ESC, BACKSPACE : Exit  F1 : Help  /, F3 : Find                           Alpha ",
+        "                                                                                ",
+        "       ┌────────────────────────────────────────────────────────────────┐       ",
+        "       │ ┌─ Topics List ──────────────────────────────────────────────┐ │       ",
+        "       │ │ Gamma             Third letter                             │ │       ",
+        "       │ │ GAMMA ray         Rays                                     │ │       ",
+        "       │ │ Beta page         About gamma rays                         │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ ├─ Find ─────────────────────────────────────────────────────┤ │       ",
+        "       │ │ gam                                                3 Found │ │       ",
+        "       │ └────────────────────────────────────────────────────────────┘ │       ",
+        "       └────────────────────────────────────────────────────────────────┘       ",
+    },
+    {
+        "pppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppp",
+        "kKKKkkKKKKKKKKKkkkkKkkkkKKkkkKkkkkkKkkKKkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk",
+        "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+        "gggggggbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbdggggggg",
+        "gggggggblddldddddddddddlddddddddddddddddddddddddddddddddddddddddddddddbld..ggggg",
+        "gggggggbldhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggblddlddddldddddddddddddddddddddddddddddddddddddddddddddddddddddbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbld..ggggg",
+        "gggggggbddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddd..ggggg",
+    }};
 
 struct Scheme {
   const char* name;
   bool colour;
   Lor19::ColourScheme scheme;
-  std::uint8_t list, frameDark, frameBright, highlight, keyBar;
 };
 constexpr Scheme kSchemes[] = {
-    {"default", true, Lor19::ColourScheme::kDefault, 0x71, 0x70, 0x7F, 0x0F, 0xF0},
-    {"alternative", true, Lor19::ColourScheme::kAlternative, 0x71, 0x70, 0x7F, 0x0F, 0x4E},
-    {"monochrome", false, Lor19::ColourScheme::kDefault, 0x07, 0x07, 0x07, 0x70, 0x07},
+    {"default", true, Lor19::ColourScheme::kDefault},
+    {"alternative", true, Lor19::ColourScheme::kAlternative},
+    {"monochrome", false, Lor19::ColourScheme::kDefault},
 };
 
 TEST(FindBoxScreen, TheBoxAndTheResultRowsInEveryScheme) {
   for (const Scheme& sc : kSchemes) {
     SCOPED_TRACE(sc.name);
-    LorTest::BrowserFixtureOptions o;
+    LorTest::RigOptions o;
     o.colour = sc.colour;
-    BrowserFixture f(o);
+    Rig f(o);
     WriteTree(f);
     f.LoadSettings();
     f.app.screen.colourScheme = sc.scheme;
@@ -105,37 +163,11 @@ TEST(FindBoxScreen, TheBoxAndTheResultRowsInEveryScheme) {
     f.backend.PushKey('/');
     for (char c : std::string("gam")) f.backend.PushKey(c);
     ASSERT_FALSE(f.RunLoop());
-    const Tui::Frame& s = f.con.Screen();
-    const LorTest::AttrLegend legend = {
-        {'l', sc.list}, {'d', sc.frameDark}, {'b', sc.frameBright}, {'h', sc.highlight}};
 
-    // Three results, Name matches first: Gamma, GAMMA ray, then Beta page by
-    // its Description; the bar on the first, the rows in the list's layout.
-    EXPECT_TRUE(CellsAre(s, 10, 5, " Gamma             Third letter" + Line(' ', 29), "h", legend));
-    EXPECT_TRUE(CellsAre(s, 10, 6, " GAMMA ray         Rays" + Line(' ', 37), "l", legend));
+    // Name matches first: Gamma, GAMMA ray, then Beta page by its
+    // Description; the label names the highlighted result's topic path.
     EXPECT_TRUE(
-        CellsAre(s, 10, 7, " Beta page         About gamma rays" + Line(' ', 25), "l", legend));
-    EXPECT_TRUE(CellsAre(s, 10, 8, Line(' ', 60), "l", legend)) << "the level's rows are gone";
-    // No scroll bar for three rows: the box's edge where the level's stood.
-    for (int row = 7; row <= 18; ++row) EXPECT_TRUE(CellIs(s, 70, row, kV, sc.frameBright)) << row;
-    // The label names the highlighted result's topic path.
-    EXPECT_TRUE(CellsAre(s, 56, 1, Line(' ', 18) + "Alpha", sc.keyBar));
-
-    // Row 21: the raised frame's edges go on; the sunken box of the field
-    // joins the list's box, its title on the joint.
-    EXPECT_TRUE(CellsAre(s, 7, 21, "\xB3 \xC3\xC4 Find " + Line(kH, 53) + "\xB4 \xB3",
-                         "blddlddddl" + Line('d', 53) + "bld", legend));
-    // Row 22: the field with the text typed, the count at the right.
-    EXPECT_TRUE(CellsAre(s, 7, 22, "\xB3 \xB3 gam" + Line(' ', 48) + "3 Found \xB3 \xB3",
-                         "bld" + Line('l', 60) + "bld", legend));
-    // Row 23: the sunken box's bottom; row 24 the raised frame's own bottom.
-    EXPECT_TRUE(CellsAre(s, 7, 23, "\xB3 \xC0" + Line(kH, 60) + "\xD9 \xB3",
-                         "bld" + Line('b', 60) + "bld", legend));
-    EXPECT_TRUE(CellsAre(s, 7, 24, "\xC0" + Line(kH, 64) + "\xD9", "b" + Line('d', 65), legend));
-    // The dialog's shadow goes on beside the new bottom edge.
-    for (int row = 21; row <= 24; ++row) {
-      EXPECT_TRUE(CellsAre(s, 73, row, "  ", 0x00)) << row;
-    }
+        LorTest::ScreenIs(f.con.Screen(), kFindBox, LorTest::AttributeLegend(f.app.screen.attr)));
     // The cursor stands after the text, in insert mode.
     EXPECT_EQ(f.con.CursorCol(), 14);
     EXPECT_EQ(f.con.CursorRow(), 22);
@@ -159,7 +191,7 @@ TEST(FindBoxTyping, EveryEntryBelowUntilTypingNarrowsThem) {
       {"E1", "9 Found", "E10", false, "Topics List"},
   };
   for (const Case& c : cases) {
-    BrowserFixture f;
+    Rig f;
     WriteTree(f);
     f.LoadSettings();
     f.SetUpBrowserScreen();
@@ -201,7 +233,7 @@ TEST_F(FindBoxTest, TheFieldsKeysEditTheTextAndTheListKeysMoveTheBar) {
       {{g, a, m, Keys::kAltA, Keys::kAltE, Keys::kF3, Keys::kF10}, "gam", 14, 0, "3 Found"},
   };
   for (const Case& c : cases) {
-    BrowserFixture fx;
+    Rig fx;
     WriteTree(fx);
     fx.LoadSettings();
     fx.SetUpBrowserScreen();
@@ -214,7 +246,7 @@ TEST_F(FindBoxTest, TheFieldsKeysEditTheTextAndTheListKeysMoveTheBar) {
               Line(' ', 40 - static_cast<int>(c.field.size())))
         << trace;
     EXPECT_EQ(fx.con.CursorCol(), c.cursor) << trace;
-    EXPECT_EQ(BarRow(fx, 0x0F), c.bar) << trace;
+    EXPECT_EQ(BarRow(fx), c.bar) << trace;
     EXPECT_EQ(fx.Text(22, 69 - static_cast<int>(c.count.size()), 68), c.count) << trace;
     EXPECT_EQ(fx.MessageShown(), "") << trace;
   }
@@ -229,7 +261,7 @@ TEST_F(FindBoxTest, EnterLandsTwoLevelsDownAndEscClimbsBackToTheStart) {
   // bar on it, below Alpha.
   ASSERT_EQ(f.Depth(), 2);
   EXPECT_EQ(f.Text(4, 12, 16), "Inner");
-  EXPECT_EQ(BarRow(f, 0x0F), 0);
+  EXPECT_EQ(BarRow(f), 0);
   EXPECT_EQ(f.Text(5, 11, 19), "GAMMA ray");
   EXPECT_EQ(f.Text(1, 56, 78), "   Lor Page (Text file)");
   EXPECT_EQ(f.con.CursorRow(), Tui::kScreenRows) << "no cursor in the list";
@@ -244,16 +276,16 @@ TEST_F(FindBoxTest, EnterLandsTwoLevelsDownAndEscClimbsBackToTheStart) {
   Run({Keys::kEsc});
   ASSERT_EQ(f.Depth(), 1);
   EXPECT_EQ(f.Text(4, 12, 16), "Alpha");
-  EXPECT_EQ(BarRow(f, 0x0F), 1) << "on Inner, the topic entered";
+  EXPECT_EQ(BarRow(f), 1) << "on Inner, the topic entered";
   Run({Keys::kEsc});
   ASSERT_EQ(f.Depth(), 0);
   EXPECT_EQ(f.Text(4, 12, 22), "Topics List");
-  EXPECT_EQ(BarRow(f, 0x0F), 0) << "on Alpha";
+  EXPECT_EQ(BarRow(f), 0) << "on Alpha";
   EXPECT_EQ(f.Current(), 1u);
 }
 
 TEST(FindBoxLanding, EnterAgainOpensTheEntryAsUsual) {
-  BrowserFixture f(LorTest::WithEnv({{"VIEWER", "logview %f"}}));
+  Rig f(LorTest::WithEnv({{"VIEWER", "logview %f"}}));
   WriteTree(f);
   f.LoggingScript("logview");
   f.LoadSettings();
@@ -293,7 +325,7 @@ TEST_F(FindBoxTest, EscGivesUpAndLeavesEverythingAsItWas) {
 }
 
 TEST(FindBoxGivingUp, OnAnEmptyLevelTheLabelOfTheTopicEnteredComesBack) {
-  BrowserFixture f;
+  Rig f;
   f.Database("lor.ini", {MakeEntry("Gone", "Its database is missing", "gone.lor", kTopic),
                          MakeEntry("Page", "A page", "page.txt")});
   f.LoadSettings();
@@ -313,7 +345,7 @@ TEST(FindBoxGivingUp, OnAnEmptyLevelTheLabelOfTheTopicEnteredComesBack) {
 }
 
 TEST(FindBoxLimit, TheBoxSaysWhenMoreMatchedThanItKeeps) {
-  BrowserFixture f;
+  Rig f;
   std::vector<LorLib::Entry> many;
   for (int i = 0; i < 65001; ++i) {
     char name[16];
@@ -345,7 +377,7 @@ TEST_F(FindBoxTest, TheHelpPageOverTheBoxAndBack) {
   EXPECT_EQ(f.Text(5, 12, 27), "Up & Down Arrows");
   EXPECT_EQ(f.con.CursorRow(), Tui::kScreenRows) << "no cursor over the help page";
 
-  BrowserFixture g;
+  Rig g;
   WriteTree(g);
   g.LoadSettings();
   g.SetUpBrowserScreen();
@@ -361,7 +393,7 @@ TEST_F(FindBoxTest, TheHelpPageOverTheBoxAndBack) {
 }
 
 TEST(FindBoxReadOnly, FindsAndLandsUnderDashVAndChangesNothing) {
-  BrowserFixture f;
+  Rig f;
   WriteTree(f);
   f.LoadSettings();
   f.app.st.changesAllowed = false;
@@ -375,7 +407,7 @@ TEST(FindBoxReadOnly, FindsAndLandsUnderDashVAndChangesNothing) {
   ASSERT_FALSE(f.RunLoop());
   EXPECT_EQ(f.MessageShown(), "");
   EXPECT_EQ(f.Depth(), 2);
-  EXPECT_EQ(BarRow(f, 0x0F), 1);
+  EXPECT_EQ(BarRow(f), 1);
   EXPECT_EQ(f.Text(6, 11, 13), "Zap");
   for (std::size_t i = 0; i < bytes.size(); ++i)
     EXPECT_EQ(f.dir.Read(files[i]), bytes[i]) << files[i];
@@ -383,7 +415,7 @@ TEST(FindBoxReadOnly, FindsAndLandsUnderDashVAndChangesNothing) {
 
 // The pointer comes to the cell a moment after the keys before it, the
 // button goes down there and comes up.
-void Click(BrowserFixture& f, int col, int row, int buttons = 1) {
+void Click(Rig& f, int col, int row, int buttons = 1) {
   f.backend.PushMouse(0, col, row, 20);
   f.backend.PushMouse(buttons, col, row);
   f.backend.PushMouse(0, col, row);
@@ -391,8 +423,8 @@ void Click(BrowserFixture& f, int col, int row, int buttons = 1) {
 
 class FindBoxMouseTest : public FindBoxTest {
  protected:
-  static LorTest::BrowserFixtureOptions WithMouse() {
-    LorTest::BrowserFixtureOptions o;
+  static LorTest::RigOptions WithMouse() {
+    LorTest::RigOptions o;
     o.mouse = true;
     return o;
   }
@@ -421,7 +453,7 @@ TEST(FindBoxMouse, ClicksMoveTheBarAndAClickOnTheBarLands) {
       {{gammaRay, gammaRay}, 2, 0, "Lor Page (Text file)"},
   };
   for (const Case& c : cases) {
-    BrowserFixture f(LorTest::BrowserFixtureOptions{{}, {}, true, true});
+    Rig f(LorTest::RigOptions().Mouse());
     WriteTree(f);
     f.LoadSettings();
     f.SetUpBrowserScreen();
@@ -436,7 +468,7 @@ TEST(FindBoxMouse, ClicksMoveTheBarAndAClickOnTheBarLands) {
     ASSERT_FALSE(f.RunLoop());
     const std::string trace = std::to_string(c.events.size()) + " events";
     EXPECT_EQ(f.Depth(), c.depth) << trace;
-    EXPECT_EQ(BarRow(f, 0x0F), c.bar) << trace;
+    EXPECT_EQ(BarRow(f), c.bar) << trace;
     EXPECT_EQ(f.Text(1, 56, 78), Line(' ', 23 - static_cast<int>(c.label.size())) + c.label)
         << trace;
     EXPECT_FALSE(LorTest::FrameHolds(f.con.Screen(), "Add Item")) << trace;
@@ -463,7 +495,7 @@ TEST_F(FindBoxMouseTest, TheScrollBarOfTheResults) {
   Click(f, 70, 17);        // the track's end: the last result
   Click(f, 70, 7);         // the up arrow
   Run({});
-  EXPECT_EQ(BarRow(f, 0x0F), 14);
+  EXPECT_EQ(BarRow(f), 14);
   EXPECT_EQ(f.Text(20, 11, 13), "E18");
   EXPECT_EQ(f.Text(19, 11, 13), "E17") << "the bar's row";
   EXPECT_EQ(f.Text(22, 7, 10), "\xB3 \xB3 ") << "the box is still up";
@@ -515,25 +547,14 @@ TEST_F(FindBoxTest, AWalkMadeStaleByTheNextKeyIsDropped) {
 }
 
 TEST(FindBoxFrames, ALongWalkShowsItsFirstResultsBeforeItEnds) {
-  LorTest::RecordingBackend backend;
-  backend.mousePresent = false;
-  Tui::Console con(backend);
-  LorTest::TempDir dir;
-  WriteLargeTree(dir.path());
-  Dos::Host host(dir.path(), "lor19", {}, {});
-  Lor19::App app(con, host);
-  Lor19::LoadSettings(app);
-  Browser::SetUpScreen(app);
-  Browser::OpenDialog(app, 60, 16, "");
-  backend.idlePollLimit = 3000;
-  backend.PushKey('/');
-  try {
-    Browser::BrowserLoop(app);
-    FAIL() << "the browser ended";
-  } catch (const Tui::ScriptExhausted&) {
-  }
-  EXPECT_TRUE(backend.Showed("Finding ")) << "a frame while the walk went on";
-  EXPECT_TRUE(LorTest::FrameHolds(backend.presented, "18003 Found"));
+  Rig f(LorTest::RigOptions().Record());
+  WriteLargeTree(f.dir.path());
+  f.LoadSettings();
+  f.SetUpBrowserScreen();
+  f.backend.PushKey('/');
+  ASSERT_FALSE(f.RunLoop()) << "the browser ended";
+  EXPECT_TRUE(f.backend.Showed("Finding ")) << "a frame while the walk went on";
+  EXPECT_TRUE(LorTest::FrameHolds(f.backend.presented, "18003 Found"));
 }
 
 }  // namespace

@@ -12,16 +12,16 @@
 #include <vector>
 
 #include "entries/open_entry.h"
-#include "tests/support/browser_fixture.h"
 #include "tests/support/database.h"
+#include "tests/support/rig.h"
 
 namespace {
 
 using Browser::Finder;
 using Browser::FoundPlace;
 using LorLib::kTopic;
-using LorTest::BrowserFixture;
 using LorTest::MakeEntry;
+using LorTest::Rig;
 
 // Three levels of databases, each sorted by Name as the program keeps them:
 //
@@ -29,7 +29,7 @@ using LorTest::MakeEntry;
 //   alpha.lor    Gamma, Inner (inner.lor), Omega
 //   inner.lor    GAMMA ray, Loop (back to alpha.lor), Self (inner.lor itself)
 //   zeta.lor     Back (again.lor, a link to lor.ini), gammadion, Missing (no file)
-void WriteTree(BrowserFixture& f) {
+void WriteTree(Rig& f) {
   f.Database("lor.ini", {MakeEntry("Alpha", "Topic of letters", "alpha.lor", kTopic),
                          MakeEntry("Beta page", "About gamma rays", "beta.txt"),
                          MakeEntry("Zeta", "Last topic", "zeta.lor", kTopic)});
@@ -45,8 +45,16 @@ void WriteTree(BrowserFixture& f) {
   std::filesystem::create_symlink(f.dir / "lor.ini", f.dir / "again.lor");
 }
 
+// The program with the tree on drive C: and its settings read.
+struct TreeRig : Rig {
+  TreeRig() {
+    WriteTree(*this);
+    LoadSettings();
+  }
+};
+
 // Goes down from the level on screen into its topic at record, as Enter does.
-void EnterTopic(BrowserFixture& f, std::uint32_t record) {
+void EnterTopic(Rig& f, std::uint32_t record) {
   Lor19::TopicPath& path = f.app.st.path;
   Lor19::TopicLevel& parent = path.Current();
   FileSys2::FileRec file;
@@ -64,12 +72,17 @@ void EnterTopic(BrowserFixture& f, std::uint32_t record) {
   ++path.depth;
 }
 
+// Starts a walk for text and steps it to its end, up to `records` records a step.
+void WalkToTheEnd(Finder& finder, std::string_view text, std::uint32_t records) {
+  finder.Start(text);
+  while (!finder.Step(records)) {
+  }
+}
+
 // Every result of a finished walk as "topic path: Name", read back from its
 // database through its place.
 std::vector<std::string> FindAll(Finder& finder, std::string_view text) {
-  finder.Start(text);
-  while (!finder.Step(3)) {
-  }
+  WalkToTheEnd(finder, text, 3);
   std::vector<std::string> shown;
   for (std::uint32_t n = 1; n <= finder.Count(); ++n) {
     LorLib::Entry entry;
@@ -116,9 +129,7 @@ TEST(FindMatch, NamesFirstInWalkOrderThenDescriptionsIgnoringCase) {
       {{3}, "", {"Zeta: Back", "Zeta: gammadion", "Zeta: Missing"}},
   };
   for (const Case& c : cases) {
-    BrowserFixture f;
-    WriteTree(f);
-    f.LoadSettings();
+    TreeRig f;
     for (std::uint32_t record : c.enter) EnterTopic(f, record);
     Finder finder(f.app);
     EXPECT_EQ(FindAll(finder, c.text), c.want)
@@ -127,9 +138,7 @@ TEST(FindMatch, NamesFirstInWalkOrderThenDescriptionsIgnoringCase) {
 }
 
 TEST(FindMatch, ANewTextDropsTheWalkInProgress) {
-  BrowserFixture f;
-  WriteTree(f);
-  f.LoadSettings();
+  TreeRig f;
   Finder finder(f.app);
   finder.Start("");
   EXPECT_FALSE(finder.Step(1));
@@ -139,7 +148,7 @@ TEST(FindMatch, ANewTextDropsTheWalkInProgress) {
 }
 
 TEST(FindMatch, DamagedDatabasesHoldWhatTheyHold) {
-  BrowserFixture f;
+  Rig f;
   f.Database("lor.ini",
              {MakeEntry("Cut", "", "cut.lor", kTopic), MakeEntry("Odd type", "", "odd.txt", 9),
               MakeEntry("Short", "", "short.lor", kTopic)});
@@ -156,7 +165,7 @@ TEST(FindMatch, DamagedDatabasesHoldWhatTheyHold) {
 }
 
 // lor.ini holds T1 (t1.lor), t1.lor holds T2, and so on: t<n>.lor holds T<n+1>.
-void WriteChain(BrowserFixture& f, int databases) {
+void WriteChain(Rig& f, int databases) {
   f.Database("lor.ini", {MakeEntry("T1", "", "t1.lor", kTopic)});
   for (int d = 1; d < databases; ++d) {
     f.Database(
@@ -166,7 +175,7 @@ void WriteChain(BrowserFixture& f, int databases) {
 }
 
 TEST(FindMatch, NoTopicDeeperThanTheDeepestLevelIsEntered) {
-  BrowserFixture f;
+  Rig f;
   WriteChain(f, 12);
   f.LoadSettings();
   Finder finder(f.app);
@@ -194,14 +203,12 @@ TEST(FindMatch, TheFirst65000AreKeptNameMatchesFirst) {
     std::string last;     // the Name of the last result kept
   };
   const Case cases[] = {{"has", 0, "d000019"}, {"n", 64990, "d000009"}, {"0", 65000, "n064999"}};
-  BrowserFixture f;
+  Rig f;
   f.Database("lor.ini", many);
   f.LoadSettings();
   Finder finder(f.app);
   for (const Case& c : cases) {
-    finder.Start(c.text);
-    while (!finder.Step(4096)) {
-    }
+    WalkToTheEnd(finder, c.text, 4096);
     LorLib::Entry last;
     ASSERT_TRUE(finder.Read(finder.Place(finder.Count()), last));
     EXPECT_EQ(finder.More(), c.text != "has") << c.text;
@@ -216,13 +223,9 @@ TEST(FindMatch, TheFirst65000AreKeptNameMatchesFirst) {
 }
 
 TEST(FindLanding, ThePathLeadsToThePlaceWithEachBarOnTheTopicEntered) {
-  BrowserFixture f;
-  WriteTree(f);
-  f.LoadSettings();
+  TreeRig f;
   Finder finder(f.app);
-  finder.Start("ray");
-  while (!finder.Step(100)) {
-  }
+  WalkToTheEnd(finder, "ray", 100);
   // GAMMA ray by its Name, then Beta page by its Description.
   ASSERT_EQ(finder.Count(), 2u);
   finder.LandOn(finder.Place(1));
@@ -245,7 +248,7 @@ TEST(FindLanding, ThePathLeadsToThePlaceWithEachBarOnTheTopicEntered) {
 }
 
 TEST(FindLanding, TheBarIsInViewOnLongLists) {
-  BrowserFixture f;
+  Rig f;
   std::vector<LorLib::Entry> root = LorTest::NumberedEntries(40);
   root[29] = MakeEntry(LorTest::NumberedName(30), "Into the sub", "sub.lor", kTopic);
   f.Database("lor.ini", root);
@@ -268,9 +271,7 @@ TEST(FindLanding, TheBarIsInViewOnLongLists) {
     path.levels[0].current.Set(c.rootFirstBefore);
     path.levels[0].first.Set(c.rootFirstBefore);
     Finder finder(f.app);
-    finder.Start(c.text);
-    while (!finder.Step(1000)) {
-    }
+    WalkToTheEnd(finder, c.text, 1000);
     // The sub's entry is the last result (the root's own of that Description,
     // where there is one, comes before it).
     ASSERT_GE(finder.Count(), 1u) << c.text;
@@ -284,13 +285,9 @@ TEST(FindLanding, TheBarIsInViewOnLongLists) {
 }
 
 TEST(FindRead, ARecordGoneSinceTheWalkReadsEmpty) {
-  BrowserFixture f;
-  WriteTree(f);
-  f.LoadSettings();
+  TreeRig f;
   Finder finder(f.app);
-  finder.Start("zeta");
-  while (!finder.Step(100)) {
-  }
+  WalkToTheEnd(finder, "zeta", 100);
   ASSERT_EQ(finder.Count(), 1u);
   f.Database("lor.ini", {MakeEntry("Alpha", "Topic of letters", "alpha.lor", kTopic)});
   LorLib::Entry entry = MakeEntry("left over");

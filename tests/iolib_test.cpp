@@ -54,17 +54,7 @@ TEST_F(Toolkit, MarkupComposesByRuleOrder) {
   const MarkupCase cases[] = {
       // The key bar: 42 characters draw 34 cells.
       {" {ESC}, {BACKSPACE} : E@xit  {F1} : @Help ", " ESC, BACKSPACE : Exit  F1 : Help ",
-       "n"
-       "kkk"
-       "nn"
-       "kkkkkkkkk"
-       "nnnn"
-       "k"
-       "nnnn"
-       "kk"
-       "nnn"
-       "k"
-       "nnnn"},
+       "nkkknnkkkkkkkkknnnnknnnnkknnnknnnn"},
       {"a@@b", "a@b", "nkn"},
       {"}x]", "}x]", "nnn"},
       {"x{abc", "xabc", "nkkk"},     // a brace never closed

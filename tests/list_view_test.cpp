@@ -9,21 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/browser_fixture.h"
 #include "tests/support/database.h"
+#include "tests/support/rig.h"
 #include "tui/keys.h"
 
 namespace {
 
 using Browser::ListPosition;
-using LorTest::BrowserFixture;
 using LorTest::MakeEntry;
+using LorTest::Rig;
 
-constexpr std::uint8_t kList = 0x71;
-constexpr std::uint8_t kHighlight = 0x0F;
-constexpr std::uint8_t kKeyBar = 0xF0;
-constexpr std::uint8_t kKeyBarHot = 0xF4;
-constexpr std::uint8_t kKeyPress = 0x1F;
 constexpr int kListTop = 5;
 
 std::string Show(ListPosition p) {
@@ -139,8 +134,8 @@ TEST(ListArithmetic, KeyBarZones) {
 class ListViewTest : public ::testing::Test {
  protected:
   explicit ListViewTest(bool mouse = false) : f(Options(mouse)) {}
-  static LorTest::BrowserFixtureOptions Options(bool mouse) {
-    LorTest::BrowserFixtureOptions o;
+  static LorTest::RigOptions Options(bool mouse) {
+    LorTest::RigOptions o;
     o.mouse = mouse;
     return o;
   }
@@ -159,7 +154,7 @@ class ListViewTest : public ::testing::Test {
     for (int r = 7; r <= 18; ++r) s += static_cast<char>(f.Char(70, r));
     return s;
   }
-  BrowserFixture f;
+  Rig f;
 };
 
 TEST_F(ListViewTest, RowsShowNameAndDescriptionInTheirColumns) {
@@ -168,8 +163,8 @@ TEST_F(ListViewTest, RowsShowNameAndDescriptionInTheirColumns) {
   EXPECT_EQ(f.Text(kListTop, 10, 69), " ABCDEFGHIJKLMNO   " + std::string(41, 'd'));
   EXPECT_EQ(f.Text(kListTop + 1, 10, 69),
             " Short" + std::string(13, ' ') + "Text" + std::string(37, ' '));
-  EXPECT_TRUE(f.AllAttr(kListTop, 10, 69, kHighlight));
-  EXPECT_TRUE(f.AllAttr(kListTop + 1, 10, 69, kList));
+  EXPECT_TRUE(f.AllAttr(kListTop, 10, 69, f.attr.highlight));
+  EXPECT_TRUE(f.AllAttr(kListTop + 1, 10, 69, f.attr.list));
   // Rows past the last entry stay blank.
   EXPECT_EQ(f.Text(kListTop + 2, 10, 69), std::string(60, ' '));
   EXPECT_EQ(f.Text(1, 56, 78), "   Lor Page (Text file)");
@@ -189,7 +184,7 @@ TEST_F(ListViewTest, ScrollBarThumbAtTheFirstMiddleAndLastOfSeventeen) {
     for (int r = 7; r <= 18; ++r) {
       const std::uint8_t want = r == 7 ? 0x18 : r == 18 ? 0x19 : r == c.thumbRow ? 0xDB : 0xB1;
       EXPECT_EQ(f.Char(70, r), want) << "current " << c.current << ", row " << r;
-      EXPECT_EQ(f.Attr(70, r), r == c.thumbRow ? kKeyBarHot : kKeyBar)
+      EXPECT_EQ(f.Attr(70, r), r == c.thumbRow ? f.attr.keyBarHot : f.attr.keyBar)
           << "current " << c.current << ", row " << r;
     }
   }
@@ -215,8 +210,8 @@ TEST_F(ListViewTest, MovingTheBarRedrawsTwoRowsOnly) {
     }
   }
   EXPECT_EQ(rows, (std::set<int>{kListTop + 2, kListTop + 3}));
-  EXPECT_TRUE(f.AllAttr(kListTop + 2, 10, 69, kList));
-  EXPECT_TRUE(f.AllAttr(kListTop + 3, 10, 69, kHighlight));
+  EXPECT_TRUE(f.AllAttr(kListTop + 2, 10, 69, f.attr.list));
+  EXPECT_TRUE(f.AllAttr(kListTop + 3, 10, 69, f.attr.highlight));
 }
 
 TEST_F(ListViewTest, ScrollingALineShowsTheSameRowsAsAFreshPage) {
@@ -228,7 +223,8 @@ TEST_F(ListViewTest, ScrollingALineShowsTheSameRowsAsAFreshPage) {
     EXPECT_EQ(f.Text(kListTop + r, 10, 69),
               " " + name + std::string(15, ' ') + "Entry " + name + std::string(51 - 19, ' '))
         << "row " << r;
-    EXPECT_TRUE(f.AllAttr(kListTop + r, 10, 69, r == 15 ? kHighlight : kList)) << "row " << r;
+    EXPECT_TRUE(f.AllAttr(kListTop + r, 10, 69, r == 15 ? f.attr.highlight : f.attr.list))
+        << "row " << r;
   }
 }
 
@@ -239,7 +235,7 @@ TEST_F(ListViewTest, HomeEndAndQAreTheKeysOfAnyTerminalList) {
   Run({Keys::kEnter, Keys::kEnd});
   EXPECT_EQ(f.Current(), 40u);
   EXPECT_EQ(f.First(), 25u);
-  EXPECT_TRUE(f.AllAttr(kListTop + 15, 10, 69, kHighlight));
+  EXPECT_TRUE(f.AllAttr(kListTop + 15, 10, 69, f.attr.highlight));
   Run({Keys::kHome});
   EXPECT_EQ(f.Current(), 1u);
   EXPECT_EQ(f.First(), 1u);
@@ -261,7 +257,7 @@ TEST_F(ListViewTest, TypeLabelFollowsTheBar) {
   EXPECT_EQ(f.Text(1, 56, 78), "           Windows Help");
   Run({Keys::kUp});
   EXPECT_EQ(f.Text(1, 56, 78), "                  Topic");
-  EXPECT_TRUE(f.AllAttr(1, 56, 78, kKeyBar));
+  EXPECT_TRUE(f.AllAttr(1, 56, 78, f.attr.keyBar));
 }
 
 // --- the mouse
@@ -291,7 +287,7 @@ TEST_F(ListMouseTest, TrackClicksJumpTheBar) {
     EXPECT_EQ(f.Current(), c.current) << "row " << c.row;
     EXPECT_EQ(f.First(), c.first) << "row " << c.row;
     const int barRow = kListTop + static_cast<int>(c.current - c.first);
-    EXPECT_TRUE(f.AllAttr(barRow, 10, 69, kHighlight)) << "row " << c.row;
+    EXPECT_TRUE(f.AllAttr(barRow, 10, 69, f.attr.highlight)) << "row " << c.row;
     EXPECT_EQ(f.Text(kListTop, 11, 13), LorTest::NumberedName(c.first)) << "row " << c.row;
   }
 }
@@ -312,7 +308,7 @@ TEST_F(ListMouseTest, TrackClickThatOnlyMovesTheWindowRedrawsIt) {
   RunScript();
   EXPECT_EQ(f.First(), 85u);
   EXPECT_EQ(f.Text(kListTop, 11, 13), "E85");
-  EXPECT_TRUE(f.AllAttr(kListTop + 5, 10, 69, kHighlight));
+  EXPECT_TRUE(f.AllAttr(kListTop + 5, 10, 69, f.attr.highlight));
 }
 
 TEST_F(ListMouseTest, ClickMovesTheBarAndASecondClickOpens) {
@@ -339,18 +335,18 @@ TEST_F(ListMouseTest, HoverLightsTheKeyBarZoneUnderThePointer) {
   Start(LorTest::NumberedEntries(5));
   f.backend.PushMouse(0, 20, 1);
   RunScript();
-  EXPECT_TRUE(f.AllAttr(1, 17, 22, kKeyPress));
-  EXPECT_FALSE(f.AllAttr(1, 16, 16, kKeyPress));
-  EXPECT_FALSE(f.AllAttr(1, 23, 23, kKeyPress));
+  EXPECT_TRUE(f.AllAttr(1, 17, 22, f.attr.keyPress));
+  EXPECT_FALSE(f.AllAttr(1, 16, 16, f.attr.keyPress));
+  EXPECT_FALSE(f.AllAttr(1, 23, 23, f.attr.keyPress));
   f.backend.PushMouse(0, 16, 1);  // the colon between the zones
   RunScript();
-  for (int c = 0; c <= 33; ++c) EXPECT_NE(f.Attr(c, 1), kKeyPress) << "column " << c;
+  for (int c = 0; c <= 33; ++c) EXPECT_NE(f.Attr(c, 1), f.attr.keyPress) << "column " << c;
   f.backend.PushMouse(0, 5, 1);
   RunScript();
-  EXPECT_TRUE(f.AllAttr(1, 0, 15, kKeyPress));
+  EXPECT_TRUE(f.AllAttr(1, 0, 15, f.attr.keyPress));
   f.backend.PushMouse(0, 40, 10);  // off the key bar
   RunScript();
-  for (int c = 0; c <= 33; ++c) EXPECT_NE(f.Attr(c, 1), kKeyPress) << "column " << c;
+  for (int c = 0; c <= 33; ++c) EXPECT_NE(f.Attr(c, 1), f.attr.keyPress) << "column " << c;
 }
 
 TEST_F(ListMouseTest, KeyBarClickExits) {
@@ -391,8 +387,8 @@ TEST_F(ListMouseTest, TheWheelMovesTheBarThreeEntriesANotch) {
     for (int r = 0; r < 16; ++r) {
       EXPECT_EQ(f.Text(kListTop + r, 11, 13), LorTest::NumberedName(step.first + r))
           << step.notches << " notches, row " << r;
-      EXPECT_TRUE(
-          f.AllAttr(kListTop + r, 10, 69, step.first + r == step.current ? kHighlight : kList))
+      EXPECT_TRUE(f.AllAttr(kListTop + r, 10, 69,
+                            step.first + r == step.current ? f.attr.highlight : f.attr.list))
           << step.notches << " notches, row " << r;
     }
   }
@@ -413,9 +409,9 @@ TEST(ListWheel, TheWheelDoesNothingInTheHelpPageAndTheMessageBox) {
                         {"message box", Keys::kEnter, false},
                         {"message box", Keys::kEnter, true}};
   for (const Case& c : cases) {
-    LorTest::BrowserFixtureOptions options;
+    LorTest::RigOptions options;
     options.mouse = true;
-    BrowserFixture f(options);
+    Rig f(options);
     f.Database("lor.ini", LorTest::NumberedEntries(40));
     f.LoadSettings();
     f.SetUpBrowserScreen();
@@ -450,9 +446,9 @@ TEST(ListRightClick, ARightClickOnARowMovesTheBarThereFirst) {
   };
   const Case cases[] = {{2, 3, false}, {1, 2, true}, {0, 1, true}, {6, 1, true}};
   for (const Case& c : cases) {
-    LorTest::BrowserFixtureOptions options;
+    LorTest::RigOptions options;
     options.mouse = true;
-    BrowserFixture f(options);
+    Rig f(options);
     f.Database("lor.ini",
                {MakeEntry("Alpha", "", "a.txt"), MakeEntry("Beta", "", "b.txt"),
                 MakeEntry("Topic", "", "t.lor", LorLib::kTopic), MakeEntry("Zeta", "", "z.txt")});
@@ -466,7 +462,7 @@ TEST(ListRightClick, ARightClickOnARowMovesTheBarThereFirst) {
     EXPECT_EQ(f.Current(), c.current) << "row " << c.clickedRow;
     for (std::uint32_t n = 1; n <= 4; ++n) {
       EXPECT_TRUE(f.AllAttr(kListTop + static_cast<int>(n) - 1, 10, 50,
-                            n == c.current ? kHighlight : kList))
+                            n == c.current ? f.attr.highlight : f.attr.list))
           << "row " << c.clickedRow << ", entry " << n;
     }
     // The menu's last item is "Edit Page", three rows below the click.

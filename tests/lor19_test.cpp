@@ -12,10 +12,10 @@
 #include "core/lor19.h"
 #include "db/dos.h"
 #include "tests/support/database.h"
+#include "tests/support/rig.h"
 #include "tests/support/temp_dir.h"
 #include "tui/console.h"
 #include "tui/keys.h"
-#include "tui/memory_backend.h"
 
 namespace {
 
@@ -42,23 +42,15 @@ struct Outcome {
 // One start of the program with these words on an empty drive C: (no lor.ini,
 // so every search finds nothing). Each browser run is left with one Esc.
 Outcome StartWith(const std::vector<std::string>& args, int escapes) {
-  LorTest::TempDir drive;
-  Tui::MemoryBackend backend;
-  for (int i = 0; i < escapes; ++i) backend.PushKey(27);
-  Tui::Console con(backend);
-  Dos::Host host(drive.path(), "lor19", args, {});
+  LorTest::Rig rig(LorTest::WithArgs(args).Mouse());
+  for (int i = 0; i < escapes; ++i) rig.backend.PushKey(27);
   Outcome o;
-  host.CaptureOutput(&o.out);
-  Lor19::App app(con, host);
-  try {
-    o.code = Lor19::Start(app);
-  } catch (const Dos::ProgramExit& end) {
-    o.code = end.code;
-  }
-  o.browserRuns = backend.fullScreenBegins;
-  o.changesAllowed = app.st.changesAllowed;
-  o.scheme = app.screen.colourScheme;
-  o.fullScreenAtEnd = con.FullScreen();
+  rig.host.CaptureOutput(&o.out);
+  o.code = rig.Start();
+  o.browserRuns = rig.backend.fullScreenBegins;
+  o.changesAllowed = rig.app.st.changesAllowed;
+  o.scheme = rig.app.screen.colourScheme;
+  o.fullScreenAtEnd = rig.con.FullScreen();
   return o;
 }
 
@@ -117,13 +109,10 @@ TEST(OptionLoop, CommandLinesGiveTheirOutputRunsAndExitCodes) {
 }
 
 TEST(OptionLoop, CountsOffTheOptionAndItsStringAndSavesTheRestOfTheLine) {
-  LorTest::TempDir drive;
-  Tui::MemoryBackend backend;
-  Tui::Console con(backend);
-  Dos::Host host(drive.path(), "lor19", {}, {});
+  LorTest::Rig rig(LorTest::RigOptions().Mouse());
+  Lor19::App& app = rig.app;
   std::string out;
-  host.CaptureOutput(&out);
-  Lor19::App app(con, host);
+  rig.host.CaptureOutput(&out);
   // A line whose count says only the first option is left: the loop stops
   // there, with the line after that option saved for a hand-off.
   app.st.argumentLine.Assign("-S ONE TWO");
@@ -137,20 +126,17 @@ TEST(OptionLoop, CountsOffTheOptionAndItsStringAndSavesTheRestOfTheLine) {
 // A page viewed in a browser run of -I sets the found flag (the command ran
 // directly); the search after the run still reports that nothing matched.
 TEST(OptionLoop, ASearchAfterABrowserRunThatOpenedAPageStillSaysNothingMatched) {
-  LorTest::TempDir drive;
-  drive.Write("page.txt", "text\n");
-  LorTest::WriteDatabase(drive / "lor.ini", {LorTest::MakeEntry("page", "A page", "page.txt")});
-  Tui::MemoryBackend backend;
-  backend.PushKeys({13, 27});  // Enter opens the page, Esc leaves the browser
-  Tui::Console con(backend);
-  Dos::Host host(drive.path(), "lor19", {"-i", "nosuch"},
-                 {{"PATH", "/usr/bin:/bin"}, {"VIEWER", "true %f"}});
+  LorTest::RigOptions options = LorTest::WithArgs({"-i", "nosuch"}).Mouse();
+  options.env = {{"PATH", "/usr/bin:/bin"}, {"VIEWER", "true %f"}};
+  LorTest::Rig rig(options);
+  rig.dir.Write("page.txt", "text\n");
+  rig.Database("lor.ini", {LorTest::MakeEntry("page", "A page", "page.txt")});
+  rig.backend.PushKeys({13, 27});  // Enter opens the page, Esc leaves the browser
   std::string out;
-  host.CaptureOutput(&out);
-  Lor19::App app(con, host);
-  EXPECT_EQ(Lor19::Start(app), 0);
-  EXPECT_TRUE(backend.ScriptDone());
-  EXPECT_EQ(backend.fullScreenBegins, 2);  // the browser was rebuilt after the page
+  rig.host.CaptureOutput(&out);
+  EXPECT_EQ(Lor19::Start(rig.app), 0);
+  EXPECT_TRUE(rig.backend.ScriptDone());
+  EXPECT_EQ(rig.backend.fullScreenBegins, 2);  // the browser was rebuilt after the page
   EXPECT_EQ(out, NotFound("NOSUCH"));
 }
 
@@ -191,19 +177,13 @@ class QuotedNames : public ::testing::Test {
     if (temp) env["TEMP"] = drive / "tmp";
     Run run;
     for (int start = 0; start < 6; ++start) {
-      Tui::MemoryBackend backend;
-      backend.mousePresent = false;
-      backend.PushKey(Keys::kAltX);  // ends a browser run
-      Tui::Console con(backend);
-      Dos::Host host(drive.path(), "lor19", args, env);
-      host.CaptureOutput(&run.out);
-      Lor19::App app(con, host);
-      try {
-        run.code = Lor19::Start(app);
-      } catch (const Dos::ProgramExit& end) {
-        run.code = end.code;
-      }
-      run.browserRuns += backend.fullScreenBegins;
+      LorTest::RigOptions options = LorTest::WithArgs(args).Drive(drive.path());
+      options.env = env;
+      LorTest::Rig rig(options);
+      rig.backend.PushKey(Keys::kAltX);  // ends a browser run
+      rig.host.CaptureOutput(&run.out);
+      run.code = rig.Start();
+      run.browserRuns += rig.backend.fullScreenBegins;
       if (run.code != 255) break;
       const std::string bat = drive.Read("tmp/lor.bat");
       run.commands.push_back(bat.substr(11, bat.size() - 13));  // line 2, without CR LF
@@ -260,20 +240,13 @@ TEST_F(QuotedNames, OneArgumentIsOneSearchStringThroughAHandOffAndBack) {
 // The history file holds the strings as the argument line keeps them: each
 // one word, so the count of words is the count of strings.
 TEST_F(QuotedNames, TheHistoryFileSavesEachStringAsOneWord) {
-  Tui::MemoryBackend backend;
-  Tui::Console con(backend);
-  Dos::Host host(drive.path(), "lor19", {"Lor Page", "Page Lor"},
-                 {{"PATH", "/usr/bin:/bin"}, {"VIEWER", "logargs %f"}, {"TEMP", drive / "tmp"}});
+  LorTest::RigOptions options =
+      LorTest::WithArgs({"Lor Page", "Page Lor"}).Mouse().Drive(drive.path());
+  options.env = {{"PATH", "/usr/bin:/bin"}, {"VIEWER", "logargs %f"}, {"TEMP", drive / "tmp"}};
+  LorTest::Rig rig(options);
   std::string out;
-  host.CaptureOutput(&out);
-  Lor19::App app(con, host);
-  int code = 0;
-  try {
-    code = Lor19::Start(app);
-  } catch (const Dos::ProgramExit& end) {
-    code = end.code;
-  }
-  ASSERT_EQ(code, 255);
+  rig.host.CaptureOutput(&out);
+  ASSERT_EQ(rig.Start(), 255);
   const std::string history = drive.Read("tmp/lor.hst");
   ASSERT_EQ(history.size(), 2714u);
   // the line is saved before it is upper-cased: the history holds it as typed

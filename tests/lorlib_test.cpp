@@ -566,15 +566,7 @@ TEST_F(Database, ReadOnlyFilesRefuseEveryWrite) {
 
 // --- a medium that fills up during an add
 
-class FullMedium : public Database {
- protected:
-  void SetUp() override {
-    std::filesystem::create_directories(tmp / "small");
-    mount = std::make_unique<LorTest::ScratchMount>(tmp / "small", 4096);
-    if (!mount->ok()) GTEST_SKIP() << "a full medium needs a mount: " << mount->why();
-  }
-  std::unique_ptr<LorTest::ScratchMount> mount;
-};
+using FullMedium = LorTest::FullMediumOn<Database, &Database::tmp>;
 
 TEST_F(FullMedium, AnAddThatDoesNotFitIsReportedAndLosesNothing) {
   // 33 entries fill 4030 bytes of the one page; one more does not fit.

@@ -8,16 +8,13 @@
 
 #include "browser/screen.h"
 #include "core/screen_state.h"
+#include "tests/support/attribute_legend.h"
+#include "tests/support/screen_check.h"
 #include "tui/iolib.h"
 #include "tui/keys.h"
 #include "tui/memory_backend.h"
 
 namespace {
-
-constexpr std::uint8_t kPanel = 0x9F;
-constexpr std::uint8_t kKeyBar = 0xF0;
-constexpr std::uint8_t kKeyBarHot = 0xF4;
-constexpr std::uint8_t kDimmed = 0xF7;
 
 // The browser's screen as a message box comes up over it, drawn with the
 // memory console and the screen's own state alone: no drive, no database.
@@ -70,49 +67,52 @@ void ShowAndLeaveUp(BoxScreen& f, std::string_view text) {
 }
 
 TEST(MessageBox, Geometry) {
+  // The box's width and first column, the columns where the prompt and the
+  // message start: the box grows from 31 columns with the message and stays
+  // centred, the prompt centred in it.
   struct Case {
     std::string text;
-    int width, left;
+    int width, left, prompt, at;
   };
   const Case cases[] = {
-      {"Entry Added", 31, 24},
-      {"No Search String Given", 31, 24},
-      {std::string(27, 'x'), 31, 24},
-      {std::string(28, 'x'), 32, 24},
-      {"Failed : Name Already Used 1234567", 38, 21},
-      {"Failed : Name Already Used 12345678", 39, 20},
-      {std::string(76, 'y'), 80, 0},
+      {"Entry Added", 31, 24, 27, 35},
+      {"No Search String Given", 31, 24, 27, 29},
+      {std::string(27, 'x'), 31, 24, 27, 27},
+      {std::string(28, 'x'), 32, 24, 27, 27},
+      {"Failed : Name Already Used 1234567", 38, 21, 27, 24},
+      {"Failed : Name Already Used 12345678", 39, 20, 27, 23},
+      {std::string(76, 'y'), 80, 0, 27, 3},
   };
   for (const Case& c : cases) {
     BoxScreen f;
     ShowAndLeaveUp(f, c.text);
     const int right = c.left + c.width - 1;
-    const int w = c.width - 4;
+    const int prompt = c.prompt, at = c.at;
     const std::string& t = c.text;
     const int len = static_cast<int>(t.size());
     SCOPED_TRACE("message of " + std::to_string(len) + " characters");
 
-    EXPECT_TRUE(f.AllAttr(1, 0, 79, kDimmed));
+    EXPECT_TRUE(f.AllAttr(1, 0, 79, f.screen.attr.dimmedKeyBar));
     // Row 0 of the box: the prompt in the key bar colours, "Any Key" hot.
-    EXPECT_TRUE(f.AllAttr(10, c.left, c.left + 8, kKeyBar));
-    const int prompt = c.left + (w - 27 + 2) / 2 + 2;
+    EXPECT_TRUE(f.AllAttr(10, c.left, c.left + 8, f.screen.attr.keyBar));
     EXPECT_EQ(f.Text(10, prompt, prompt + 24), "Press Any Key To Continue");
-    EXPECT_TRUE(f.AllAttr(10, prompt + 6, prompt + 12, kKeyBarHot));
-    EXPECT_TRUE(f.AllAttr(10, prompt + 13, right, kKeyBar));
+    EXPECT_TRUE(f.AllAttr(10, prompt + 6, prompt + 12, f.screen.attr.keyBarHot));
+    EXPECT_TRUE(f.AllAttr(10, prompt + 13, right, f.screen.attr.keyBar));
     if (c.left > 0) {
-      EXPECT_NE(f.Attr(c.left - 1, 10), kKeyBar);
+      EXPECT_NE(f.Attr(c.left - 1, 10), f.screen.attr.keyBar);
     }
     // The message on row 2, the rest of the box blank in the panel colour.
-    const int at = c.left + (w - len + 2) / 2 + 2;
     EXPECT_EQ(f.Text(12, at, at + len - 1), t);
     EXPECT_EQ(f.Text(12, c.left, at - 1), std::string(at - c.left, ' '));
-    for (int r = 11; r <= 13; ++r) EXPECT_TRUE(f.AllAttr(r, c.left, right, kPanel)) << r;
+    for (int r = 11; r <= 13; ++r)
+      EXPECT_TRUE(f.AllAttr(r, c.left, right, f.screen.attr.panel)) << r;
     EXPECT_EQ(f.Text(11, c.left, right), std::string(c.width, ' '));
     // The shadow: two columns right and one row down, attribute 0.
     if (right + 2 < 80) {
-      for (int r = 11; r <= 13; ++r) EXPECT_TRUE(f.AllAttr(r, right + 1, right + 2, 0x00)) << r;
+      for (int r = 11; r <= 13; ++r)
+        EXPECT_TRUE(f.AllAttr(r, right + 1, right + 2, LorTest::kShadow)) << r;
     }
-    EXPECT_TRUE(f.AllAttr(14, c.left + 2, std::min(right + 2, 79), 0x00));
+    EXPECT_TRUE(f.AllAttr(14, c.left + 2, std::min(right + 2, 79), LorTest::kShadow));
   }
 }
 
@@ -165,6 +165,71 @@ TEST(MessageBox, LeftClickClosesItRightClickDoesNot) {
     ShowAndLeaveUp(f, "Entry Added");
     EXPECT_EQ(f.MessageShown(), "Entry Added");
   }
+}
+
+// "Entry Added" over the browser's dialog: the prompt row, the message on the
+// box's third row, the shadow, the key bar dimmed.
+const LorTest::Picture kEntryAddedBox{
+    {
+        "                                  Lor 1.9.xx                           12:00 am ",
+        " ESC, BACKSPACE : Exit  F1 : Help  /, F3 : Find                                 ",
+        "                                                                                ",
+        "       ┌────────────────────────────────────────────────────────────────┐       ",
+        "       │ ┌────────────────────────────────────────────────────────────┐ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                 Press Any Key To Continue                  │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                         Entry Added                        │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ └────────────────────────────────────────────────────────────┘ │       ",
+        "       └────────────────────────────────────────────────────────────────┘       ",
+        "                                                                                ",
+        "                                                                                ",
+    },
+    {
+        "pppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppp",
+        "mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm",
+        "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+        "gggggggbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbdggggggg",
+        "gggggggbldddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllkkkkkkkkkKKKKKKKkkkkkkkkkkkkkkklllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllppppppppppppppppppppppppppppppp..lllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllppppppppppppppppppppppppppppppp..lllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllppppppppppppppppppppppppppppppp..lllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllll...............................lllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbld..ggggg",
+        "gggggggbddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddd..ggggg",
+        "ggggggggg..................................................................ggggg",
+        "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+    }};
+
+TEST(MessageBox, OverTheBrowser) {
+  BoxScreen f;
+  ShowAndLeaveUp(f, "Entry Added");
+  EXPECT_TRUE(
+      LorTest::ScreenIs(f.con.Screen(), kEntryAddedBox, LorTest::AttributeLegend(f.screen.attr)));
 }
 
 }  // namespace

@@ -13,8 +13,9 @@
 #include "core/app.h"
 #include "core/settings.h"
 #include "entries/message_box.h"
+#include "tests/support/attribute_legend.h"
 #include "tests/support/database.h"
-#include "tests/support/recording_backend.h"
+#include "tests/support/rig.h"
 #include "tests/support/screen_check.h"
 #include "tests/support/temp_dir.h"
 #include "tui/keys.h"
@@ -23,13 +24,8 @@ namespace {
 
 using LorTest::CellsAre;
 
-struct MenuScreen : testing::Test {
-  LorTest::TempDir tmp;
-  LorTest::RecordingBackend backend;
-  Tui::Console con{backend};
-  Dos::Host host{tmp.path(), "lor19", {}, {}};
-  Lor19::App app{con, host};
-  const Lor19::Attributes& attr = app.screen.attr;
+struct MenuScreen : testing::Test, LorTest::Rig {
+  MenuScreen() : LorTest::Rig(LorTest::RigOptions().Mouse().Record()) {}
 
   void SetUp() override {
     app.pointer.present = con.MouseReset();
@@ -170,21 +166,75 @@ TEST_F(MenuScreen, LeavingByOneCellClosesWithoutAKey) {
   }
 }
 
+// The menu of a Topic at (10, 20), two entries in the list: the first item
+// highlighted, Edit Page disabled, the shadow below, the key bar dimmed.
+const LorTest::Picture kMenuAtColumnTen{
+    {
+        "                                  Lor 1.9.xx                           12:00 am ",
+        " ESC, BACKSPACE : Exit  F1 : Help  /, F3 : Find                                 ",
+        "                                                                                ",
+        "       ┌────────────────────────────────────────────────────────────────┐       ",
+        "       │ ┌─ Topics List ──────────────────────────────────────────────┐ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "       │ │                                                            │ │       ",
+        "    Add Item                                                          │ │       ",
+        "    Amend Item     ───────────────────────────────────────────────────┘ │       ",
+        "    Delete Item    ─────────────────────────────────────────────────────┘       ",
+        "    Edit Page                                                                   ",
+        "                                                                                ",
+    },
+    {
+        "pppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppp",
+        "mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm",
+        "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+        "gggggggbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbdggggggg",
+        "gggggggblddldddddddddddlddddddddddddddddddddddddddddddddddddddddddddddbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggggggbldllllllllllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggkkkkkkkkkkkkkklllllllllllllllllllllllllllllllllllllllllllllllllllllbld..ggggg",
+        "gggpppppppppppppp..bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbld..ggggg",
+        "gggpppppppppppppp..dddddddddddddddddddddddddddddddddddddddddddddddddddddd..ggggg",
+        "gggpxxxxxxxxxpppp..........................................................ggggg",
+        "ggggg..............ggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+    }};
+
 TEST_F(MenuScreen, MenuAtColumnTenCoversThreeToSixteenAndItsShadowTheRowsBelow) {
   const std::uint32_t count = 2;
   backend.PushMouse(0, 2, 20);  // one cell left of the menu
   EXPECT_EQ(Browser::PopUpMenu(app, 10, 20, count, LorLib::kTopic), Keys::kNone);
   const Tui::Frame* menu = LastMenuFrame();
   ASSERT_NE(menu, nullptr);
-  EXPECT_TRUE(MenuRowsAre(*menu, 10, 20, {attr.keyBar, attr.panel, attr.panel, attr.disabledItem},
-                          "w...", attr.panel))
-      << LorTest::ScreenDump(*menu);
+  EXPECT_TRUE(LorTest::ScreenIs(*menu, kMenuAtColumnTen, LorTest::AttributeLegend(attr)));
   // Left of the menu the screen is as before; right of it, on its first row,
-  // too; the shadow is two columns right and one row down, in black.
+  // too, and left of its shadow.
   EXPECT_EQ(menu->cells[20][2].attr, con.Screen().cells[20][2].attr);
   EXPECT_EQ(menu->cells[20][17].attr, con.Screen().cells[20][17].attr);
-  EXPECT_TRUE(CellsAre(*menu, 17, 21, "  ", 0x00));
-  EXPECT_TRUE(CellsAre(*menu, 5, 24, std::string(14, ' '), 0x00));
   EXPECT_EQ(menu->cells[24][4].attr, con.Screen().cells[24][4].attr);
 }
 
@@ -282,21 +332,16 @@ TEST_F(MenuScreen, LeftClickClosesTheMessageBoxRightClickDoesNot) {
 // Holding a button on the scroll bar's down arrow in the browser: the bar
 // walks one entry per repeat (left button) or one page (right button), at the
 // repeat pace, and stops at the end.
-class HeldArrow : public testing::Test {
+class HeldArrow : public testing::Test, protected LorTest::Rig {
  protected:
-  LorTest::TempDir tmp;
-  LorTest::RecordingBackend backend;
-  Tui::Console con{backend};
-  Dos::Host host{tmp.path(), "lor19", {}, {}};
-  Lor19::App app{con, host};
+  HeldArrow() : LorTest::Rig(LorTest::RigOptions().Mouse().Record()) {}
 
   void SetUp() override {
     std::vector<LorLib::Entry> entries;
     for (int i = 1; i <= 40; ++i) {
       entries.push_back(LorTest::MakeEntry((i < 10 ? "E0" : "E") + std::to_string(i)));
     }
-    LorTest::WriteDatabase(tmp / "lor.ini", entries);
-    backend.idlePollLimit = 3000;
+    LorTest::WriteDatabase(dir / "lor.ini", entries);
   }
 
   // The entry under the bar in each frame shown, in order, repeats dropped.

@@ -18,12 +18,13 @@
 #include "db/dos.h"
 #include "entries/history.h"
 #include "entries/open_entry.h"
+#include "tests/support/rig.h"
 #include "tests/support/temp_dir.h"
 #include "tui/console.h"
-#include "tui/memory_backend.h"
 
 namespace {
 
+using LorTest::ExitCodeOf;
 using LorTest::TempDir;
 
 TEST(EntryFilePath, FileValuesAgainstTheirDatabase) {
@@ -149,10 +150,8 @@ class Opening : public ::testing::Test {
  protected:
   void Start(std::map<std::string, std::string> env) {
     env.emplace("PATH", "/usr/bin:/bin");
-    host = std::make_unique<Dos::Host>(drive.path(), "lor19", std::vector<std::string>{}, env);
-    con = std::make_unique<Tui::Console>(backend);
-    app = std::make_unique<Lor19::App>(*con, *host);
-    backend.mousePresent = false;
+    rig = std::make_unique<LorTest::Rig>(LorTest::WithEnv(std::move(env)).Drive(drive.path()));
+    app = &rig->app;
     Lor19::LoadSettings(*app);
   }
 
@@ -164,22 +163,9 @@ class Opening : public ::testing::Test {
     ::chmod(path.c_str(), 0755);
   }
 
-  // Runs the call and returns the exit code it ended the program with (-1: it returned).
-  template <typename F>
-  int ExitCodeOf(F call) {
-    try {
-      call();
-    } catch (const Dos::ProgramExit& end) {
-      return end.code;
-    }
-    return -1;
-  }
-
   TempDir drive;
-  Tui::MemoryBackend backend;
-  std::unique_ptr<Dos::Host> host;
-  std::unique_ptr<Tui::Console> con;
-  std::unique_ptr<Lor19::App> app;
+  std::unique_ptr<LorTest::Rig> rig;
+  Lor19::App* app = nullptr;
 };
 
 TEST_F(Opening, CompressedCommandLines) {

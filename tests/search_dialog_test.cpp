@@ -6,30 +6,24 @@
 
 #include <string>
 
-#include "core/lor19.h"
-#include "tests/support/browser_fixture.h"
 #include "tests/support/database.h"
+#include "tests/support/rig.h"
 #include "tui/keys.h"
 
 namespace {
 
-using LorTest::BrowserFixture;
 using LorTest::MakeEntry;
-
-constexpr std::uint8_t kList = 0x71;
-constexpr std::uint8_t kKeyBar = 0xF0;
+using LorTest::Rig;
 
 struct Started {
   int code = -1;
   bool exhausted = false;
 };
 
-Started Start(BrowserFixture& f) {
+Started Start(Rig& f) {
   Started s;
   try {
-    s.code = Lor19::Start(f.app);
-  } catch (const Dos::ProgramExit& e) {
-    s.code = e.code;
+    s.code = f.Start();
   } catch (const Tui::ScriptExhausted&) {
     s.exhausted = true;
   }
@@ -47,28 +41,28 @@ TEST(SearchDialog, ShowsTheModesTitleAndAFortyCharacterField) {
                         {"-e", "Search For Entry To Edit"},
                         {"-t", "Search For Topic"}};
   for (const Case& c : cases) {
-    BrowserFixture f(LorTest::WithArgs({c.option}));
+    Rig f(LorTest::WithArgs({c.option}));
     f.Database("lor.ini", {});
     f.backend.PushText("abc");
     ASSERT_TRUE(Start(f).exhausted) << c.option;
     const std::string title = c.title;
     const int end = static_cast<int>(title.size());
     EXPECT_EQ(f.Text(1, 0, end + 1), " " + title + " ") << c.option;
-    EXPECT_TRUE(f.AllAttr(1, 1, end, kKeyBar)) << c.option;
+    EXPECT_TRUE(f.AllAttr(1, 1, end, f.attr.keyBar)) << c.option;
     // The dialog: frame at column 17, row 11, 46 x 5, titled on its box.
     EXPECT_EQ(f.Text(12, 21, 32), " Search For ") << c.option;
     EXPECT_EQ(f.Char(17, 11), 0xDA) << c.option;
     EXPECT_EQ(f.Char(62, 15), 0xD9) << c.option;
     // The field: 40 cells from column 20 of row 13, the cursor after the text.
     EXPECT_EQ(f.Text(13, 20, 59), "abc" + std::string(37, ' ')) << c.option;
-    EXPECT_TRUE(f.AllAttr(13, 20, 59, kList)) << c.option;
+    EXPECT_TRUE(f.AllAttr(13, 20, 59, f.attr.list)) << c.option;
     EXPECT_EQ(f.con.CursorCol(), 23) << c.option;
     EXPECT_EQ(f.con.CursorRow(), 13) << c.option;
   }
 }
 
 TEST(SearchDialog, TheTypedStringIsSearchedAndTheScreenTakenDown) {
-  BrowserFixture f(LorTest::WithArgs({"-k"}));
+  Rig f(LorTest::WithArgs({"-k"}));
   std::string out;
   f.host.CaptureOutput(&out);
   f.Database("lor.ini", {MakeEntry("Intro", "Getting started", "intro.txt")});
@@ -81,7 +75,7 @@ TEST(SearchDialog, TheTypedStringIsSearchedAndTheScreenTakenDown) {
 }
 
 TEST(SearchDialog, TheFieldHoldsFortyCharacters) {
-  BrowserFixture f(LorTest::WithArgs({"-k"}));
+  Rig f(LorTest::WithArgs({"-k"}));
   std::string out;
   f.host.CaptureOutput(&out);
   f.Database("lor.ini", {MakeEntry("Intro", "Getting started", "intro.txt")});
@@ -94,7 +88,7 @@ TEST(SearchDialog, TheFieldHoldsFortyCharacters) {
 
 TEST(SearchDialog, NoStringGivenEndsTheProgramWithCodeOne) {
   {
-    BrowserFixture f(LorTest::WithArgs({"-f"}));
+    Rig f(LorTest::WithArgs({"-f"}));
     f.Database("lor.ini", {});
     f.backend.PushText("  ");  // blanks are no word
     f.backend.PushKey(Keys::kEnter);
@@ -102,7 +96,7 @@ TEST(SearchDialog, NoStringGivenEndsTheProgramWithCodeOne) {
     EXPECT_EQ(f.MessageShown(), "No Search String Given");
   }
   {
-    BrowserFixture f(LorTest::WithArgs({"-f"}));
+    Rig f(LorTest::WithArgs({"-f"}));
     std::string out;
     f.host.CaptureOutput(&out);
     f.Database("lor.ini", {});

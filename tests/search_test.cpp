@@ -21,10 +21,10 @@
 #include "db/dos.h"
 #include "entries/search.h"
 #include "tests/support/database.h"
+#include "tests/support/rig.h"
 #include "tests/support/temp_dir.h"
 #include "tui/console.h"
 #include "tui/keys.h"
-#include "tui/memory_backend.h"
 
 namespace {
 
@@ -102,24 +102,16 @@ class Search : public ::testing::Test {
     env.emplace("PATH", "/usr/bin:/bin");
     env.emplace("VIEWER", "logargs %f %i");
     env.emplace("EDITOR", "logargs edit %f");
-    app.reset();
-    con.reset();
-    host = std::make_unique<Dos::Host>(drive.path(), "lor19", std::vector<std::string>{}, env);
-    host->CaptureOutput(&out);
-    con = std::make_unique<Tui::Console>(backend);
-    app = std::make_unique<Lor19::App>(*con, *host);
-    backend.mousePresent = false;
+    rig.reset();
+    rig = std::make_unique<LorTest::Rig>(LorTest::WithEnv(std::move(env)).Drive(drive.path()));
+    rig->host.CaptureOutput(&out);
+    app = &rig->app;
     Lor19::LoadSettings(*app);
   }
 
   // Searches, and returns the exit code a hand-off ended the program with (-1: none).
   int Run(int mode, std::string_view string) {
-    try {
-      Entries::SearchEntries(*app, mode, Lor19::Text128(string));
-    } catch (const Dos::ProgramExit& end) {
-      return end.code;
-    }
-    return -1;
+    return LorTest::ExitCodeOf([&] { Entries::SearchEntries(*app, mode, Lor19::Text128(string)); });
   }
 
   std::string Log() const { return drive.Exists("log") ? drive.Read("log") : ""; }
@@ -133,10 +125,8 @@ class Search : public ::testing::Test {
   TempDir drive;
   std::map<std::string, std::string> environment;
   std::string out;
-  Tui::MemoryBackend backend;
-  std::unique_ptr<Dos::Host> host;
-  std::unique_ptr<Tui::Console> con;
-  std::unique_ptr<Lor19::App> app;
+  std::unique_ptr<LorTest::Rig> rig;
+  Lor19::App* app = nullptr;
 };
 
 TEST_F(Search, ListingsFollowTheWalkDepthFirst) {
@@ -457,7 +447,7 @@ TEST_F(Search, ATopicSearchLeavesTheBrowserRunToItsCaller) {
     Start();
     EXPECT_EQ(Entries::SearchEntries(*app, Entries::kTopic, Lor19::Text128(string)), result)
         << string;
-    EXPECT_EQ(backend.fullScreenBegins, 0) << string;
+    EXPECT_EQ(rig->backend.fullScreenBegins, 0) << string;
   }
 }
 
@@ -465,7 +455,7 @@ TEST_F(Search, TopicSearchStopsAtTheFirstMatchAndBrowsesThere) {
   Start();
   app->st.argumentLine.Assign("-T TOOLS LS");
   app->st.argumentCount = 3;
-  backend.PushKey(Keys::kAltX);  // leave the browser where it stands
+  rig->backend.PushKey(Keys::kAltX);  // leave the browser where it stands
   EXPECT_EQ(Lor19::OptionLoop(*app), 0);
   const Lor19::TopicPath& path = app->st.path;
   ASSERT_EQ(path.depth, 2) << "the Tools inside Apps comes before the one inside Misc";
@@ -475,7 +465,7 @@ TEST_F(Search, TopicSearchStopsAtTheFirstMatchAndBrowsesThere) {
   EXPECT_EQ(app->st.argumentLine.View(), "");
   EXPECT_EQ(app->st.argumentCount, 0);
   EXPECT_EQ(out, "");
-  EXPECT_TRUE(backend.ScriptDone());
+  EXPECT_TRUE(rig->backend.ScriptDone());
 }
 
 TEST_F(Search, AskSearchStringLeavesAStringWithAWordAlone) {
@@ -489,7 +479,7 @@ TEST_F(Search, AskSearchStringLeavesAStringWithAWordAlone) {
   EXPECT_EQ(app->st.argumentLine.View(), "B");
   EXPECT_EQ(app->st.argumentCount, 2);
   EXPECT_EQ(app->st.savedArgumentLine.View(), "-S A B");
-  EXPECT_EQ(backend.fullScreenBegins, 0);
+  EXPECT_EQ(rig->backend.fullScreenBegins, 0);
 }
 
 TEST_F(Search, ATypedStringIsSavedWithItsOptionForTheResume) {
@@ -513,8 +503,8 @@ TEST_F(Search, ATypedStringIsSavedWithItsOptionForTheResume) {
     app->st.argumentLine.Assign("");
     app->st.argumentCount = 1;
     app->st.savedArgumentLine.Assign("-S");
-    backend.PushText(row.typed);
-    backend.PushKey(Keys::kEnter);
+    rig->backend.PushText(row.typed);
+    rig->backend.PushKey(Keys::kEnter);
     Lor19::Text128 string;
     Entries::AskSearchString(*app, row.mode, string);
     EXPECT_EQ(string.View(), row.typed);

@@ -16,8 +16,8 @@
 #include "core/app.h"
 #include "core/settings.h"
 #include "tests/support/database.h"
+#include "tests/support/rig.h"
 #include "tests/support/temp_dir.h"
-#include "tui/memory_backend.h"
 
 namespace {
 
@@ -25,11 +25,13 @@ using Env = std::map<std::string, std::string>;
 
 class Settings : public ::testing::Test {
  protected:
-  // Builds the program's state for a start with these words and this environment.
-  Lor19::App& Start(std::vector<std::string> args, Env env) {
-    host = std::make_unique<Dos::Host>(tmp.path(), "lor19", std::move(args), std::move(env));
-    app = std::make_unique<Lor19::App>(con, *host);
-    return *app;
+  // Builds the program's state for a start with these words and this
+  // environment, on a console with a mouse unless told otherwise.
+  Lor19::App& Start(std::vector<std::string> args, Env env, bool mouse = true) {
+    LorTest::RigOptions o = LorTest::WithArgs(std::move(args)).Mouse(mouse).Drive(tmp.path());
+    o.env = std::move(env);
+    rig = std::make_unique<LorTest::Rig>(o);
+    return rig->app;
   }
   std::string TempDir() { return tmp / "temp"; }
   // A history file from tests/support/lor_pack.py.
@@ -42,10 +44,7 @@ class Settings : public ::testing::Test {
   }
 
   LorTest::TempDir tmp;
-  Tui::MemoryBackend backend;
-  Tui::Console con{backend};
-  std::unique_ptr<Dos::Host> host;
-  std::unique_ptr<Lor19::App> app;
+  std::unique_ptr<LorTest::Rig> rig;
 };
 
 void ExpectFreshRoot(const Lor19::ProgramState& st) {
@@ -60,8 +59,7 @@ void ExpectFreshRoot(const Lor19::ProgramState& st) {
 }
 
 TEST_F(Settings, AStartWithoutEnvironment) {
-  backend.mousePresent = false;
-  auto& a = Start({"-f", "ls"}, {});
+  auto& a = Start({"-f", "ls"}, {}, false);
   auto& st = a.st;
   // Left over from before: LoadSettings sets each of these.
   st.found = true;
@@ -130,14 +128,14 @@ TEST_F(Settings, TheEnvironmentIsMatchedExactlyAndCutAt128) {
 }
 
 TEST_F(Settings, DetectMouseWaitsForTheButtonsToBeReleased) {
-  backend.PushMouse(1, 10, 5);
-  backend.PushMouse(3, 10, 5);
-  backend.PushMouse(0, 10, 5);
   auto& a = Start({}, {});
+  rig->backend.PushMouse(1, 10, 5);
+  rig->backend.PushMouse(3, 10, 5);
+  rig->backend.PushMouse(0, 10, 5);
   a.pointer.hiddenByTyping = true;
   Lor19::DetectMouse(a);
   EXPECT_TRUE(a.pointer.present);
-  EXPECT_TRUE(backend.ScriptDone());
+  EXPECT_TRUE(rig->backend.ScriptDone());
   EXPECT_FALSE(a.pointer.hiddenByTyping);
 }
 

@@ -18,9 +18,16 @@ bool FrameHolds(const Tui::Frame& frame, std::string_view text) {
 void RecordingBackend::Present(const Tui::Frame& frame, int col, int row, Tui::CursorShape shape,
                                bool bright) {
   MemoryBackend::Present(frame, col, row, shape, bright);
+  if (!recording) return;
   if (frames.empty() || std::memcmp(&frames.back(), &frame, sizeof frame) != 0) {
     frames.push_back(frame);
   }
+}
+
+int RecordingBackend::ReadKeyCode() {
+  const int code = MemoryBackend::ReadKeyCode();
+  if (onKey) onKey(code);
+  return code;
 }
 
 bool RecordingBackend::Showed(std::string_view text) const {

@@ -4,7 +4,10 @@
 // it); when it is missing, why() says so and the test skips.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstddef>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -46,6 +49,22 @@ class ReadOnlyDir {
   std::string dir_;
   std::string why_;
   std::unique_ptr<ScratchMount> mount_;
+};
+
+// A test fixture on Base whose drive C: (the TempDir member kDrive of Base)
+// holds "small", a medium of one page (4096 bytes) that fills up. Where no
+// mount can be made the test skips.
+template <class Base, auto kDrive>
+class FullMediumOn : public Base {
+ protected:
+  void SetUp() override {
+    Base::SetUp();
+    const std::string small = (this->*kDrive) / "small";
+    std::filesystem::create_directories(small);
+    mount = std::make_unique<ScratchMount>(small, 4096);
+    if (!mount->ok()) GTEST_SKIP() << "a full medium needs a mount: " << mount->why();
+  }
+  std::unique_ptr<ScratchMount> mount;
 };
 
 }  // namespace LorTest

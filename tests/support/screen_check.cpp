@@ -1,6 +1,8 @@
 #include "tests/support/screen_check.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,38 @@ std::string Glyphs(std::string_view bytes) {
     if (b < 0x20) u = U'\u00B7';  // control bytes show as a middle dot
     Tui::AppendUtf8(out, u);
   }
+  return out;
+}
+
+// The characters of a UTF-8 line, one per code point.
+std::vector<char32_t> CodePoints(std::string_view utf8) {
+  std::vector<char32_t> out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    const int more = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
+    char32_t u = more == 0 ? b : more == 1 ? (b & 0x1Fu) : more == 2 ? (b & 0x0Fu) : (b & 0x07u);
+    for (int k = 1; k <= more && i + static_cast<std::size_t>(k) < utf8.size(); ++k)
+      u = (u << 6) | (static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]) & 0x3Fu);
+    out.push_back(u);
+    i += static_cast<std::size_t>(more) + 1;
+  }
+  return out;
+}
+
+// The code page 437 byte whose glyph is u (a blank is 0x20), or -1.
+int ByteOfGlyph(char32_t u) {
+  if (u >= 0x20 && u < 0x7F) return static_cast<int>(u);
+  for (int b = 0; b < 256; ++b) {
+    if (b != 0 && Tui::kCp437ToUnicode[b] == u) return b;
+  }
+  return -1;
+}
+
+// A cell's character as the picture shows it; byte 0, which looks like a
+// blank, as the NUL symbol so that it is told apart from one.
+std::string GlyphOf(std::uint8_t b) {
+  std::string out;
+  Tui::AppendUtf8(out, b == 0 ? U'\u2400' : Tui::kCp437ToUnicode[b]);
   return out;
 }
 
@@ -72,6 +106,101 @@ testing::AssertionResult CellsAre(const Tui::Frame& frame, int col, int row, std
 testing::AssertionResult CellIs(const Tui::Frame& frame, int col, int row, char ch,
                                 std::uint8_t attr) {
   return CellsAre(frame, col, row, std::string_view(&ch, 1), attr);
+}
+
+testing::AssertionResult ScreenIs(const Tui::Frame& frame, const Picture& want,
+                                  const Legend& legend) {
+  constexpr auto kRows = static_cast<std::size_t>(Tui::kScreenRows);
+  constexpr auto kCols = static_cast<std::size_t>(Tui::kScreenCols);
+  if (want.text.size() != kRows || want.attrs.size() != kRows)
+    return testing::AssertionFailure()
+           << "a picture has " << kRows << " text lines and " << kRows << " attribute lines, not "
+           << want.text.size() << " and " << want.attrs.size();
+  auto attrOf = [&](char letter) -> int {
+    for (const auto& [l, a] : legend) {
+      if (l == letter) return a;
+    }
+    return -1;
+  };
+  // The letter of an attribute on the actual side: the expected letter when it
+  // stands for that attribute, otherwise the first that does.
+  auto letterOf = [&](std::uint8_t attr, char expected) {
+    if (attrOf(expected) == attr) return expected;
+    for (const auto& [l, a] : legend) {
+      if (a == attr) return l;
+    }
+    return '?';
+  };
+
+  struct Row {
+    std::string wantText, gotText, wantAttrs, gotAttrs, textMarks, attrMarks;
+    bool textDiffers = false, attrsDiffer = false;
+  };
+  std::vector<Row> rows(kRows);
+  std::set<std::uint8_t> outside;
+  bool ok = true;
+  for (std::size_t r = 0; r < kRows; ++r) {
+    const std::vector<char32_t> text = CodePoints(want.text[r]);
+    const std::string_view letters = want.attrs[r];
+    if (text.size() != kCols || letters.size() != kCols)
+      return testing::AssertionFailure()
+             << "picture row " << r << " has " << text.size() << " characters and "
+             << letters.size() << " attribute letters, not " << kCols;
+    Row& row = rows[r];
+    for (std::size_t c = 0; c < kCols; ++c) {
+      const Tui::Cell& cell = frame.cells[r][c];
+      const bool anyCh = text[c] == kAnyChar;
+      const int wantCh = anyCh ? 0 : ByteOfGlyph(text[c]);
+      const bool anyAttr = letters[c] == kAnyAttr;
+      const int wantAttr = anyAttr ? 0 : attrOf(letters[c]);
+      if (wantCh < 0)
+        return testing::AssertionFailure()
+               << "picture row " << r << ", column " << c << ": no code page 437 character";
+      if (wantAttr < 0)
+        return testing::AssertionFailure()
+               << "picture row " << r << ", column " << c << ": letter '" << letters[c]
+               << "' is not in the legend";
+      const bool chDiffers = !anyCh && cell.ch != wantCh,
+                 attrDiffers = !anyAttr && cell.attr != wantAttr;
+      Tui::AppendUtf8(row.wantText, text[c]);
+      row.gotText += GlyphOf(cell.ch);
+      row.textMarks += chDiffers ? '^' : ' ';
+      row.wantAttrs += letters[c];
+      const char got = anyAttr ? kAnyAttr : letterOf(cell.attr, letters[c]);
+      if (got == '?') outside.insert(cell.attr);
+      row.gotAttrs += got;
+      row.attrMarks += attrDiffers ? '^' : ' ';
+      row.textDiffers = row.textDiffers || chDiffers;
+      row.attrsDiffer = row.attrsDiffer || attrDiffers;
+    }
+    ok = ok && !row.textDiffers && !row.attrsDiffer;
+  }
+  if (ok) return testing::AssertionSuccess();
+
+  const std::string gap(kCols, ' ');
+  auto block = [&](const char* title, std::string Row::*wantPart, std::string Row::*gotPart,
+                   std::string Row::*marks, bool Row::*differs) {
+    std::string out =
+        std::string(title) + "\n    " + "expected" + std::string(kCols - 8, ' ') + " | actual\n";
+    for (std::size_t r = 0; r < kRows; ++r) {
+      const Row& row = rows[r];
+      char num[8];
+      std::snprintf(num, sizeof num, "%c%2zu ", row.*differs ? '>' : ' ', r);
+      out += num + row.*wantPart + " | " + row.*gotPart + "\n";
+      if (row.*differs) out += "    " + gap + " | " + row.*marks + "\n";
+    }
+    return out;
+  };
+  std::string legendText;
+  for (const auto& [l, a] : legend) legendText += std::string(1, l) + "=" + Hex(a) + " ";
+  std::string outsideText;
+  for (std::uint8_t a : outside) outsideText += Hex(a) + " ";
+  return testing::AssertionFailure()
+         << "the screen differs from the picture\n"
+         << block("text", &Row::wantText, &Row::gotText, &Row::textMarks, &Row::textDiffers)
+         << block("attributes", &Row::wantAttrs, &Row::gotAttrs, &Row::attrMarks, &Row::attrsDiffer)
+         << "legend: " << legendText << "\n"
+         << (outside.empty() ? std::string() : "? stands for: " + outsideText + "\n");
 }
 
 }  // namespace LorTest

@@ -1,13 +1,16 @@
-// Checking runs of screen cells, characters and attributes together, with a
-// failure that shows the expected and actual run and the whole screen.
+// Checking screen cells, characters and attributes together: runs of cells,
+// and whole screens given as pictures, with failures that show what was
+// expected beside what is on the screen.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "tui/console.h"
 
@@ -33,5 +36,31 @@ testing::AssertionResult CellIs(const Tui::Frame& frame, int col, int row, char 
 
 // The whole screen as text and attributes, for a failure message.
 std::string ScreenDump(const Tui::Frame& frame);
+
+// --- whole screens as pictures
+
+// Letters of an attribute map and the attributes they stand for.
+using Legend = std::vector<std::pair<char, std::uint8_t>>;
+
+// A whole screen as a test expects it: 25 lines of 80 characters, written as
+// the terminal shows the code page 437 glyphs ("┌─┐", "↑", "░"), and an
+// attribute map of 25 lines of 80 letters, each cell's letter standing for the
+// attribute its legend gives it. kAnyChar in the text ("…", which code page
+// 437 lacks) leaves a cell's character unchecked (a clock that runs with the
+// polls of a test), kAnyAttr in the map its attribute (the pointer's cell,
+// whose colours the console's own tests check).
+inline constexpr char32_t kAnyChar = U'\u2026';
+inline constexpr char kAnyAttr = '*';
+struct Picture {
+  std::vector<std::string_view> text;
+  std::vector<std::string_view> attrs;
+};
+
+// The frame is the picture, cell by cell. A failure shows the expected and the
+// actual screen side by side, the text and then the attribute map (letters
+// from the legend, "?" for an attribute outside it), with ">" in front of each
+// row that differs and "^" under each differing cell.
+testing::AssertionResult ScreenIs(const Tui::Frame& frame, const Picture& want,
+                                  const Legend& legend);
 
 }  // namespace LorTest

@@ -1,9 +1,13 @@
-#include "tests/support/browser_fixture.h"
+#include "tests/support/rig.h"
 
 #include <sys/stat.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "browser/browser_loop.h"
 #include "browser/screen.h"
+#include "core/lor19.h"
 #include "core/settings.h"
 #include "tests/support/database.h"
 
@@ -13,43 +17,59 @@ namespace {
 constexpr long kIdlePolls = 3000;
 }
 
-BrowserFixture::BrowserFixture(const BrowserFixtureOptions& options)
-    : con(backend), host(dir.path(), "lor19", options.args, options.env), app(con, host) {
+Rig::Rig(const RigOptions& options)
+    : con(backend),
+      host(options.drive.empty() ? dir.path() : options.drive, "lor19", options.args, options.env),
+      app(con, host),
+      drive_(options.drive.empty() ? dir.path() : options.drive) {
   backend.mousePresent = options.mouse;
   backend.colour = options.colour;
+  backend.recording = options.record;
   // A test that forgot a key fails quickly instead of polling for long.
   backend.idlePollLimit = kIdlePolls;
 }
 
-void BrowserFixture::Database(std::string_view relative,
-                              const std::vector<LorLib::Entry>& entries) {
-  WriteDatabase(dir / relative, entries);
+std::string Rig::OnDrive(std::string_view relative) const {
+  return drive_ + "/" + std::string(relative);
 }
 
-void BrowserFixture::LoggingScript(std::string_view name) {
+void Rig::Database(std::string_view relative, const std::vector<LorLib::Entry>& entries) {
+  WriteDatabase(OnDrive(relative), entries);
+}
+
+void Rig::LoggingScript(std::string_view name) {
   std::string script =
       "#!/bin/sh\n"
       "echo \"$*\" >> \"$(dirname \"$0\")/" +
       std::string(name) + ".log\"\n";
-  std::string path = dir.Write(name, script);
+  const std::string path = OnDrive(name);
+  std::ofstream(path, std::ios::binary) << script;
   ::chmod(path.c_str(), 0755);
 }
 
-std::string BrowserFixture::Log(std::string_view name) const {
-  std::string file = std::string(name) + ".log";
-  return dir.Exists(file) ? dir.Read(file) : std::string();
+std::string Rig::Log(std::string_view name) const {
+  std::ifstream in(OnDrive(std::string(name) + ".log"), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void BrowserFixture::LoadSettings() {
+int Rig::Start() {
+  try {
+    return Lor19::Start(app);
+  } catch (const Dos::ProgramExit& end) {
+    return end.code;
+  }
+}
+
+void Rig::LoadSettings() {
   Lor19::LoadSettings(app);
 }
 
-void BrowserFixture::SetUpBrowserScreen() {
+void Rig::SetUpBrowserScreen() {
   Browser::SetUpScreen(app);
   Browser::OpenDialog(app, 60, 16, "");
 }
 
-bool BrowserFixture::RunLoop() {
+bool Rig::RunLoop() {
   // The backend counts idle polls from the last event it gave out, also across
   // an earlier run that used the script up; each run gets a fresh allowance.
   backend.idlePollLimit += kIdlePolls;
@@ -61,27 +81,36 @@ bool BrowserFixture::RunLoop() {
   }
 }
 
-std::string BrowserFixture::Text(int row, int from, int to) const {
+std::string Rig::Text(int row, int from, int to) const {
   std::string s;
   for (int c = from; c <= to; ++c) s += static_cast<char>(con.CellAt(c, row).ch);
   return s;
 }
 
-bool BrowserFixture::AllAttr(int row, int from, int to, std::uint8_t attr) const {
+bool Rig::AllAttr(int row, int from, int to, std::uint8_t want) const {
   for (int c = from; c <= to; ++c) {
-    if (con.CellAt(c, row).attr != attr) return false;
+    if (con.CellAt(c, row).attr != want) return false;
   }
   return true;
 }
 
-std::string BrowserFixture::MessageShown() const {
+std::string Rig::MessageIn(const Tui::Frame& frame) const {
   std::string s;
   for (int c = 0; c < Tui::kScreenCols; ++c) {
-    const Tui::Cell& cell = con.CellAt(c, 12);
+    const Tui::Cell& cell = frame.cells[12][c];
     if (cell.attr == app.screen.attr.panel) s += static_cast<char>(cell.ch);
   }
   std::size_t b = s.find_first_not_of(' '), e = s.find_last_not_of(' ');
   return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+}
+
+int ExitCodeOf(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const Dos::ProgramExit& end) {
+    return end.code;
+  }
+  return -1;
 }
 
 std::vector<LorLib::Entry> NumberedEntries(int n) {
