@@ -56,7 +56,7 @@ class Finder {
 
   // Drops the walk in progress and its results, and starts one for text.
   void Start(std::string_view text);
-  // Walks on for about `records` records; TRUE when the walk is finished.
+  // Walks on for about `records` records; true when the walk is finished.
   bool Step(std::uint32_t records);
   bool Finished() const { return depth_ == 0; }
 
@@ -66,12 +66,12 @@ class Finder {
   }
   // How many of them are Name matches (results 1..NameCount()).
   std::uint32_t NameCount() const { return static_cast<std::uint32_t>(names_.size()); }
-  // TRUE when matches were met past the first kMaxFound.
+  // true when matches were met past the first kMaxFound.
   bool More() const { return more_; }
   FoundPlace Place(std::uint32_t n) const;
   const FoundTopic& Topic(std::uint32_t index) const { return topics_[index]; }
 
-  // Reads the entry at place from its database as it stands now; FALSE, with
+  // Reads the entry at place from its database as it stands now; false, with
   // the entry emptied, when the record is no longer there.
   bool Read(FoundPlace place, LorLib::Entry& entry);
   // The Names of the topics from the root down to the place's topic, the

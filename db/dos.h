@@ -100,7 +100,7 @@ DriveCChoice ChooseDriveC(const std::string& programDir, const std::optional<std
                           const std::optional<std::string>& xdgDataHome,
                           const std::optional<std::string>& home);
 
-// TRUE when path is a regular file this user may write and that has a write
+// true when path is a regular file this user may write and that has a write
 // bit (a file no one may write is read-only for root too, as the file layer
 // treats it).
 bool MayWrite(const std::string& path);
@@ -122,7 +122,7 @@ class Host {
        DriveCSource source = DriveCSource::kBesideProgram);
 
   // --- DOS services
-  // TRUE and the value (cut at the capacity) when name is set, names matched exactly.
+  // true and the value (cut at the capacity) when name is set, names matched exactly.
   template <std::size_t N>
   bool GetEnvValue(std::string_view name, PasFun::Str<N>& value) const {
     auto v = Env(name);
@@ -152,7 +152,7 @@ class Host {
   }
   // Runs a command line without a shell (at most 125 characters of it) and waits.
   RunResult RunCommandLine(std::string_view command) const;
-  // TRUE when a directory entry of any kind matches the (mapped) name. DOS
+  // true when a directory entry of any kind matches the (mapped) name. DOS
   // wildcards "*" and "?" in the last component match as DOS would.
   bool FindFirst(std::string_view pattern) const;
 
@@ -230,8 +230,8 @@ class Host {
 
 // Starts the program at the host path args[0] with those arguments and the
 // environment envp, with the terminal, and waits; Ctrl+C and Ctrl+\ are the
-// child's business meanwhile. TRUE when it started, exitCode then its exit
-// code (128 + the signal that killed it); FALSE with exitCode the error of the
+// child's business meanwhile. true when it started, exitCode then its exit
+// code (128 + the signal that killed it); false with exitCode the error of the
 // failed fork or exec. Says nothing itself.
 bool StartAndWait(std::vector<std::string> args, char* const* envp, int& exitCode);
 

@@ -10,7 +10,7 @@
 
 namespace FileLib2 {
 
-// TRUE when a directory search finds the name with every attribute admitted
+// true when a directory search finds the name with every attribute admitted
 // (a directory or a hidden file counts).
 bool FileExists(FileSys2::FileSystem& fs, std::string_view name);
 void OpenForReading(FileSys2::FileSystem& fs, FileSys2::FileRec& f, std::string_view name);

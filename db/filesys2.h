@@ -97,7 +97,7 @@ class FileSystem {
   // writer has closed the file, and one flush serves all its writes. A failed
   // flush is the result. A replacement not committed is removed.
   void CloseFile(FileRec& f);
-  // Deletes the file and flushes its directory; TRUE when the file is gone.
+  // Deletes the file and flushes its directory; true when the file is gone.
   bool DeleteFile(std::string_view name);
 
   // Waits for an exclusive lock on the whole of f, open for writing, held
@@ -105,7 +105,7 @@ class FileSystem {
   // alike (an open-file-description record lock, else a process record lock).
   // A file system that keeps no locks at all lets the writer go on unlocked.
   void LockFile(FileRec& f);
-  // TRUE when name still names the file open in f (the same host file, not
+  // true when name still names the file open in f (the same host file, not
   // deleted): a writer that waited for the lock checks that no one removed or
   // replaced the file meanwhile.
   bool IsNamedBy(FileRec& f, std::string_view name);

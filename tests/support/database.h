@@ -36,7 +36,7 @@ DatabaseFile ReadDatabase(const std::string& hostPath);
 
 // Runs the independent packer tests/support/lor_pack.py with the words (each
 // passed as one argument) and the text on its standard input; returns its
-// standard output. ok is FALSE when python3 or the script failed.
+// standard output. ok is false when python3 or the script failed.
 std::string RunLorPack(const std::vector<std::string>& words, const std::string& input, bool& ok);
 
 // The Names of the entries, in file order.

@@ -24,7 +24,7 @@ class ScratchMount {
 
   bool ok() const { return mounted_; }
   const std::string& why() const { return why_; }
-  // Makes the mounted file system read-only; FALSE (and why()) on failure.
+  // Makes the mounted file system read-only; false (and why()) on failure.
   bool MakeReadOnly();
 
  private:
@@ -40,7 +40,7 @@ class ScratchMount {
 class ReadOnlyDir {
  public:
   explicit ReadOnlyDir(const std::string& dir);  // creates dir
-  // FALSE when it cannot be made read-only on this host; why() says why.
+  // false when it cannot be made read-only on this host; why() says why.
   bool ready() const { return why_.empty(); }
   bool Seal();
   const std::string& why() const { return why_; }
