@@ -130,6 +130,21 @@ std::optional<std::string> MatchComponent(const std::string& hostDir, std::strin
 }
 
 std::optional<std::string> Host::MapPath(std::string_view dosPath) const {
+  return MapPathFrom(dosPath, true);
+}
+
+// A component's name on the host when it is DOS text: the locale's form of a
+// name with characters beyond ASCII (code page 437 "caf\x82" is "café" in a
+// UTF-8 locale), or nothing when it is ASCII or the locale cannot spell it.
+std::optional<std::string> Host::LocaleName(std::string_view component) const {
+  if (TextCharset() != Charset::kUtf8) return std::nullopt;
+  bool beyondAscii = false;
+  for (char c : component) beyondAscii = beyondAscii || static_cast<unsigned char>(c) >= 0x80;
+  if (!beyondAscii) return std::nullopt;
+  return HostText(component);
+}
+
+std::optional<std::string> Host::MapPathFrom(std::string_view dosPath, bool dosText) const {
   Origin origin;
   if (dosPath.size() >= 2 && PasFun::IsLetter(static_cast<unsigned char>(dosPath[0])) &&
       dosPath[1] == ':') {
@@ -160,7 +175,15 @@ std::optional<std::string> Host::MapPath(std::string_view dosPath) const {
       if (!parts.empty()) parts.pop_back();
       continue;
     }
-    auto match = MatchComponent(current(), component);
+    // The name as it is stored first (a host name kept byte for byte), then
+    // its locale form; a new name is created in the locale form, so the file
+    // a program creates is the one the file layer finds afterwards.
+    const std::string dir = current();
+    auto match = MatchComponent(dir, component);
+    std::optional<std::string> localeName;
+    if (!match && dosText) localeName = LocaleName(component);
+    if (!match && localeName) match = MatchComponent(dir, *localeName);
+    if (!match && localeName) match = localeName;
     parts.push_back(match ? *match : std::string(component));
   }
   return current();

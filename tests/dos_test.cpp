@@ -445,6 +445,37 @@ TEST_F(Runner, WordsReachTheProgramInTheLocalesCharacterSet) {
   }
 }
 
+// A File with characters beyond ASCII: the file the file layer finds (or
+// would create) is the file the program gets, whichever way the name is kept
+// in the catalogue. In a UTF-8 locale the code page 437 name reaches the
+// host's UTF-8 name, as the screen shows it; bytes stored as they are on the
+// host reach that name too; a name that matches nothing is created in the
+// locale's form.
+TEST_F(Runner, NamesBeyondAsciiReachTheFileTheFileLayerFinds) {
+  drive.Write("pages/caf\u00e9.txt", "utf-8 name");
+  drive.Write("pages/raw\x82.txt", "code page 437 byte on the host");
+  struct Row {
+    std::string locale;
+    std::string dos;   // the File as the catalogue holds it
+    std::string host;  // relative to drive C:
+  };
+  const Row rows[] = {
+      {"C.UTF-8", "C:\\PAGES\\CAF\x82.TXT", "pages/caf\u00e9.txt"},
+      {"C.UTF-8", "C:\\pages\\caf\xc3\xa9.txt", "pages/caf\u00e9.txt"},
+      {"C.UTF-8", "C:\\PAGES\\RAW\x82.TXT", "pages/raw\x82.txt"},
+      {"C.UTF-8", "C:\\PAGES\\NEU\x82.TXT", "pages/NEU\u00e9.TXT"},
+      {"C", "C:\\pages\\caf\xc3\xa9.txt", "pages/caf\u00e9.txt"},
+      {"C", "C:\\PAGES\\RAW\x82.TXT", "pages/raw\x82.txt"},
+      {"C", "C:\\PAGES\\NEU\x82.TXT", "pages/NEU\x82.TXT"},
+  };
+  for (const Row& r : rows) {
+    Dos::Host host = MakeHost(drive, {{"PATH", "/usr/bin:/bin"}, {"LANG", r.locale}});
+    EXPECT_EQ(host.MapPath(r.dos), drive / r.host) << r.locale << ": " << r.dos;
+    EXPECT_TRUE(host.RunWords("logargs " + r.dos).started) << r.locale << ": " << r.dos;
+    EXPECT_EQ(TakeLog(), "[" + drive / r.host + "]\n") << r.locale << ": " << r.dos;
+  }
+}
+
 // lor --run hands words over as the runner gave them to the expansion script:
 // host text, one word each, blanks included; path words are still mapped.
 TEST_F(Runner, HostWordsAreRunAsTheyAre) {
