@@ -153,7 +153,16 @@ RunResult Host::Run(std::vector<std::string> words, std::string_view shown,
   const std::string name = "Cannot run " + std::string(shown);
   auto program = FindProgram(words[0]);
   if (!program) {
-    result.reason = name + ": not found";
+    // A path names one file: when it is there, what keeps it from running is
+    // the reason. A bare name was searched for, and is not found.
+    std::optional<std::string> path;
+    if (IsPathWord(words[0])) path = MapPath(words[0]);
+    struct stat st;
+    if (path && ::stat(path->c_str(), &st) == 0) {
+      result.reason = name + ": " + std::strerror(S_ISDIR(st.st_mode) ? EISDIR : EACCES);
+    } else {
+      result.reason = name + ": not found";
+    }
     return result;
   }
   std::vector<std::string> args{*program};

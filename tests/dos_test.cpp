@@ -383,6 +383,9 @@ TEST_F(Runner, AProgramThatCannotStartGivesItsReasonAndSaysNothing) {
   const Row rows[] = {
       {"NOSUCHPROGRAM x", "Cannot run NOSUCHPROGRAM: not found"},
       {"notrunnable", "Cannot run notrunnable: not found"},  // no execute permission
+      // a path names one file: that it cannot run is the reason, not a search
+      {"C:\\NOTRUNNABLE x", "Cannot run C:\\NOTRUNNABLE: Permission denied"},
+      {"C:\\PAGES x", "Cannot run C:\\PAGES: Is a directory"},
       {"C:\\NOSUCH\\READ x", "Cannot run C:\\NOSUCH\\READ: not found"},
       {"badinterp x", "Cannot run badinterp: No such file or directory"},
       {"", "Cannot run an empty command"},
