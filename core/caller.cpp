@@ -93,8 +93,14 @@ int RunLor19(const Dos::Host& host, const std::string& program, int argc, char**
 
 // lor19 holds TEMP in 128 characters and names an expanded member
 // TEMP\NAME.EXT within them: a longer session directory would reach it cut,
-// as TEMP itself or a directory above it that others may write.
+// as TEMP itself or a directory above it that others may write. Command
+// lines split at blanks, so one in the directory's path would cut the
+// expanded member's path in two.
 constexpr std::size_t kSessionPathLimit = Lor19::Text128::capacity - 1 - 12;
+
+bool Lor19CanName(const std::string& directory) {
+  return directory.size() <= kSessionPathLimit && directory.find(' ') == std::string::npos;
+}
 
 // A fresh directory of this user's own inside base, or nothing (errno tells).
 std::optional<std::string> MakeSessionDirectory(const std::string& base) {
@@ -202,11 +208,11 @@ int main(int argc, char** argv) {
   ::unsetenv(Dos::kOutcomeVariable);
   CatchStops();
   std::optional<std::string> session = MakeSessionDirectory(base);
-  if (session && session->size() > kSessionPathLimit) {
+  if (session && !Lor19CanName(*session)) {
     std::string fallback = host.TemporaryDirectory();
-    if (fallback.size() + 11 > kSessionPathLimit) fallback = "/tmp";
-    host.WriteError("the session directory " + *session + " is too long for lor19; making it in " +
-                    fallback);
+    if (!Lor19CanName(fallback + "/lor-XXXXXX")) fallback = "/tmp";
+    host.WriteError("the session directory " + *session +
+                    " is too long for lor19 or holds a blank; making it in " + fallback);
     ::rmdir(session->c_str());
     base = fallback;
     session = MakeSessionDirectory(base);
