@@ -53,11 +53,9 @@ std::string Rig::Log(std::string_view name) const {
 }
 
 int Rig::Start() {
-  try {
-    return Lor19::Start(app);
-  } catch (const Dos::ProgramExit& end) {
-    return end.code;
-  }
+  int returned = 0;
+  const int code = ExitCodeOf([&] { returned = Lor19::Start(app); });
+  return code == -1 ? returned : code;
 }
 
 void Rig::LoadSettings() {
