@@ -94,11 +94,7 @@ class Changes : public testing::Test, public LorTest::Rig {
   }
 
   // The 60 cells of a list row.
-  std::string ListRow(int row) const {
-    std::string s;
-    for (int c = 10; c < 70; ++c) s += static_cast<char>(con.Screen().cells[kListTop + row][c].ch);
-    return s;
-  }
+  std::string ListRow(int row) const { return Rig::Text(kListTop + row, 10, 69); }
 };
 
 using Texts = std::vector<std::string>;
