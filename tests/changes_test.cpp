@@ -500,6 +500,35 @@ TEST_F(DeleteDialog, ClicksOnItsZones) {
   }
 }
 
+// Only the left button answers: a right click or a wheel turn on Yes or No
+// leaves the answer to the key after it.
+TEST_F(DeleteDialog, OnlyTheLeftButtonAnswers) {
+  struct Case {
+    const char* what;
+    int col;
+    bool wheel;  // else a right click
+    int key;
+    bool yes;
+  };
+  const Case cases[] = {
+      {"right click on Yes", 35, false, 'N', false},
+      {"right click on No", 44, false, 'Y', true},
+      {"wheel on Yes", 35, true, 'N', false},
+      {"wheel on No", 44, true, 'Y', true},
+  };
+  for (const Case& c : cases) {
+    backend.PushMouse(0, c.col, 10);
+    if (c.wheel) {
+      backend.PushWheel(1, c.col, 10);
+    } else {
+      backend.PushClick(c.col, 10, 2);
+    }
+    backend.PushKey(c.key);
+    EXPECT_EQ(Entries::ConfirmDelete(app), c.yes) << c.what;
+    EXPECT_TRUE(backend.ScriptDone()) << c.what << ": the key answered";
+  }
+}
+
 // The delete question over the browser's dialog, no zone lit, the pointer below
 // it: the key line on the box's first row, the question on its third, the
 // shadow, the key bar dimmed.
