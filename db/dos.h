@@ -158,8 +158,8 @@ class Host {
 
   // --- the path mapping
   // The host path for a DOS path, or nothing when it names another drive. A
-  // name beyond ASCII is looked up as it is stored, then in the locale's
-  // character set, and a new one is kept in the locale's character set.
+  // name beyond ASCII is looked up as it is stored, then in UTF-8, and a new
+  // one is kept in UTF-8 in a UTF-8 locale, as it is stored in any other.
   std::optional<std::string> MapPath(std::string_view dosPath) const;
 
   // --- running words: the runner that RunCommandLine and the caller share.
@@ -224,9 +224,9 @@ class Host {
   RunResult Run(std::vector<std::string> words, std::string_view shown,
                 const std::vector<std::string>* dosWords = nullptr) const;
   // MapPath of a path that is DOS text (its names beyond ASCII also looked up
-  // in the locale's form) or host text (looked up as it is).
+  // in UTF-8) or host text (looked up as it is).
   std::optional<std::string> MapPathFrom(std::string_view path, bool dosText) const;
-  std::optional<std::string> LocaleName(std::string_view component) const;
+  static std::optional<std::string> Utf8Name(std::string_view component);
 
   std::string driveC_;
   std::string programDir_;

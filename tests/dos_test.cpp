@@ -450,8 +450,8 @@ TEST_F(Runner, WordsReachTheProgramInTheLocalesCharacterSet) {
 
 // A File with characters beyond ASCII: the file the file layer finds (or
 // would create) is the file the program gets, whichever way the name is kept
-// in the catalogue. In a UTF-8 locale the code page 437 name reaches the
-// host's UTF-8 name, as the screen shows it; bytes stored as they are on the
+// in the catalogue. The code page 437 name reaches the host's UTF-8 name, as
+// a UTF-8 screen shows it, in any locale; bytes stored as they are on the
 // host reach that name too; a name that matches nothing is created in the
 // locale's form.
 TEST_F(Runner, NamesBeyondAsciiReachTheFileTheFileLayerFinds) {
@@ -468,6 +468,8 @@ TEST_F(Runner, NamesBeyondAsciiReachTheFileTheFileLayerFinds) {
       {"C.UTF-8", "C:\\PAGES\\RAW\x82.TXT", "pages/raw\x82.txt"},
       {"C.UTF-8", "C:\\PAGES\\NEU\x82.TXT", "pages/NEU\u00e9.TXT"},
       {"C", "C:\\pages\\caf\xc3\xa9.txt", "pages/caf\u00e9.txt"},
+      // a catalogue made in a UTF-8 locale still reads in another
+      {"C", "C:\\PAGES\\CAF\x82.TXT", "pages/caf\u00e9.txt"},
       {"C", "C:\\PAGES\\RAW\x82.TXT", "pages/raw\x82.txt"},
       {"C", "C:\\PAGES\\NEU\x82.TXT", "pages/NEU\x82.TXT"},
   };
