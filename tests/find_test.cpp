@@ -5,6 +5,7 @@
 #include "browser/find.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -150,9 +151,13 @@ TEST(FindMatch, ANewTextDropsTheWalkInProgress) {
 TEST(FindMatch, DamagedDatabasesHoldWhatTheyHold) {
   Rig f;
   f.Database("lor.ini",
-             {MakeEntry("Cut", "", "cut.lor", kTopic), MakeEntry("Odd type", "", "odd.txt", 9),
+             {MakeEntry("Cut", "", "cut.lor", kTopic), MakeEntry("Folder", "", "folder", kTopic),
+              MakeEntry("Odd type", "", "odd.txt", 9), MakeEntry("Pipe", "", "pipe.lor", kTopic),
               MakeEntry("Short", "", "short.lor", kTopic)});
-  // cut.lor claims five entries and holds two and a half; short.lor is two bytes.
+  // cut.lor claims five entries and holds two and a half; short.lor is two
+  // bytes; folder is a directory and pipe.lor a named pipe no one writes to.
+  std::filesystem::create_directory(f.dir / "folder");
+  ASSERT_EQ(::mkfifo((f.dir / "pipe.lor").c_str(), 0644), 0);
   std::string cut =
       LorTest::PackDatabase({MakeEntry("Cut one"), MakeEntry("Cut two"), MakeEntry("Cut three")});
   cut[0] = 5;
@@ -160,8 +165,9 @@ TEST(FindMatch, DamagedDatabasesHoldWhatTheyHold) {
   f.dir.Write("short.lor", std::string("\x01\x00", 2));
   f.LoadSettings();
   Finder finder(f.app);
-  EXPECT_EQ(FindAll(finder, ""), (Shown{"Topics List: Cut", "Cut: Cut one", "Cut: Cut two",
-                                        "Topics List: Odd type", "Topics List: Short"}));
+  EXPECT_EQ(FindAll(finder, ""),
+            (Shown{"Topics List: Cut", "Cut: Cut one", "Cut: Cut two", "Topics List: Folder",
+                   "Topics List: Odd type", "Topics List: Pipe", "Topics List: Short"}));
 }
 
 // lor.ini holds T1 (t1.lor), t1.lor holds T2, and so on: t<n>.lor holds T<n+1>.
