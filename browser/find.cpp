@@ -279,8 +279,7 @@ void Finder::LandOn(FoundPlace place) {
     Lor19::TopicLevel& level = path.levels[topic.depth];
     level.topic = topic.entry;
     level.databaseFileName = topic.database;
-    level.current.Set(i + 1 < chain.size() ? topics_[chain[i + 1]].record : place.record);
-    level.first.Set(1);
+    level.SetPosition({i + 1 < chain.size() ? topics_[chain[i + 1]].record : place.record, 1});
   }
   path.depth = static_cast<std::uint16_t>(rootDepth_ + static_cast<int>(chain.size()));
 

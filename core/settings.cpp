@@ -60,8 +60,7 @@ void LoadSettings(App& app) {
 
   if (!restored) {
     TopicLevel& root = st.path.levels[0];
-    root.first.Set(1);
-    root.current.Set(1);
+    root.SetPosition({1, 1});
     root.topic.name.Assign("Topics List");
     root.topic.file.Assign(st.rootDatabasePath.View());
     root.databaseFileName = st.rootDatabasePath;

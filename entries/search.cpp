@@ -14,12 +14,6 @@ namespace Entries {
 
 namespace {
 
-std::string UpperCased(std::string_view s) {
-  std::string u(s);
-  for (char& c : u) c = PasFun::UpperChar(c);
-  return u;
-}
-
 using FileSys2::FileIdentity;
 
 // The databases the walk stands in, from the root down, as host files. A topic
@@ -228,7 +222,12 @@ bool ContainsText(std::string_view pattern, std::string_view text) {
 }
 
 bool SameName(std::string_view a, std::string_view b) {
-  return UpperCased(a) == UpperCased(b);
+  // Compared in place, ignoring ASCII case, like ContainsText.
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (PasFun::UpperChar(a[i]) != PasFun::UpperChar(b[i])) return false;
+  }
+  return true;
 }
 
 void AskSearchString(Lor19::App& app, int mode, Lor19::Text128& string) {
@@ -263,8 +262,7 @@ SearchResult SearchEntries(Lor19::App& app, int mode, const Lor19::Text128& stri
       Lor19::TopicLevel& level = path.Current();
       level.topic = walk.topic;
       level.databaseFileName = walk.database;
-      level.current.Set(1);
-      level.first.Set(1);
+      level.SetPosition({1, 1});
       if (walk.stop) {
         result = SearchResult::kBrowseTopic;
         finished = true;
@@ -292,8 +290,7 @@ SearchResult SearchEntries(Lor19::App& app, int mode, const Lor19::Text128& stri
     }
   }
   st.found = false;
-  path.Current().current.Set(1);
-  path.Current().first.Set(1);
+  path.Current().SetPosition({1, 1});
   return result;
 }
 

@@ -81,7 +81,7 @@ class Changes : public testing::Test, public LorTest::Rig {
 
   // The messages shown in message boxes, in order: row 12 of every frame in
   // which the box's prompt stands on row 10.
-  std::vector<std::string> MessagesShown() const {
+  std::vector<std::string> EveryMessageShown() const {
     std::vector<std::string> out;
     std::string last;
     for (const Tui::Frame& f : backend.frames) {
@@ -94,11 +94,7 @@ class Changes : public testing::Test, public LorTest::Rig {
   }
 
   // The 60 cells of a list row.
-  std::string ListRow(int row) const {
-    std::string s;
-    for (int c = 10; c < 70; ++c) s += static_cast<char>(con.Screen().cells[kListTop + row][c].ch);
-    return s;
-  }
+  std::string ListRow(int row) const { return Rig::Text(kListTop + row, 10, 69); }
 };
 
 using Texts = std::vector<std::string>;
@@ -112,7 +108,7 @@ TEST_F(Changes, FirstEntryOfATopicCreatesItsFile) {
   Keys({Keys::kEnter, ' ', Keys::kEsc, Keys::kEsc});
   Browse();
 
-  EXPECT_EQ(MessagesShown(), Texts{std::string(kAdded)});
+  EXPECT_EQ(EveryMessageShown(), Texts{std::string(kAdded)});
   const auto db = Read("docs.lor");
   ASSERT_TRUE(db.exists);
   EXPECT_EQ(db.count, 1u);
@@ -141,7 +137,7 @@ TEST_F(Changes, RightClickMenuOnAnEmptyListAddsTheFirstEntry) {
 
   EXPECT_TRUE(backend.Showed(" Add Item "));
   EXPECT_TRUE(backend.Showed(" N : Name  F : File "));
-  EXPECT_EQ(MessagesShown(), Texts{std::string(kAdded)});
+  EXPECT_EQ(EveryMessageShown(), Texts{std::string(kAdded)});
   const auto db = Read("lor.ini");
   ASSERT_EQ(NamesOf(db.entries), Names{"Guide"});
   EXPECT_EQ(db.entries[0].Type(), LorLib::kTopic) << "a new entry at the root is a topic";
@@ -157,7 +153,7 @@ TEST_F(Changes, AddingStoresInNameOrderAndRefusesACaseOnlyDuplicate) {
   Keys({Keys::kEnter, ' ', Keys::kEsc});
   Browse();
 
-  EXPECT_EQ(MessagesShown(), (Texts{std::string(kAdded), std::string(kNameUsed)}));
+  EXPECT_EQ(EveryMessageShown(), (Texts{std::string(kAdded), std::string(kNameUsed)}));
   EXPECT_EQ(NamesOf(Read("lor.ini").entries), (Names{"alpha", "ls", "Mid", "zeta"}));
   // The list on screen is redrawn from the file.
   EXPECT_EQ(ListRow(2).substr(1, 3), "Mid");
@@ -202,7 +198,7 @@ TEST_F(Changes, AmendingKeepsTheEntryInPlaceOrMovesItByItsNewName) {
     Keys({Keys::kEsc});
     Browse();
 
-    EXPECT_EQ(MessagesShown(), c.messages) << c.what;
+    EXPECT_EQ(EveryMessageShown(), c.messages) << c.what;
     const auto db = Read("lor.ini");
     EXPECT_EQ(db.count, 3u) << c.what;
     EXPECT_EQ(NamesOf(db.entries), c.names) << c.what;
@@ -261,7 +257,7 @@ TEST_F(Changes, DeletingTheOnlyEntryRemovesTheFile) {
   Browse();
   EXPECT_FALSE(dir.Exists("docs.lor"));
   EXPECT_EQ(app.st.path.levels[1].current.Get(), 1u);
-  EXPECT_EQ(MessagesShown(), Texts{}) << "Delete on the empty list then does nothing";
+  EXPECT_EQ(EveryMessageShown(), Texts{}) << "Delete on the empty list then does nothing";
 }
 
 TEST_F(Changes, AnsweringNoDeletesNothing) {
@@ -269,7 +265,7 @@ TEST_F(Changes, AnsweringNoDeletesNothing) {
   const std::string before = dir.Read("lor.ini");
   Keys({Keys::kDel, 'n', ' ', Keys::kEsc});
   Browse();
-  EXPECT_EQ(MessagesShown(), Texts{"Item NOT Deleted"});
+  EXPECT_EQ(EveryMessageShown(), Texts{"Item NOT Deleted"});
   EXPECT_EQ(dir.Read("lor.ini"), before);
 }
 
@@ -372,7 +368,7 @@ TEST_F(Changes, AChangeWorksOnTheDatabaseAsItStandsNotAsItWasShown) {
     Keys({Keys::kAltX});  // leaves from the level on screen, which stays drawn
     Browse();
 
-    EXPECT_EQ(MessagesShown(), c.messages);
+    EXPECT_EQ(EveryMessageShown(), c.messages);
     const bool inDocs = c.shown.size() == 1;
     const auto db = Read(inDocs ? "docs.lor" : "lor.ini");
     EXPECT_EQ(NamesOf(db.entries), c.names);
@@ -504,6 +500,35 @@ TEST_F(DeleteDialog, ClicksOnItsZones) {
   }
 }
 
+// Only the left button answers: a right click or a wheel turn on Yes or No
+// leaves the answer to the key after it.
+TEST_F(DeleteDialog, OnlyTheLeftButtonAnswers) {
+  struct Case {
+    const char* what;
+    int col;
+    bool wheel;  // else a right click
+    int key;
+    bool yes;
+  };
+  const Case cases[] = {
+      {"right click on Yes", 35, false, 'N', false},
+      {"right click on No", 44, false, 'Y', true},
+      {"wheel on Yes", 35, true, 'N', false},
+      {"wheel on No", 44, true, 'Y', true},
+  };
+  for (const Case& c : cases) {
+    backend.PushMouse(0, c.col, 10);
+    if (c.wheel) {
+      backend.PushWheel(1, c.col, 10);
+    } else {
+      backend.PushClick(c.col, 10, 2);
+    }
+    backend.PushKey(c.key);
+    EXPECT_EQ(Entries::ConfirmDelete(app), c.yes) << c.what;
+    EXPECT_TRUE(backend.ScriptDone()) << c.what << ": the key answered";
+  }
+}
+
 // The delete question over the browser's dialog, no zone lit, the pointer below
 // it: the key line on the box's first row, the question on its third, the
 // shadow, the key bar dimmed.
@@ -630,7 +655,7 @@ TEST_F(ReadOnlyTopic, EveryChangeIsRefusedAndNothingChanges) {
   Browse();
 
   const std::string denied(kDenied);
-  EXPECT_EQ(MessagesShown(), (Texts{denied, denied, denied, denied}));
+  EXPECT_EQ(EveryMessageShown(), (Texts{denied, denied, denied, denied}));
   EXPECT_EQ(dir.Read("ro/locked.lor"), before);
   EXPECT_EQ(app.st.path.levels[1].current.Get(), 2u);
 }
@@ -639,7 +664,7 @@ TEST_F(ReadOnlyTopic, TheOnlyEntryOfAReadOnlyTopicStays) {
   Database("lor.ini", {MakeEntry("Single", "", "ro\\single.lor", LorLib::kTopic)});
   Keys({Keys::kEnter, Keys::kDel, 'y', ' ', Keys::kEsc, Keys::kEsc});
   Browse();
-  EXPECT_EQ(MessagesShown(), Texts{std::string(kDenied)});
+  EXPECT_EQ(EveryMessageShown(), Texts{std::string(kDenied)});
   EXPECT_EQ(Read("ro/single.lor").count, 1u);
 }
 
@@ -648,7 +673,7 @@ TEST_F(ReadOnlyTopic, ATopicWithoutEntriesCannotBeCreated) {
   Field(Keys::kAltN, "x");
   Keys({Keys::kEnter, ' ', Keys::kEsc, Keys::kEsc});
   Browse();
-  EXPECT_EQ(MessagesShown(), Texts{"Unable To Create Database"});
+  EXPECT_EQ(EveryMessageShown(), Texts{"Unable To Create Database"});
   EXPECT_FALSE(dir.Exists("ro/empty.lor"));
 }
 
@@ -669,7 +694,7 @@ TEST_F(FullMedium, AnAddThatDoesNotFitIsAWriteError) {
     Field(Keys::kAltN, name);
     Keys({Keys::kEnter, ' ', Keys::kEsc, Keys::kEsc});
     Browse();
-    EXPECT_EQ(MessagesShown(), Texts{std::string(kWriteError)}) << "adding " << name;
+    EXPECT_EQ(EveryMessageShown(), Texts{std::string(kWriteError)}) << "adding " << name;
     const auto db = Read("small/full.lor");
     EXPECT_EQ(db.count, 33u) << "adding " << name;
     EXPECT_EQ(NamesOf(db.entries), NamesOf(entries)) << "adding " << name;
@@ -685,7 +710,7 @@ TEST_F(FullMedium, AnAmendedNameThatDoesNotFitIsAWriteErrorAndTheOldEntryStays) 
   Field(Keys::kAltN, "renamed");
   Keys({Keys::kEnter, ' ', Keys::kEsc, Keys::kEsc});
   Browse();
-  EXPECT_EQ(MessagesShown(), Texts{std::string(kWriteError)});
+  EXPECT_EQ(EveryMessageShown(), Texts{std::string(kWriteError)});
   EXPECT_EQ(NamesOf(Read("small/full.lor").entries), NamesOf(entries));
 }
 
@@ -696,7 +721,7 @@ TEST_F(FullMedium, ANewTopicFileThatCannotBeWrittenIsRemoved) {
   Field(Keys::kAltN, "first");
   Keys({Keys::kEnter, ' ', Keys::kEsc, Keys::kEsc});
   Browse();
-  EXPECT_EQ(MessagesShown(), Texts{std::string(kWriteError)});
+  EXPECT_EQ(EveryMessageShown(), Texts{std::string(kWriteError)});
   EXPECT_FALSE(dir.Exists("small/new.lor"));
 }
 

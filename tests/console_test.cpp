@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/screen_check.h"
 #include "tui/console.h"
 #include "tui/keys.h"
 #include "tui/memory_backend.h"
@@ -25,9 +26,7 @@ std::vector<Cell> Text(const std::string& s, std::uint8_t attr) {
 
 // The characters of screen row `row` from col for n cells.
 std::string Chars(const Console& con, int col, int row, int n) {
-  std::string out;
-  for (int c = col; c < col + n; ++c) out += static_cast<char>(con.CellAt(c, row).ch);
-  return out;
+  return LorTest::RowBytes(con.Screen(), row, col, col + n - 1);
 }
 
 // Attributes of a run of cells as hex pairs, as DumpAttrs writes them.

@@ -324,6 +324,42 @@ TEST_F(Form, ClicksOnTheKeyBarZonesActLikeTheirKeys) {
   }
 }
 
+// The form answers the left button only: a right click or a wheel turn on a
+// key bar zone or a value row starts nothing, so 'z' is ignored and Enter
+// closes the form unchanged.
+TEST_F(Form, OnlyTheLeftButtonActs) {
+  struct Case {
+    const char* what;
+    int col, row;
+    bool wheel;  // else a right click
+  };
+  const Case cases[] = {
+      {"right click on the Name zone", 10, kKeyBarRow, false},
+      {"right click on the Done zone", 65, kKeyBarRow, false},
+      {"right click on the File value", 30, kFileRow, false},
+      {"wheel on the Name zone", 10, kKeyBarRow, true},
+      {"wheel on the Description value", 30, kDescriptionRow, true},
+  };
+  for (const Case& c : cases) {
+    LorLib::Entry e = entry;
+    backend.PushMouse(0, c.col, c.row);
+    if (c.wheel) {
+      backend.PushWheel(1, c.col, c.row);
+    } else {
+      backend.PushClick(c.col, c.row, 2);
+    }
+    Keys({'z', Keys::kEnter, Keys::kEsc});
+    EXPECT_FALSE(Entries::EntryForm(app, e)) << c.what;
+    int left = 0;
+    while (!backend.ScriptDone()) left += app.tk.PollKey() != 0;
+    EXPECT_EQ(left, 1) << c.what << ": only Esc is left";
+    EXPECT_EQ(e.name.View(), "old") << c.what;
+    EXPECT_EQ(e.file.View(), "OLD.TXT") << c.what;
+    EXPECT_EQ(e.description.View(), "old desc") << c.what;
+    EXPECT_EQ(e.Type(), entry.Type()) << c.what;
+  }
+}
+
 TEST_F(Form, AClickOnAValueRowEditsThatField) {
   struct Case {
     int col, row;

@@ -81,6 +81,25 @@ TEST(HistoryFile, EveryLengthShortOfAWholeRecordIsIgnored) {
   }
 }
 
+// Names in TEMP are matched case-blind, the exact name first. With a case
+// variant of the name standing beside the file (left by another system, or
+// planted in a shared TEMP), the next start still resumes from the file the
+// hand-off wrote: the reader asks for the name the writer used.
+TEST(HistoryFile, TheNextStartReadsWhatTheHandOffWroteBesideACaseVariant) {
+  LorTest::TempDir drive;
+  const std::string written = WrittenHistory(drive);
+  ASSERT_EQ(written.size(), 2714u);
+  std::string variant = written;
+  variant[0] = 0;  // depth 0
+  drive.Write("temp/Lor.hst", variant);
+  ::chmod((drive / "temp/Lor.hst").c_str(), 0600);
+  LorTest::Rig p(Program(drive, {"-f", "word"}, {{"TEMP", drive / "temp"}}));
+  Lor19::LoadSettings(p.app);
+  EXPECT_TRUE(p.app.st.found);
+  EXPECT_EQ(p.app.st.path.depth, 2);
+  EXPECT_EQ(p.app.st.path.levels[2].databaseFileName.ToString(), "C:\\tools.lor");
+}
+
 // The hand-off into a TEMP whose files cannot be written: no exit with 255
 // (the caller would run a missing batch file or resume from nothing), no
 // hand-off file left behind, and the command runs at once instead.

@@ -471,6 +471,38 @@ TEST(ListRightClick, ARightClickOnARowMovesTheBarThereFirst) {
   }
 }
 
+// The menu a right click opens on the list offers changes by the list's own
+// count: on an empty list only "Add Item"; below the last entry of a list
+// that has one, Amend and Delete act on the entry under the bar.
+TEST(ListRightClick, TheMenuFollowsTheCountOfTheListShown) {
+  struct Case {
+    const char* what;
+    std::vector<LorLib::Entry> entries;
+    bool changesOffered;  // "Amend Item" and "Delete Item" enabled
+  };
+  const Case cases[] = {
+      {"an empty list", {}, false},
+      {"one entry, clicked below it", {MakeEntry("Topic", "", "t.lor", LorLib::kTopic)}, true},
+  };
+  for (const Case& c : cases) {
+    Rig f(LorTest::RigOptions().Mouse());
+    f.Database("lor.ini", c.entries);
+    f.LoadSettings();
+    f.SetUpBrowserScreen();
+    const int row = kListTop + 6;
+    f.backend.PushMouse(0, 60, row);
+    f.backend.PushMouse(2, 60, row);
+    f.backend.PushMouse(0, 60, row);  // released; the menu is up
+    ASSERT_FALSE(f.RunLoop());
+    EXPECT_EQ(f.Text(row + 1, 54, 63), "Amend Item") << c.what;
+    EXPECT_EQ(f.Text(row + 2, 54, 64), "Delete Item") << c.what;
+    const std::uint8_t offered = c.changesOffered ? f.attr.panel : f.attr.disabledItem;
+    EXPECT_EQ(f.Attr(54, row + 1), offered) << c.what;
+    EXPECT_EQ(f.Attr(54, row + 2), offered) << c.what;
+    EXPECT_EQ(f.Attr(54, row + 3), f.attr.disabledItem) << c.what << ": no text page to edit";
+  }
+}
+
 TEST_F(ListMouseTest, DeleteItemFromARightClickDeletesTheClickedEntry) {
   Start(LorTest::NumberedEntries(5));
   f.backend.PushKey(Keys::kDown);  // the bar on E02

@@ -37,27 +37,13 @@ struct BoxScreen {
   Lor19::Display display{con, tk, screen, pointer};
 
   std::string Text(int row, int from, int to) const {
-    std::string text;
-    for (int c = from; c <= to; ++c) text += static_cast<char>(con.CellAt(c, row).ch);
-    return text;
+    return LorTest::RowBytes(con.Screen(), row, from, to);
   }
   bool AllAttr(int row, int from, int to, std::uint8_t attr) const {
-    for (int c = from; c <= to; ++c) {
-      if (con.CellAt(c, row).attr != attr) return false;
-    }
-    return true;
+    return LorTest::AllAttr(con.Screen(), row, from, to, attr);
   }
   std::uint8_t Attr(int col, int row) const { return con.CellAt(col, row).attr; }
-  // The message in an open box (row 12 between the box edges), or "".
-  std::string MessageShown() const {
-    std::string text;
-    for (int c = 0; c < Tui::kScreenCols; ++c) {
-      const Tui::Cell& cell = con.CellAt(c, 12);
-      if (cell.attr == screen.attr.panel) text += static_cast<char>(cell.ch);
-    }
-    const std::size_t b = text.find_first_not_of(' '), e = text.find_last_not_of(' ');
-    return b == std::string::npos ? std::string() : text.substr(b, e - b + 1);
-  }
+  std::string MessageShown() const { return LorTest::MessageIn(con.Screen(), screen.attr.panel); }
 };
 
 // Shows the box and leaves it up: the script runs out while it waits.

@@ -39,7 +39,6 @@
 #include "db/lorlib.h"
 #include "db/lorlib_catalogue.h"
 #include "db/pasfun.h"
-#include "entries/open_entry.h"
 #include "tools/machine_topics.h"
 #include "tools/staging.h"
 

@@ -2,15 +2,13 @@
 
 #include <cstring>
 
+#include "tests/support/screen_check.h"
+
 namespace LorTest {
 
 bool FrameHolds(const Tui::Frame& frame, std::string_view text) {
   for (int row = 0; row < Tui::kScreenRows; ++row) {
-    std::string line;
-    for (int col = 0; col < Tui::kScreenCols; ++col) {
-      line += static_cast<char>(frame.cells[row][col].ch);
-    }
-    if (line.find(text) != std::string::npos) return true;
+    if (RowBytes(frame, row, 0, Tui::kScreenCols - 1).find(text) != std::string::npos) return true;
   }
   return false;
 }

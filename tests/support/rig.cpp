@@ -10,6 +10,7 @@
 #include "core/lor19.h"
 #include "core/settings.h"
 #include "tests/support/database.h"
+#include "tests/support/screen_check.h"
 
 namespace LorTest {
 
@@ -53,11 +54,9 @@ std::string Rig::Log(std::string_view name) const {
 }
 
 int Rig::Start() {
-  try {
-    return Lor19::Start(app);
-  } catch (const Dos::ProgramExit& end) {
-    return end.code;
-  }
+  int returned = 0;
+  const int code = ExitCodeOf([&] { returned = Lor19::Start(app); });
+  return code == -1 ? returned : code;
 }
 
 void Rig::LoadSettings() {
@@ -82,26 +81,15 @@ bool Rig::RunLoop() {
 }
 
 std::string Rig::Text(int row, int from, int to) const {
-  std::string s;
-  for (int c = from; c <= to; ++c) s += static_cast<char>(con.CellAt(c, row).ch);
-  return s;
+  return RowBytes(con.Screen(), row, from, to);
 }
 
 bool Rig::AllAttr(int row, int from, int to, std::uint8_t want) const {
-  for (int c = from; c <= to; ++c) {
-    if (con.CellAt(c, row).attr != want) return false;
-  }
-  return true;
+  return LorTest::AllAttr(con.Screen(), row, from, to, want);
 }
 
 std::string Rig::MessageIn(const Tui::Frame& frame) const {
-  std::string s;
-  for (int c = 0; c < Tui::kScreenCols; ++c) {
-    const Tui::Cell& cell = frame.cells[12][c];
-    if (cell.attr == app.screen.attr.panel) s += static_cast<char>(cell.ch);
-  }
-  std::size_t b = s.find_first_not_of(' '), e = s.find_last_not_of(' ');
-  return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+  return LorTest::MessageIn(frame, app.screen.attr.panel);
 }
 
 int ExitCodeOf(const std::function<void()>& call) {

@@ -64,6 +64,29 @@ std::string ScreenDump(const Tui::Frame& frame) {
   return "screen:\n" + Tui::DumpText(frame) + "\nattributes:\n" + Tui::DumpAttrs(frame);
 }
 
+std::string RowBytes(const Tui::Frame& frame, int row, int from, int to) {
+  std::string s;
+  for (int c = from; c <= to; ++c) s += static_cast<char>(frame.cells[row][c].ch);
+  return s;
+}
+
+bool AllAttr(const Tui::Frame& frame, int row, int from, int to, std::uint8_t attr) {
+  for (int c = from; c <= to; ++c) {
+    if (frame.cells[row][c].attr != attr) return false;
+  }
+  return true;
+}
+
+std::string MessageIn(const Tui::Frame& frame, std::uint8_t panel) {
+  std::string s;
+  for (int c = 0; c < Tui::kScreenCols; ++c) {
+    const Tui::Cell& cell = frame.cells[12][c];
+    if (cell.attr == panel) s += static_cast<char>(cell.ch);
+  }
+  const std::size_t b = s.find_first_not_of(' '), e = s.find_last_not_of(' ');
+  return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+}
+
 testing::AssertionResult CellsAre(const Tui::Frame& frame, int col, int row, std::string_view text,
                                   std::string_view pattern, AttrLegend legend) {
   std::vector<int> want(text.size(), -1);

@@ -37,6 +37,15 @@ testing::AssertionResult CellIs(const Tui::Frame& frame, int col, int row, char 
 // The whole screen as text and attributes, for a failure message.
 std::string ScreenDump(const Tui::Frame& frame);
 
+// Characters of a row from column from to column to (code page 437 bytes;
+// blanks as blanks).
+std::string RowBytes(const Tui::Frame& frame, int row, int from, int to);
+// true when every cell of the row from..to has the attribute.
+bool AllAttr(const Tui::Frame& frame, int row, int from, int to, std::uint8_t attr);
+// The message an open message box shows: the cells of row 12 in the panel
+// attribute, without the blanks around it, or "".
+std::string MessageIn(const Tui::Frame& frame, std::uint8_t panel);
+
 // --- whole screens as pictures
 
 // Letters of an attribute map and the attributes they stand for.
