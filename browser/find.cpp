@@ -29,6 +29,7 @@ struct Finder::Frame {
   std::uint32_t next = 1;  // the next record to examine
   std::optional<FileSys2::FileIdentity> id;
   std::uint64_t keptBefore = 0;  // results kept when the topic was entered
+  bool examine = true;           // false: its entries were examined by an earlier visit
   // Made when the walk first reaches this depth, then kept.
   std::unique_ptr<LorLib::Entry[]> block;
   std::uint32_t blockStart = 0;  // record number of block[0]
@@ -75,6 +76,7 @@ void Finder::Start(std::string_view text) {
   more_ = false;
   kept_ = 0;
   topics_.clear();
+  visited_.clear();
   const Lor19::TopicLevel& root = app_.st.path.levels[rootDepth_];
   FoundTopic top;
   top.parent = kNoTopic;
@@ -93,7 +95,9 @@ void Finder::Start(std::string_view text) {
   frame.count = app_.db.entryCount;
   frame.next = 1;
   frame.id = pathIds_[static_cast<std::size_t>(rootDepth_)];
+  if (frame.id) Visit(*frame.id, rootDepth_);
   frame.keptBefore = 0;
+  frame.examine = true;
   frame.blockCount = 0;
   depth_ = 1;
 }
@@ -119,7 +123,7 @@ bool Finder::Step(std::uint32_t records) {
     const std::uint32_t record = frame.next++;
     ++spent;
     ++examined;
-    Examine(entry, {frame.topic, record});
+    if (frame.examine) Examine(entry, {frame.topic, record});
     if (names_.size() == kMaxFound && more_) {
       // Nothing met later can be kept any more.
       Stop();
@@ -158,6 +162,14 @@ void Finder::Examine(const LorLib::Entry& entry, FoundPlace place) {
   }
 }
 
+int Finder::Visit(const FileSys2::FileIdentity& id, int depth) {
+  const auto [it, first] = visited_.try_emplace({id.device, id.inode}, depth);
+  if (first) return 1;
+  if (it->second <= depth) return -1;
+  it->second = depth;
+  return 0;
+}
+
 bool Finder::OnTheWay(const FileSys2::FileIdentity& id) const {
   for (const auto& level : pathIds_) {
     if (level && *level == id) return true;
@@ -182,7 +194,9 @@ void Finder::Enter(const LorLib::Entry& entry, std::uint32_t record) {
   // No file: nothing to find there. A database on the way down: a cycle.
   const std::optional<FileSys2::FileIdentity> id =
       frame.file.result == FileSys2::fileOk ? app_.fs.Identity(frame.file) : std::nullopt;
-  if (!id || OnTheWay(*id)) {
+  // Met by another way before: walked again only from higher up.
+  const int visit = !id || OnTheWay(*id) ? -1 : Visit(*id, topic.depth);
+  if (visit < 0) {
     app_.fs.CloseFile(frame.file);
     return;
   }
@@ -191,6 +205,7 @@ void Finder::Enter(const LorLib::Entry& entry, std::uint32_t record) {
   frame.next = 1;
   frame.id = id;
   frame.keptBefore = kept_;
+  frame.examine = visit > 0;
   frame.blockCount = 0;
   topics_.push_back(topic);
   ++depth_;

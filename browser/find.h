@@ -11,14 +11,20 @@
 // Description alone. The walk never enters a database it already stands in on
 // the way down from the root (a topic cycle; the same host file), and never a
 // topic deeper than the browser's deepest level, so every result can be landed
-// on. A database that cannot be opened holds nothing.
+// on. A database reached again by another way (topics that name each other)
+// has had its entries examined: the walk goes into it again only when it now
+// stands higher, for the topics below it that the deeper visit could not
+// enter, so every entry is one result and the walk is bounded by ten visits
+// of each database. A database that cannot be opened holds nothing.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/app.h"
@@ -93,6 +99,10 @@ class Finder {
   void Enter(const LorLib::Entry& entry, std::uint32_t record);
   void Leave();
   bool OnTheWay(const FileSys2::FileIdentity& id) const;
+  // Notes that the walk goes into the database id at depth: 1 for a first
+  // visit, 0 for one that only goes on below its topics, -1 for none (it was
+  // walked from this depth or a higher one already).
+  int Visit(const FileSys2::FileIdentity& id, int depth);
   void Examine(const LorLib::Entry& entry, FoundPlace place);
   void Stop();
 
@@ -104,6 +114,8 @@ class Finder {
   std::vector<FoundTopic> topics_;
   std::vector<FoundPlace> names_;
   std::vector<FoundPlace> descriptions_;
+  // The databases walked in this walk, with the highest depth each stood at.
+  std::map<std::pair<std::uint64_t, std::uint64_t>, int> visited_;
   bool more_ = false;
   std::uint64_t kept_ = 0;  // results ever kept in this walk
   // The walk's way down: frames_[0 .. depth_ - 1], one per open database.

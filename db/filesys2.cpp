@@ -113,7 +113,10 @@ void FileSystem::OpenFile(FileRec& f, std::string_view name, bool create) {
   // try is opened as it stands on the next round, never taken over, and a
   // link standing at the name is not followed to make a file elsewhere.
   for (int round = 0; round < kOpenRounds; ++round) {
-    int flags = (readOnlyOpen ? O_RDONLY : O_RDWR) | O_CLOEXEC;
+    // Reading never waits in the open: a named pipe opens at once (and is
+    // refused below) instead of waiting for a writer. Regular files ignore
+    // the flag.
+    int flags = (readOnlyOpen ? O_RDONLY | O_NONBLOCK : O_RDWR) | O_CLOEXEC;
     ++systemCalls;
     // Reading leaves the access time alone where the host lets it (the file's
     // owner, or root): a search opens every database of the tree, and the
@@ -124,11 +127,13 @@ void FileSystem::OpenFile(FileRec& f, std::string_view name, bool create) {
       fd = ::open(path.c_str(), flags);
     }
     if (fd >= 0) {
-      // A directory opens for reading on this host, and a read-only file for
-      // writing when the caller is root; under DOS both are access denied.
+      // A directory (or a pipe, a device) opens for reading on this host, and
+      // a read-only file for writing when the caller is root; under DOS these
+      // are access denied. Only a regular file is read: the others have no
+      // entries, and a read from a pipe or a terminal would wait for input.
       struct stat st {};
       ++systemCalls;
-      if (::fstat(fd, &st) == 0 && (readOnlyOpen ? S_ISDIR(st.st_mode) : ReadOnlyAttribute(st))) {
+      if (::fstat(fd, &st) == 0 && (readOnlyOpen ? !S_ISREG(st.st_mode) : ReadOnlyAttribute(st))) {
         ++systemCalls;
         ::close(fd);
         f.result = fileAccessDenied;

@@ -1,15 +1,19 @@
 // The file layer and the file utilities on real files in a temporary directory.
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "db/filelib2.h"
@@ -119,6 +123,38 @@ TEST_F(FileLayer, CreateNeverFollowsALinkToMakeAFile) {
   fs.OpenFile(f, "C:\\linked.db", true);
   EXPECT_EQ(f.result, fileOk);
   EXPECT_FALSE(f.created);
+  fs.CloseFile(f);
+}
+
+// A named pipe where a database is looked for (a topic's File naming one) is
+// no file to read: the open says so at once instead of waiting for a writer,
+// which would hold the browser and a find over the tree for ever. A helper
+// opens the writing end for a few seconds, so that an open that waits ends
+// (with the pipe open) instead of hanging the test.
+TEST_F(FileLayer, ANamedPipeIsNoFileToReadAndOpeningItDoesNotWait) {
+  const std::string pipe = tmp / "pipe.lor";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    for (int i = 0; i < 50 && !done; ++i) {
+      const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd >= 0) {
+        ::close(fd);
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  });
+  FileRec f;
+  fs.readOnlyOpen = true;
+  const auto before = std::chrono::steady_clock::now();
+  fs.OpenFile(f, "C:\\pipe.lor", false);
+  const auto waited = std::chrono::steady_clock::now() - before;
+  done = true;
+  writer.join();
+  EXPECT_EQ(f.result, fileAccessDenied);
+  EXPECT_FALSE(f.IsOpen());
+  EXPECT_LT(waited, std::chrono::seconds(1));
   fs.CloseFile(f);
 }
 

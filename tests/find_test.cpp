@@ -5,8 +5,11 @@
 #include "browser/find.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -150,9 +153,13 @@ TEST(FindMatch, ANewTextDropsTheWalkInProgress) {
 TEST(FindMatch, DamagedDatabasesHoldWhatTheyHold) {
   Rig f;
   f.Database("lor.ini",
-             {MakeEntry("Cut", "", "cut.lor", kTopic), MakeEntry("Odd type", "", "odd.txt", 9),
+             {MakeEntry("Cut", "", "cut.lor", kTopic), MakeEntry("Folder", "", "folder", kTopic),
+              MakeEntry("Odd type", "", "odd.txt", 9), MakeEntry("Pipe", "", "pipe.lor", kTopic),
               MakeEntry("Short", "", "short.lor", kTopic)});
-  // cut.lor claims five entries and holds two and a half; short.lor is two bytes.
+  // cut.lor claims five entries and holds two and a half; short.lor is two
+  // bytes; folder is a directory and pipe.lor a named pipe no one writes to.
+  std::filesystem::create_directory(f.dir / "folder");
+  ASSERT_EQ(::mkfifo((f.dir / "pipe.lor").c_str(), 0644), 0);
   std::string cut =
       LorTest::PackDatabase({MakeEntry("Cut one"), MakeEntry("Cut two"), MakeEntry("Cut three")});
   cut[0] = 5;
@@ -160,8 +167,9 @@ TEST(FindMatch, DamagedDatabasesHoldWhatTheyHold) {
   f.dir.Write("short.lor", std::string("\x01\x00", 2));
   f.LoadSettings();
   Finder finder(f.app);
-  EXPECT_EQ(FindAll(finder, ""), (Shown{"Topics List: Cut", "Cut: Cut one", "Cut: Cut two",
-                                        "Topics List: Odd type", "Topics List: Short"}));
+  EXPECT_EQ(FindAll(finder, ""),
+            (Shown{"Topics List: Cut", "Cut: Cut one", "Cut: Cut two", "Topics List: Folder",
+                   "Topics List: Odd type", "Topics List: Pipe", "Topics List: Short"}));
 }
 
 // lor.ini holds T1 (t1.lor), t1.lor holds T2, and so on: t<n>.lor holds T<n+1>.
@@ -186,6 +194,94 @@ TEST(FindMatch, NoTopicDeeperThanTheDeepestLevelIsEntered) {
   finder.LandOn(finder.Place(10));
   EXPECT_EQ(f.app.st.path.depth, 9);
   EXPECT_EQ(f.app.st.path.levels[9].topic.name.View(), "T9");
+}
+
+// Steps a walk for text until it ends or has examined `budget` records.
+bool WalkWithin(Finder& finder, std::string_view text, std::uint64_t budget) {
+  finder.Start(text);
+  const std::uint64_t start = finder.examined;
+  while (!finder.Step(1000)) {
+    if (finder.examined - start > budget) return false;
+  }
+  return true;
+}
+
+// The Names of a finished walk's results, sorted.
+std::vector<std::string> SortedNames(Finder& finder) {
+  std::vector<std::string> names;
+  for (std::uint32_t n = 1; n <= finder.Count(); ++n) {
+    LorLib::Entry entry;
+    finder.Read(finder.Place(n), entry);
+    names.emplace_back(entry.name.View());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Twelve topics that all name each other ("see also" links): no topic leads
+// back into a database on its way down, yet the ways down through them are
+// counted in the hundreds of millions. Each database is walked for its
+// entries once, so every entry is one result and the walk ends soon.
+TEST(FindMatch, ADatabaseReachedByManyWaysIsOneSetOfResults) {
+  Rig f;
+  constexpr int kTopics = 12;
+  auto name = [](const char* what, int i) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%s %02d", what, i);
+    return std::string(text);
+  };
+  f.Database("lor.ini", {MakeEntry("Links", "", "l0.lor", kTopic)});
+  Shown pages;
+  for (int i = 0; i < kTopics; ++i) {
+    std::vector<LorLib::Entry> entries;
+    entries.push_back(MakeEntry(name("Page", i), "", "p.txt"));
+    for (int j = 0; j < kTopics; ++j) {
+      if (j != i) {
+        entries.push_back(MakeEntry(name("See", j), "", "l" + std::to_string(j) + ".lor", kTopic));
+      }
+    }
+    f.Database("l" + std::to_string(i) + ".lor", entries);
+    pages.push_back(name("Page", i));
+  }
+  f.LoadSettings();
+  Finder finder(f.app);
+  ASSERT_TRUE(WalkWithin(finder, "page", 100000)) << finder.Count() << " results so far";
+  EXPECT_EQ(SortedNames(finder), pages);
+  ASSERT_TRUE(WalkWithin(finder, "", 100000));
+  EXPECT_EQ(finder.Count(), 1u + kTopics * kTopics) << "Links, and each database's entries once";
+  // Every result can be gone to.
+  for (std::uint32_t n = 1; n <= finder.Count(); ++n) {
+    finder.LandOn(finder.Place(n));
+    EXPECT_LE(f.app.st.path.depth, Lor19::kMaxDepth);
+    f.app.st.path.depth = 0;
+  }
+}
+
+// x.lor is met first at the deepest level, whose topics are not entered, and
+// then again from the root: the entries below it are found from there, and
+// its own entries are not found twice.
+TEST(FindMatch, ADatabaseMetFirstAtTheDeepestLevelIsWalkedBelowWhenMetHigher) {
+  Rig f;
+  f.Database("lor.ini",
+             {MakeEntry("T1", "", "t1.lor", kTopic), MakeEntry("X", "", "x.lor", kTopic)});
+  for (int d = 1; d < 8; ++d) {
+    f.Database(
+        "t" + std::to_string(d) + ".lor",
+        {MakeEntry("T" + std::to_string(d + 1), "", "t" + std::to_string(d + 1) + ".lor", kTopic)});
+  }
+  f.Database("t8.lor", {MakeEntry("X deep", "", "x.lor", kTopic)});
+  f.Database("x.lor",
+             {MakeEntry("Below", "", "below.lor", kTopic), MakeEntry("X page", "", "p.txt")});
+  f.Database("below.lor", {MakeEntry("Needle", "", "n.txt")});
+  f.LoadSettings();
+  Finder finder(f.app);
+  EXPECT_EQ(FindAll(finder, "e"),
+            (Shown{"T1\\T2\\T3\\T4\\T5\\T6\\T7\\T8: X deep",
+                   "T1\\T2\\T3\\T4\\T5\\T6\\T7\\T8\\X deep: Below",
+                   "T1\\T2\\T3\\T4\\T5\\T6\\T7\\T8\\X deep: X page", "X\\Below: Needle"}));
+  finder.LandOn(finder.Place(4));
+  EXPECT_EQ(f.app.st.path.depth, 2);
+  EXPECT_EQ(f.app.st.path.levels[2].databaseFileName.View(), "C:\\below.lor");
 }
 
 TEST(FindMatch, TheFirst65000AreKeptNameMatchesFirst) {
