@@ -91,6 +91,17 @@ int RunLor19(const Dos::Host& host, const std::string& program, int argc, char**
   return 127;
 }
 
+// lor19 holds TEMP in 128 characters and names an expanded member
+// TEMP\NAME.EXT within them: a longer session directory would reach it cut,
+// as TEMP itself or a directory above it that others may write. Command
+// lines split at blanks, so one in the directory's path would cut the
+// expanded member's path in two.
+constexpr std::size_t kSessionPathLimit = Lor19::Text128::capacity - 1 - 12;
+
+bool Lor19CanName(const std::string& directory) {
+  return directory.size() <= kSessionPathLimit && directory.find(' ') == std::string::npos;
+}
+
 // A fresh directory of this user's own inside base, or nothing (errno tells).
 std::optional<std::string> MakeSessionDirectory(const std::string& base) {
   std::string pattern = (base.empty() || base.back() != '/' ? base + "/" : base) + "lor-XXXXXX";
@@ -190,13 +201,22 @@ int main(int argc, char** argv) {
   // Beside lor, wherever drive C: (the catalogue) is.
   std::string lor19 = host.ProgramDir() + "/lor19";
   std::optional<std::string> temp = host.Env("TEMP");
-  const std::string base =
+  std::string base =
       temp && !temp->empty() ? host.MapPath(*temp).value_or(*temp) : host.TemporaryDirectory();
 
   // Only a command this session handed over has an outcome to tell.
   ::unsetenv(Dos::kOutcomeVariable);
   CatchStops();
   std::optional<std::string> session = MakeSessionDirectory(base);
+  if (session && !Lor19CanName(*session)) {
+    std::string fallback = host.TemporaryDirectory();
+    if (!Lor19CanName(fallback + "/lor-XXXXXX")) fallback = "/tmp";
+    host.WriteError("the session directory " + *session +
+                    " is too long for lor19 or holds a blank; making it in " + fallback);
+    ::rmdir(session->c_str());
+    base = fallback;
+    session = MakeSessionDirectory(base);
+  }
   if (!session) {
     // lor19 then runs each command itself, as it does without TEMP.
     host.WriteError("cannot make a session directory in " + base + ": " + std::strerror(errno) +

@@ -157,7 +157,9 @@ class Host {
   bool FindFirst(std::string_view pattern) const;
 
   // --- the path mapping
-  // The host path for a DOS path, or nothing when it names another drive.
+  // The host path for a DOS path, or nothing when it names another drive. A
+  // name beyond ASCII is looked up as it is stored, then in UTF-8, and a new
+  // one is kept in UTF-8 in a UTF-8 locale, as it is stored in any other.
   std::optional<std::string> MapPath(std::string_view dosPath) const;
 
   // --- running words: the runner that RunCommandLine and the caller share.
@@ -217,7 +219,14 @@ class Host {
   }
 
  private:
-  RunResult Run(std::vector<std::string> words, std::string_view shown) const;
+  // The runner's work on host words; dosWords, when given, are the DOS words
+  // they came from, which path words are mapped from, as the file layer maps them.
+  RunResult Run(std::vector<std::string> words, std::string_view shown,
+                const std::vector<std::string>* dosWords = nullptr) const;
+  // MapPath of a path that is DOS text (its names beyond ASCII also looked up
+  // in UTF-8) or host text (looked up as it is).
+  std::optional<std::string> MapPathFrom(std::string_view path, bool dosText) const;
+  static std::optional<std::string> Utf8Name(std::string_view component);
 
   std::string driveC_;
   std::string programDir_;

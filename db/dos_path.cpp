@@ -130,6 +130,20 @@ std::optional<std::string> MatchComponent(const std::string& hostDir, std::strin
 }
 
 std::optional<std::string> Host::MapPath(std::string_view dosPath) const {
+  return MapPathFrom(dosPath, true);
+}
+
+// The UTF-8 form of a DOS name with characters beyond ASCII (code page 437
+// "caf\x82" is "café"), or nothing for an ASCII name. Host names are looked
+// up in it whatever the locale, so a catalogue reads the same in every one.
+std::optional<std::string> Host::Utf8Name(std::string_view component) {
+  bool beyondAscii = false;
+  for (char c : component) beyondAscii = beyondAscii || static_cast<unsigned char>(c) >= 0x80;
+  if (!beyondAscii) return std::nullopt;
+  return HostTextOf(component, Charset::kUtf8);
+}
+
+std::optional<std::string> Host::MapPathFrom(std::string_view dosPath, bool dosText) const {
   Origin origin;
   if (dosPath.size() >= 2 && PasFun::IsLetter(static_cast<unsigned char>(dosPath[0])) &&
       dosPath[1] == ':') {
@@ -160,7 +174,16 @@ std::optional<std::string> Host::MapPath(std::string_view dosPath) const {
       if (!parts.empty()) parts.pop_back();
       continue;
     }
-    auto match = MatchComponent(current(), component);
+    // The name as it is stored first (a host name kept byte for byte), then
+    // its UTF-8 form; a new name is created in the UTF-8 form in a UTF-8
+    // locale (as a program given the locale's text would create it), else as
+    // it is stored.
+    const std::string dir = current();
+    auto match = MatchComponent(dir, component);
+    std::optional<std::string> utf8Name;
+    if (!match && dosText) utf8Name = Utf8Name(component);
+    if (!match && utf8Name) match = MatchComponent(dir, *utf8Name);
+    if (!match && utf8Name && TextCharset() == Charset::kUtf8) match = utf8Name;
     parts.push_back(match ? *match : std::string(component));
   }
   return current();

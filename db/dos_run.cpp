@@ -143,7 +143,8 @@ std::string RunResult::Outcome() const {
 
 // The runner's work once the words are host text; shown names the program in
 // the reason as the user wrote it.
-RunResult Host::Run(std::vector<std::string> words, std::string_view shown) const {
+RunResult Host::Run(std::vector<std::string> words, std::string_view shown,
+                    const std::vector<std::string>* dosWords) const {
   RunResult result;
   if (words.empty()) {
     result.reason = "Cannot run an empty command";
@@ -152,15 +153,30 @@ RunResult Host::Run(std::vector<std::string> words, std::string_view shown) cons
   const std::string name = "Cannot run " + std::string(shown);
   auto program = FindProgram(words[0]);
   if (!program) {
-    result.reason = name + ": not found";
+    // A path names one file: when it is there, what keeps it from running is
+    // the reason. A bare name was searched for, and is not found.
+    std::optional<std::string> path;
+    if (IsPathWord(words[0])) path = MapPath(words[0]);
+    struct stat st;
+    if (path && ::stat(path->c_str(), &st) == 0) {
+      result.reason = name + ": " + std::strerror(S_ISDIR(st.st_mode) ? EISDIR : EACCES);
+    } else {
+      result.reason = name + ": not found";
+    }
     return result;
   }
   std::vector<std::string> args{*program};
   for (std::size_t i = 1; i < words.size(); ++i) {
     // Path words are mapped as names to be created: existing components
     // matched, the rest kept as written. A path on another drive passes as it is.
+    // A DOS word is mapped from its DOS text, so the program gets the file
+    // that the file layer checked, whatever characters its name holds.
     std::optional<std::string> mapped;
-    if (IsPathWord(words[i])) mapped = MapPath(words[i]);
+    if (dosWords && IsPathWord((*dosWords)[i])) {
+      mapped = MapPathFrom((*dosWords)[i], true);
+    } else if (!dosWords && IsPathWord(words[i])) {
+      mapped = MapPathFrom(words[i], false);
+    }
     args.push_back(mapped ? *mapped : words[i]);
   }
   std::vector<std::string> envText;
@@ -191,7 +207,7 @@ RunResult Host::RunWords(std::string_view commandLine) const {
   const std::vector<std::string> dosWords = SplitWords(commandLine);
   std::vector<std::string> words;
   for (const auto& word : dosWords) words.push_back(HostText(word));
-  return Run(std::move(words), dosWords.empty() ? std::string_view() : dosWords[0]);
+  return Run(std::move(words), dosWords.empty() ? std::string_view() : dosWords[0], &dosWords);
 }
 
 RunResult Host::RunCommandLine(std::string_view command) const {

@@ -383,6 +383,9 @@ TEST_F(Runner, AProgramThatCannotStartGivesItsReasonAndSaysNothing) {
   const Row rows[] = {
       {"NOSUCHPROGRAM x", "Cannot run NOSUCHPROGRAM: not found"},
       {"notrunnable", "Cannot run notrunnable: not found"},  // no execute permission
+      // a path names one file: that it cannot run is the reason, not a search
+      {"C:\\NOTRUNNABLE x", "Cannot run C:\\NOTRUNNABLE: Permission denied"},
+      {"C:\\PAGES x", "Cannot run C:\\PAGES: Is a directory"},
       {"C:\\NOSUCH\\READ x", "Cannot run C:\\NOSUCH\\READ: not found"},
       {"badinterp x", "Cannot run badinterp: No such file or directory"},
       {"", "Cannot run an empty command"},
@@ -442,6 +445,39 @@ TEST_F(Runner, WordsReachTheProgramInTheLocalesCharacterSet) {
     Dos::Host host = MakeHost(drive, {{"PATH", "/usr/bin:/bin"}, {"LANG", r.locale}});
     EXPECT_TRUE(host.RunWords(r.command).started) << r.locale << ": " << r.command;
     EXPECT_EQ(TakeLog(), r.log) << r.locale << ": " << r.command;
+  }
+}
+
+// A File with characters beyond ASCII: the file the file layer finds (or
+// would create) is the file the program gets, whichever way the name is kept
+// in the catalogue. The code page 437 name reaches the host's UTF-8 name, as
+// a UTF-8 screen shows it, in any locale; bytes stored as they are on the
+// host reach that name too; a name that matches nothing is created in the
+// locale's form.
+TEST_F(Runner, NamesBeyondAsciiReachTheFileTheFileLayerFinds) {
+  drive.Write("pages/caf\u00e9.txt", "utf-8 name");
+  drive.Write("pages/raw\x82.txt", "code page 437 byte on the host");
+  struct Row {
+    std::string locale;
+    std::string dos;   // the File as the catalogue holds it
+    std::string host;  // relative to drive C:
+  };
+  const Row rows[] = {
+      {"C.UTF-8", "C:\\PAGES\\CAF\x82.TXT", "pages/caf\u00e9.txt"},
+      {"C.UTF-8", "C:\\pages\\caf\xc3\xa9.txt", "pages/caf\u00e9.txt"},
+      {"C.UTF-8", "C:\\PAGES\\RAW\x82.TXT", "pages/raw\x82.txt"},
+      {"C.UTF-8", "C:\\PAGES\\NEU\x82.TXT", "pages/NEU\u00e9.TXT"},
+      {"C", "C:\\pages\\caf\xc3\xa9.txt", "pages/caf\u00e9.txt"},
+      // a catalogue made in a UTF-8 locale still reads in another
+      {"C", "C:\\PAGES\\CAF\x82.TXT", "pages/caf\u00e9.txt"},
+      {"C", "C:\\PAGES\\RAW\x82.TXT", "pages/raw\x82.txt"},
+      {"C", "C:\\PAGES\\NEU\x82.TXT", "pages/NEU\x82.TXT"},
+  };
+  for (const Row& r : rows) {
+    Dos::Host host = MakeHost(drive, {{"PATH", "/usr/bin:/bin"}, {"LANG", r.locale}});
+    EXPECT_EQ(host.MapPath(r.dos), drive / r.host) << r.locale << ": " << r.dos;
+    EXPECT_TRUE(host.RunWords("logargs " + r.dos).started) << r.locale << ": " << r.dos;
+    EXPECT_EQ(TakeLog(), "[" + drive / r.host + "]\n") << r.locale << ": " << r.dos;
   }
 }
 

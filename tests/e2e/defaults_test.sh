@@ -93,6 +93,11 @@ if command -v man >/dev/null; then
     "less"$'\n'"[-PsDemo page  ?e(END):?pb%pb\\%..  - q to go back]"$'\n'"$(MAN_KEEP_FORMATTING=1 MANWIDTH=72 man -l "$work/man/man3/plain.3" 2>/dev/null)" \
     env "$P" PAGER="$work/lessdir/less" MANWIDTH=72 sh "$BIN/read" "$work/man/man3/plain.3" Demo page
 fi
+if command -v man >/dev/null && command -v setsid >/dev/null; then
+  err=$(cd "$work" && setsid env "$P" PAGER="$work/bin/show" sh "$BIN/read" "$work/man/man3/plain.3" \
+    Demo 2>&1 >/dev/null </dev/null)
+  expect "a manual page read without a terminal: nothing on standard error" "$err" ""
+fi
 expect_record "a name like a manual page's without roff in it is plain text" \
   "pager"$'\n'"[--]"$'\n'"[$work/docs/notes.1]" \
   env "$P" PAGER="$work/bin/pager" sh "$BIN/read" "$work/docs/notes.1" Notes
@@ -112,6 +117,37 @@ expect_record "a file word that looks like an option stays a file" \
   "show"$'\n'"news of the day" \
   sh -c 'cd "$1" && env PATH="$2" PAGER="$3" sh "$4" -n.gz' sh "$work/docs" "$work/bin:/usr/bin:/bin" "$work/bin/show" "$BIN/read"
 rm -f "$work/bin/w3m"
+
+# A page that cannot be read is a failure, whatever kind it is: one line on
+# standard error naming it, an exit code that is not 0 (Lor then tells "Command
+# ended with exit code N"), and no pager showing an empty page. Unreadable
+# pages are read as nobody when the test runs as root.
+as_reader=()
+if [ "$(id -u)" = 0 ] && setpriv --reuid=nobody --regid=nogroup --clear-groups true 2>/dev/null; then
+  as_reader=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+  chmod 755 "$work"
+fi
+mkdir -p "$work/locked" "$work/records"
+chmod 755 "$work/locked"
+chmod 1777 "$work/records"
+saved_record=$RECORD
+RECORD=$work/records/record
+for f in demo.3.gz NEWS.gz page.html; do
+  printf 'secret\n' | gzip -n >"$work/locked/$f"
+  chmod 000 "$work/locked/$f"
+done
+for page in "$work/missing/demo.3.gz" "$work/missing/NEWS.gz" "$work/missing/page.html" \
+  "$work/locked/demo.3.gz" "$work/locked/NEWS.gz" "$work/locked/page.html"; do
+  rm -f "$RECORD"
+  (cd "$work" && "${as_reader[@]}" env "$P" PAGER="$work/bin/show" sh "$BIN/read" "$page" Demo) \
+    </dev/null >"$work/out" 2>"$work/err"
+  code=$?
+  [ "$code" -ne 0 ] || fail "read of $page that cannot be read: exit code 0"
+  expect "read of $page that cannot be read: no pager" "$(cat "$RECORD" 2>/dev/null)" ""
+  expect_has "read of $page that cannot be read: says so" "$(cat "$work/err")" "read: $page:"
+  expect "read of $page that cannot be read: one line" "$(grep -c . "$work/err")" 1
+done
+RECORD=$saved_record
 
 expect_record "VISUAL with options" "pager"$'\n'"[--wait]"$'\n'"[--]"$'\n'"[$page]" \
   env "$P" VISUAL="$work/bin/pager --wait" sh "$BIN/edit" "$page"

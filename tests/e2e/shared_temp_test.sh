@@ -233,4 +233,33 @@ expect "a kill: lor ends by the signal" "$?" 143
 expect "a kill: the command in hand ran to its end, no more" "$(cat "$log")" "K $c/pages/ls-apps.txt"
 expect "a kill: the session directory is gone" "$(cd "$shared" && ls -d lor-* 2>/dev/null)" ""
 
+# A TEMP that lor19 could not name whole in a command line: so long that
+# lor19, which holds TEMP in 128 characters, would get the session directory
+# cut, to TEMP itself (127 characters) or to a directory above it that others
+# may write (the first 128 characters of a longer one); or with a blank, at
+# which the command line of a compressed page splits. The session directory
+# is made where it fits; nothing lands in TEMP or in that other directory,
+# and the pages open, the compressed one too.
+long=$work/l
+while [ ${#long} -lt 127 ]; do long=${long}x; done
+above=$long
+while [ ${#above} -lt 128 ]; do above=${above}y; done
+mkdir -p "$long" "$above/deeper" "$work/with blank"
+chmod 1777 "$long" "$above" "$above/deeper" "$work/with blank"
+for temp in "$long" "$above/deeper" "$work/with blank"; do
+  : >"$log"
+  (cd "$work" && exec env -i PATH=/usr/bin:/bin HOME="$work" SESSION=L TEMP="$temp" \
+    "VIEWER=tagview %f %i" "$c/lor" -s ls -s guide >"$work/out.L" 2>"$work/err.L" </dev/null)
+  expect "TEMP $temp: lor's exit code" "$?" 0
+  expect "TEMP $temp: the three ls and the guide opened" \
+    "$(sed 's|/lor-[^/]*/|/SESSION/|' "$log")" "L $c/pages/ls-apps.txt
+L $c/ls3.txt
+L $c/ls.txt
+L /tmp/SESSION/guide.txt"
+  expect "TEMP $temp: nothing left in it" "$(ls -A "$temp")" ""
+  expect "TEMP $temp: nothing left above it" "$(ls -A "$above" | grep -v '^deeper$')" ""
+  expect_has "TEMP $temp: one line says where the session went" "$(cat "$work/err.L")" \
+    "making it in /tmp"
+done
+
 e2e_finish
