@@ -237,12 +237,17 @@ class Host {
   std::string* capture_ = nullptr;
 };
 
+// What a started program's standard streams are: the terminal (Ctrl+C and
+// Ctrl+\ are then the child's business while it runs), or /dev/null for a
+// helper whose messages the user is not to see.
+enum class ChildStreams { kTerminal, kQuiet };
+
 // Starts the program at the host path args[0] with those arguments and the
-// environment envp, with the terminal, and waits; Ctrl+C and Ctrl+\ are the
-// child's business meanwhile. true when it started, exitCode then its exit
+// environment envp, and waits. true when it started, exitCode then its exit
 // code (128 + the signal that killed it); false with exitCode the error of the
 // failed fork or exec. Says nothing itself.
-bool StartAndWait(std::vector<std::string> args, char* const* envp, int& exitCode);
+bool StartAndWait(std::vector<std::string> args, char* const* envp, int& exitCode,
+                  ChildStreams streams = ChildStreams::kTerminal);
 
 // Looks up one component in a host directory: exact, then ignoring ASCII case,
 // then by 8.3 form; several candidates at one step give the first in byte order.

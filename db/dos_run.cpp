@@ -45,7 +45,8 @@ bool IsRunnableFile(const std::string& hostPath) {
 
 }  // namespace
 
-bool StartAndWait(std::vector<std::string> args, char* const* envp, int& exitCode) {
+bool StartAndWait(std::vector<std::string> args, char* const* envp, int& exitCode,
+                  ChildStreams streams) {
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -57,18 +58,30 @@ bool StartAndWait(std::vector<std::string> args, char* const* envp, int& exitCod
     return false;
   }
   // While the child has the terminal, Ctrl+C and Ctrl+\ are its business.
+  const bool terminal = streams == ChildStreams::kTerminal;
   struct sigaction ignore {
   }, oldInt{}, oldQuit{};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  ::sigaction(SIGINT, &ignore, &oldInt);
-  ::sigaction(SIGQUIT, &ignore, &oldQuit);
+  if (terminal) {
+    ::sigaction(SIGINT, &ignore, &oldInt);
+    ::sigaction(SIGQUIT, &ignore, &oldQuit);
+  }
   std::fflush(nullptr);
 
   pid_t pid = ::fork();
   if (pid == 0) {
-    ::sigaction(SIGINT, &oldInt, nullptr);
-    ::sigaction(SIGQUIT, &oldQuit, nullptr);
+    if (terminal) {
+      ::sigaction(SIGINT, &oldInt, nullptr);
+      ::sigaction(SIGQUIT, &oldQuit, nullptr);
+    } else {
+      int devnull = ::open("/dev/null", O_RDWR);
+      if (devnull >= 0) {
+        ::dup2(devnull, STDIN_FILENO);
+        ::dup2(devnull, STDOUT_FILENO);
+        ::dup2(devnull, STDERR_FILENO);
+      }
+    }
     ::close(report[0]);
     ::execve(argv[0], argv.data(), envp);
     int err = errno;
@@ -100,8 +113,10 @@ bool StartAndWait(std::vector<std::string> args, char* const* envp, int& exitCod
     }
   }
   ::close(report[0]);
-  ::sigaction(SIGINT, &oldInt, nullptr);
-  ::sigaction(SIGQUIT, &oldQuit, nullptr);
+  if (terminal) {
+    ::sigaction(SIGINT, &oldInt, nullptr);
+    ::sigaction(SIGQUIT, &oldQuit, nullptr);
+  }
   return started;
 }
 

@@ -1,8 +1,6 @@
 #include "db/lorlib_catalogue.h"
 
-#include <fcntl.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -87,29 +85,10 @@ void MakeWritable(const std::string& dir, std::error_code& ec) {
 
 // Runs lorcat WORD DIR quietly (its messages would be more than the one line
 // the start gives); the catalogue copied from the installed one stands
-// whatever it finds.
+// whatever it finds, and a lorcat that cannot start adds nothing.
 void RunLorcat(const std::string& lorcat, const char* word, const std::string& dir) {
-  if (::access(lorcat.c_str(), X_OK) != 0) return;
-  std::vector<std::string> args{lorcat, word, "--quiet", dir};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::fflush(nullptr);
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    int devnull = ::open("/dev/null", O_RDWR);
-    if (devnull >= 0) {
-      ::dup2(devnull, STDIN_FILENO);
-      ::dup2(devnull, STDOUT_FILENO);
-      ::dup2(devnull, STDERR_FILENO);
-    }
-    ::execve(argv[0], argv.data(), environ);
-    ::_exit(127);
-  }
-  if (pid < 0) return;
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  int code = 0;
+  Dos::StartAndWait({lorcat, word, "--quiet", dir}, environ, code, Dos::ChildStreams::kQuiet);
 }
 
 // The catalogue, made in a fresh directory beside dir and moved into place
