@@ -249,6 +249,10 @@ enum class ChildStreams { kTerminal, kQuiet };
 bool StartAndWait(std::vector<std::string> args, char* const* envp, int& exitCode,
                   ChildStreams streams = ChildStreams::kTerminal);
 
+// The names in a host directory, "." and ".." left out, in the order the
+// directory gives them; empty when it cannot be read.
+std::vector<std::string> ReadDirectory(const std::string& hostDir);
+
 // Looks up one component in a host directory: exact, then ignoring ASCII case,
 // then by 8.3 form; several candidates at one step give the first in byte order.
 std::optional<std::string> MatchComponent(const std::string& hostDir, std::string_view name);

@@ -34,20 +34,6 @@ std::string ShortForm(std::string_view name) {
   return base + std::string(name.substr(dot, 4));
 }
 
-// The names in a host directory, "." and ".." left out; empty when it cannot be read.
-std::vector<std::string> ReadDirectory(const std::string& hostDir) {
-  std::vector<std::string> names;
-  DIR* dir = ::opendir(hostDir.c_str());
-  if (!dir) return names;
-  while (const dirent* e = ::readdir(dir)) {
-    std::string_view n(e->d_name);
-    if (n == "." || n == "..") continue;
-    names.emplace_back(n);
-  }
-  ::closedir(dir);
-  return names;
-}
-
 std::string Join(const std::string& dir, std::string_view name) {
   if (!dir.empty() && dir.back() == '/') return dir + std::string(name);
   return dir + "/" + std::string(name);
@@ -209,6 +195,19 @@ bool Host::FindFirst(std::string_view pattern) const {
     if (WildMatch(name, entry) || WildMatch(name, ShortForm(entry))) return true;
   }
   return false;
+}
+
+std::vector<std::string> ReadDirectory(const std::string& hostDir) {
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(hostDir.c_str());
+  if (!dir) return names;
+  while (const dirent* e = ::readdir(dir)) {
+    std::string_view n(e->d_name);
+    if (n == "." || n == "..") continue;
+    names.emplace_back(n);
+  }
+  ::closedir(dir);
+  return names;
 }
 
 }  // namespace Dos

@@ -13,7 +13,6 @@
 // stay as they are.
 #include "tools/machine_topics.h"
 
-#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -216,16 +215,10 @@ class Progress {
 
 // ------------------------------------------------------------- the host
 
-// The names in a host directory ("." and ".." left out); empty when it cannot be read.
+// The names in a host directory in byte order ("." and ".." left out); empty
+// when it cannot be read.
 std::vector<std::string> ListDirectory(const std::string& dir) {
-  std::vector<std::string> names;
-  DIR* d = ::opendir(dir.c_str());
-  if (!d) return names;
-  while (const dirent* e = ::readdir(d)) {
-    std::string_view n(e->d_name);
-    if (n != "." && n != "..") names.emplace_back(n);
-  }
-  ::closedir(d);
+  std::vector<std::string> names = Dos::ReadDirectory(dir);
   std::sort(names.begin(), names.end());
   return names;
 }
