@@ -22,12 +22,12 @@ RUN_PACKAGES = cmake:/usr/bin/cmake g++:/usr/bin/g++ make:/usr/bin/make \
            man-db:/usr/bin/mandb bzip2:/usr/bin/bzip2 xz-utils:/usr/bin/xz
 TEST_PACKAGES = libgtest-dev:/usr/include/gtest/gtest.h googletest:/usr/src/googletest \
            tmux:/usr/bin/tmux python3:/usr/bin/python3 \
-           clang:/usr/bin/clang++ libclang-rt-14-dev:/usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a
+           clang:/usr/bin/clang++ clang-format:/usr/bin/clang-format libclang-rt-14-dev:/usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a
 PACKAGES = $(RUN_PACKAGES) $(TEST_PACKAGES)
 # A release build, run or install installs only what the programs need.
 build run install: PACKAGES = $(RUN_PACKAGES)
 
-.PHONY: all deps build run test fuzz-build install bench fuzz clean format
+.PHONY: all deps build run test fuzz-build install bench fuzz clean format format-check
 
 all: build
 
@@ -58,8 +58,8 @@ run: deps
 	{ cat $(BUILD)/build.log; echo "make run: the build failed (the log is $(BUILD)/build.log)"; exit 1; }
 	@cd $(BUILD) && ./lor
 
-test: deps
-	cmake -S . -B $(TESTBUILD) -DCMAKE_BUILD_TYPE=Debug -DLOR_SANITIZE=ON >/dev/null
+test: deps format-check
+	cmake -S . -B $(TESTBUILD) -DCMAKE_BUILD_TYPE=Debug -DLOR_SANITIZE=ON -DLOR_WERROR=ON >/dev/null
 	cmake --build $(TESTBUILD) -j $(JOBS)
 	cd $(TESTBUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory fuzz-build
@@ -91,3 +91,7 @@ clean:
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+# The test build fails on a source that clang-format would change.
+format-check: deps
+	clang-format --dry-run -Werror $$(git ls-files '*.cpp' '*.h')
