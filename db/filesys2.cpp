@@ -77,6 +77,20 @@ std::string DirectoryOf(const std::string& path) {
   return path.substr(0, slash == 0 ? 1 : slash);
 }
 
+// A link that a write may follow: one of this user's (or root's) in a
+// directory that no one else may write, so no one else can have put it there
+// or change it (a user's own dotfile link). A link another user made, or
+// one in a shared directory (a group-writable catalogue), is not followed.
+bool TrustedLink(const std::string& path, std::uint64_t& systemCalls) {
+  struct stat link {
+  }, dir{};
+  systemCalls += 2;
+  if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return false;
+  if (::stat(DirectoryOf(path).c_str(), &dir) != 0) return false;
+  const auto trusted = [](uid_t owner) { return owner == ::geteuid() || owner == 0; };
+  return trusted(link.st_uid) && trusted(dir.st_uid) && (dir.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
 // A name that neither opens nor can be created (a link that leads nowhere,
 // or a file that comes and goes under another program) is given up after
 // this many rounds.
@@ -197,8 +211,17 @@ void FileSystem::OpenFile(FileRec& f, std::string_view name, bool create) {
     // Reading leaves the access time alone where the host lets it (the file's
     // owner, or root): a search opens every database of the tree, and the
     // access-time check on each of its reads costs almost a tenth of the walk.
-    int fd = ::open(path.c_str(), readOnlyOpen ? flags | O_NOATIME : flags);
+    // A write follows a link only when it is trusted (TrustedLink).
+    int fd = ::open(path.c_str(), readOnlyOpen ? flags | O_NOATIME : flags | O_NOFOLLOW);
     if (fd < 0 && readOnlyOpen && errno == EPERM) {
+      ++systemCalls;
+      fd = ::open(path.c_str(), flags);
+    }
+    if (fd < 0 && !readOnlyOpen && errno == ELOOP) {
+      if (!TrustedLink(path, systemCalls)) {
+        f.result = fileAccessDenied;
+        return;
+      }
       ++systemCalls;
       fd = ::open(path.c_str(), flags);
     }

@@ -7,12 +7,15 @@
 //
 // Where DOS had one user and the host has many, the layer adds: a file created
 // by OpenFile is created exclusively (never through a link, never over a file
-// that appeared meanwhile); a file written to is flushed to the medium when it
-// is closed (and its directory when the file was created or deleted), so a
-// change is on disk once its writer has closed it; an exclusive lock for a
-// writer that changes a file in place (LockFile); files written whole under a
-// fresh name and renamed over the old one (OpenReplacement); and a reading
-// open that takes only a regular file of this user (OpenPrivateForReading).
+// that appeared meanwhile); an open for writing follows a symbolic link only
+// when the link is this user's (or root's) and sits in a directory no one
+// else may write, so a link another member of a shared catalogue planted is
+// refused (access denied) and never written through; a file written to is flushed to the medium
+// when it is closed (and its directory when the file was created or deleted), so a change is on
+// disk once its writer has closed it; an exclusive lock for a writer that changes a file in place
+// (LockFile); files written whole under a fresh name and renamed over the old one
+// (OpenReplacement); and a reading open that takes only a regular file of this user
+// (OpenPrivateForReading).
 #pragma once
 
 #include <cstdint>
