@@ -54,7 +54,8 @@ class Loop {
   // Tears the screen down, runs the command, and builds the screen again
   // when the command ran here (with TEMP set the program ends in the run).
   void RunWithScreenDown(std::string_view path, std::string_view description,
-                         std::string_view commandTemplate, Entries::Expansion expansion);
+                         std::string_view commandTemplate, Entries::Expansion expansion,
+                         Dos::CommandKind kind = Dos::CommandKind::kViewer);
   // Under -v every change is refused with a message.
   bool Refused();
   void ReadHighlighted();
@@ -207,7 +208,8 @@ void Loop::Open() {
       break;
     }
     case LorLib::kProgram:
-      RunWithScreenDown(path.View(), "", Entries::kProgramTemplate, Entries::Expansion::kNone);
+      RunWithScreenDown(path.View(), "", Entries::kProgramTemplate, Entries::Expansion::kNone,
+                        Dos::CommandKind::kProgram);
       break;
     default:
       Entries::MessageBox(app_, "Illegal Type!");
@@ -251,11 +253,12 @@ void Loop::Descend() {
 }
 
 void Loop::RunWithScreenDown(std::string_view path, std::string_view description,
-                             std::string_view commandTemplate, Entries::Expansion expansion) {
+                             std::string_view commandTemplate, Entries::Expansion expansion,
+                             Dos::CommandKind kind) {
   CloseDialog(app_);
   CloseScreen(app_);
   const std::string outcome =
-      Entries::RunEntryCommand(app_, path, description, commandTemplate, expansion);
+      Entries::RunEntryCommand(app_, path, description, commandTemplate, expansion, kind);
 
   SetUpScreen(app_);
   OpenDialog(app_, kListColumns, kListRows, Level().topic.name.View());

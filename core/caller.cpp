@@ -9,19 +9,22 @@
 //
 // The session directory is made fresh by mkdtemp (mode 0700, a name no one
 // can guess) inside TEMP when TEMP is set, else inside the host's temporary
-// directory (TMPDIR, else /tmp; also for an empty TEMP). TEMP is often a directory that every user
-// may write: in a directory of its own nobody else can plant, read or swap
-// the hand-off files or the expanded members of compressed entries, and two
-// sessions (two terminals of one user) never meet in it. Without TEMP the
-// session hands off all the same, so those members never land in the shared
-// /tmp either. The commands handed over run with the environment lor was
-// given, TEMP included; only lor19 sees the session directory.
+// directory (TMPDIR, else /tmp). A place that another user owns or may write
+// (other than a sticky directory of root's, as /tmp is) is passed over with
+// one line on standard error: there the other user could rename the session
+// directory away and put one of their own in its place. From the moment it
+// is made the directory is held by its descriptor: lor reads the hand-off
+// files through it, never through a link, and runs lor.bat only when it is
+// the very file that lor19's run record (lor.run) names; lor19 is told the
+// directory's identity and hands off into no other. The removal at the end
+// walks by descriptors too, so a link put in place of a subdirectory is
+// removed, never followed. The commands handed over run with the environment
+// lor was given, TEMP included; only lor19 sees the session directory.
 //
 // "lor --run WORDS..." runs one command line through the runner and returns
 // its exit code; the expansion script uses it to start the viewer or editor
 // exactly as lor19 would.
 #include <fcntl.h>
-#include <ftw.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -34,6 +37,7 @@
 #include <vector>
 
 #include "db/dos.h"
+#include "db/dos_session.h"
 #include "entries/history.h"
 
 extern char** environ;
@@ -64,14 +68,13 @@ void CatchStops() {
   }
 }
 
-// The environment lor was given with TEMP set to the session directory, or
-// without TEMP when there is none.
-std::vector<std::string> Lor19Environment(const std::optional<std::string>& session) {
+// The environment lor was given with TEMP set to the session directory.
+std::vector<std::string> Lor19Environment(const std::string& session) {
   std::vector<std::string> env;
   for (char** e = environ; e && *e; ++e) {
     if (std::strncmp(*e, "TEMP=", 5) != 0) env.emplace_back(*e);
   }
-  if (session) env.push_back("TEMP=" + *session);
+  env.push_back("TEMP=" + session);
   return env;
 }
 
@@ -98,77 +101,71 @@ int RunLor19(const Dos::Host& host, const std::string& program, int argc, char**
 // expanded member's path in two.
 constexpr std::size_t kSessionPathLimit = Lor19::Text128::capacity - 1 - 12;
 
-bool Lor19CanName(const std::string& directory) {
-  return directory.size() <= kSessionPathLimit && directory.find(' ') == std::string::npos;
+// Where the session directory may go: TEMP, then TMPDIR, then /tmp, each
+// only when it is safe (Dos::UnsafeBaseReason).
+std::vector<Dos::BaseChoice> SessionBases(const Dos::Host& host) {
+  std::vector<Dos::BaseChoice> choices;
+  auto add = [&](std::string directory, std::string label) {
+    for (const auto& c : choices) {
+      if (c.directory == directory) return;
+    }
+    choices.push_back({std::move(directory), std::move(label)});
+  };
+  std::optional<std::string> temp = host.Env("TEMP");
+  if (temp && !temp->empty()) add(host.MapPath(*temp).value_or(*temp), "TEMP");
+  std::optional<std::string> tmpdir = host.Env("TMPDIR");
+  if (tmpdir && !tmpdir->empty()) add(*tmpdir, "TMPDIR");
+  add("/tmp", "");
+  return choices;
 }
 
-// A fresh directory of this user's own inside base, or nothing (errno tells).
-std::optional<std::string> MakeSessionDirectory(const std::string& base) {
-  std::string pattern = (base.empty() || base.back() != '/' ? base + "/" : base) + "lor-XXXXXX";
-  if (!::mkdtemp(pattern.data())) return std::nullopt;
-  if (pattern[0] == '/') return pattern;
-  // lor19 and the commands may look at it from another directory.
-  char* absolute = ::realpath(pattern.c_str(), nullptr);
-  if (!absolute) return pattern;
-  std::string path(absolute);
-  std::free(absolute);
-  return path;
-}
-
-// The directory and everything in it; links are removed, never followed.
-void RemoveTree(const std::string& dir) {
-  ::nftw(
-      dir.c_str(),
-      [](const char* path, const struct stat*, int, struct FTW*) {
-        ::remove(path);
-        return 0;
-      },
-      16, FTW_DEPTH | FTW_PHYS | FTW_MOUNT);
-}
-
-// A regular file of this user, opened without following a link and without
-// waiting on a FIFO; -1 for anything else.
-int OpenOwnFile(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return -1;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
-    ::close(fd);
-    return -1;
+// The command line of the batch file lor19 wrote for this hand-off: only the
+// very file its run record names, read through the session directory's
+// descriptor, never through a link. Nothing, with the reason, otherwise.
+std::optional<std::string> HandedOverCommand(const Dos::PrivateDirectory& session,
+                                             Dos::CommandKind& kind, std::string& reason) {
+  const int dir = session.Descriptor();
+  int runFd = Dos::OpenPrivateAt(dir, Dos::kRunFileName);
+  std::optional<std::string> runText;
+  if (runFd >= 0) {
+    runText = Dos::ReadAll(runFd, 4096);
+    ::close(runFd);
   }
-  return fd;
+  // A record is used once: the next hand-off must write its own.
+  ::unlinkat(dir, Dos::kRunFileName, 0);
+  std::optional<Dos::RunRecord> record = runText ? Dos::ParseRunRecord(*runText) : std::nullopt;
+  if (!record) {
+    reason = "no run record (" + std::string(Dos::kRunFileName) + ")";
+    return std::nullopt;
+  }
+  Dos::Identity batchId;
+  int fd = Dos::OpenPrivateAt(dir, Dos::kBatchFileName, &batchId);
+  if (fd < 0 || batchId != record->batch) {
+    if (fd >= 0) ::close(fd);
+    reason = "no batch file that lor19 wrote";
+    return std::nullopt;
+  }
+  // Two lines of which the second holds at most 128 characters.
+  std::optional<std::string> text = Dos::ReadAll(fd, 65536);
+  ::close(fd);
+  const std::size_t first = text ? text->find('\n') : std::string::npos;
+  const std::size_t end = first == std::string::npos ? first : text->find('\n', first + 1);
+  if (end == std::string::npos) {
+    reason = "no command in the batch file";
+    return std::nullopt;
+  }
+  std::string line = text->substr(first + 1, end - first - 1);
+  while (!line.empty() && line.back() == '\r') line.pop_back();
+  kind = record->kind;
+  return line;
 }
 
-bool OwnFileExists(const std::string& path) {
-  int fd = OpenOwnFile(path);
+// A regular file of this user in the session directory, not a link.
+bool OwnFileAt(const Dos::PrivateDirectory& session, const char* name) {
+  int fd = Dos::OpenPrivateAt(session.Descriptor(), name);
   if (fd < 0) return false;
   ::close(fd);
   return true;
-}
-
-// Line 2 of the hand-off batch file, without its line end.
-std::optional<std::string> HandedOverCommand(const std::string& batchPath) {
-  int fd = OpenOwnFile(batchPath);
-  if (fd < 0) return std::nullopt;
-  // Two lines of which the second holds at most 128 characters.
-  char buffer[4096];
-  std::string text;
-  ssize_t n;
-  while (text.size() < 65536 && (n = ::read(fd, buffer, sizeof buffer)) != 0) {
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  std::size_t first = text.find('\n');
-  if (first == std::string::npos) return std::nullopt;
-  std::size_t end = text.find('\n', first + 1);
-  if (end == std::string::npos) return std::nullopt;
-  std::string line = text.substr(first + 1, end - first - 1);
-  while (!line.empty() && line.back() == '\r') line.pop_back();
-  return line;
 }
 
 // The words are the runner's own, in the locale already: run as they are.
@@ -200,52 +197,50 @@ int main(int argc, char** argv) {
 
   // Beside lor, wherever drive C: (the catalogue) is.
   std::string lor19 = host.ProgramDir() + "/lor19";
-  std::optional<std::string> temp = host.Env("TEMP");
-  std::string base =
-      temp && !temp->empty() ? host.MapPath(*temp).value_or(*temp) : host.TemporaryDirectory();
 
   // Only a command this session handed over has an outcome to tell.
   ::unsetenv(Dos::kOutcomeVariable);
   CatchStops();
-  std::optional<std::string> session = MakeSessionDirectory(base);
-  if (session && !Lor19CanName(*session)) {
-    std::string fallback = host.TemporaryDirectory();
-    if (!Lor19CanName(fallback + "/lor-XXXXXX")) fallback = "/tmp";
-    host.WriteError("the session directory " + *session +
-                    " is too long for lor19 or holds a blank; making it in " + fallback);
-    ::rmdir(session->c_str());
-    base = fallback;
-    session = MakeSessionDirectory(base);
-  }
+  std::optional<Dos::PrivateDirectory> session =
+      Dos::PrivateDirectory::Make(SessionBases(host), kSessionPathLimit,
+                                  [&](const std::string& line) { host.WriteError(line); });
   if (!session) {
-    // lor19 then runs each command itself, as it does without TEMP.
-    host.WriteError("cannot make a session directory in " + base + ": " + std::strerror(errno) +
-                    "; running without a hand-off");
-    return RunLor19(host, lor19, argc, argv, Lor19Environment(std::nullopt));
+    host.WriteError("no safe place for the session directory; set TEMP to a directory of your own");
+    return 1;
   }
-  const std::string history = *session + "/" + std::string(Entries::kHistoryFileName);
-  const std::string batch = *session + "/lor.bat";
+  ::setenv(Dos::kSessionVariable, Dos::IdentityText(session->Id()).c_str(), 1);
 
   int code = 0;
   while (stopSignal == 0) {
-    code = RunLor19(host, lor19, argc, argv, Lor19Environment(session));
+    code = RunLor19(host, lor19, argc, argv, Lor19Environment(session->Path()));
     if (code != kHandOff || stopSignal != 0) break;
-    // Without the history file the next start would begin afresh and hand the
-    // same command over again, for ever.
-    if (!OwnFileExists(history)) {
-      host.WriteError("no history file in " + *session + " after a hand-off");
+    // Another directory put in its place would have the expanded members and
+    // whatever the command reads there.
+    if (!session->StillNamed()) {
+      host.WriteError("the session directory " + session->Path() +
+                      " was replaced; the command handed over is not run");
       code = 1;
       break;
     }
-    std::optional<std::string> command = HandedOverCommand(batch);
+    // Without the history file the next start would begin afresh and hand the
+    // same command over again, for ever.
+    if (!OwnFileAt(*session, Entries::kHistoryFileName.data())) {
+      host.WriteError("no history file in " + session->Path() + " after a hand-off");
+      code = 1;
+      break;
+    }
+    Dos::CommandKind kind = Dos::CommandKind::kViewer;
+    std::string reason;
+    std::optional<std::string> command = HandedOverCommand(*session, kind, reason);
     if (!command) {
-      host.WriteError("no command in " + batch + " after a hand-off");
+      host.WriteError(reason + " in " + session->Path() + " after a hand-off; nothing run");
       code = 1;
       break;
     }
     PassOutcome(host, host.RunWords(*command));
+    if (kind == Dos::CommandKind::kProgram && stopSignal == 0) Dos::WaitForReturn();
   }
-  RemoveTree(*session);
+  session->Remove();
   if (stopSignal != 0) {
     ::signal(stopSignal, SIG_DFL);
     ::raise(stopSignal);

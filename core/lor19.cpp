@@ -79,6 +79,13 @@ void RunSearchOption(App& app, int mode) {
 }  // namespace
 
 int Start(App& app) {
+  // Words cut off at the end of the argument line would be dropped without a
+  // word, and the rest run as if they were all.
+  if (const std::optional<std::string> word = app.host.FirstArgumentPastTheLine()) {
+    app.host.WriteError("the words from " + app.host.DosText(*word) + " on do not fit in " +
+                        std::to_string(Text128::capacity) + " characters; nothing was run");
+    return 1;
+  }
   LoadSettings(app);
   ProgramState& st = app.st;
   if (st.argumentCount == 0) {

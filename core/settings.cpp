@@ -3,10 +3,31 @@
 #include <string>
 
 #include "browser/mouse.h"
+#include "db/dos_session.h"
 #include "db/filelib2.h"
+#include "db/filesys2.h"
 #include "entries/history.h"
 
 namespace Lor19 {
+
+namespace {
+
+// TEMP is held by its descriptor, and the hand-off files are written and read
+// through it. When lor made it for this session, it must be that very
+// directory: another put in its place would receive them.
+void HoldSessionDirectory(App& app) {
+  const std::optional<FileSys2::FileIdentity> held =
+      app.fs.HoldDirectory(app.st.temporaryDirectory.View());
+  const std::optional<std::string> expected = app.host.Env(Dos::kSessionVariable);
+  if (!expected) return;
+  const std::optional<Dos::Identity> made = Dos::ParseIdentity(*expected);
+  if (held && made && held->device == made->device && held->inode == made->inode) return;
+  app.host.WriteError("TEMP (" + app.st.temporaryDirectory.ToString() +
+                      ") is not the session directory lor made; nothing was run");
+  Dos::EndProgram(1);
+}
+
+}  // namespace
 
 void LoadSettings(App& app) {
   ProgramState& st = app.st;
@@ -33,6 +54,8 @@ void LoadSettings(App& app) {
   st.found = false;
   st.changesAllowed = true;
   PasFun::ClearString(st.commandOutcome);
+
+  if (st.tempSet) HoldSessionDirectory(app);
 
   bool restored = false;
   if (st.tempSet) {

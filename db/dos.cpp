@@ -163,6 +163,19 @@ void Host::GetArguments(PasFun::Str<128>& line) const {
   line.Assign(tail);
 }
 
+std::optional<std::string> Host::FirstArgumentPastTheLine() const {
+  std::size_t length = 0;
+  for (const auto& arg : args_) {
+    std::string text = DosText(arg);
+    const std::size_t from = text.find_first_not_of(PasFun::kBlank);
+    if (from == std::string::npos) continue;
+    const std::size_t to = text.find_last_not_of(PasFun::kBlank);
+    length += (length == 0 ? 0 : 1) + (to - from + 1);
+    if (length > PasFun::Str<128>::capacity) return arg;
+  }
+  return std::nullopt;
+}
+
 std::string Host::TemporaryDirectory() const {
   auto dir = Env("TMPDIR");
   if (dir && !dir->empty()) return *dir;

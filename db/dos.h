@@ -145,6 +145,9 @@ class Host {
   // are dropped and the ones inside it kept as kWordBlank; an argument of
   // blanks only is no word.
   void GetArguments(PasFun::Str<128>& line) const;
+  // The first word (as the user typed it) that GetArguments would cut or
+  // leave out because the line has no room for it whole; nothing when all fit.
+  std::optional<std::string> FirstArgumentPastTheLine() const;
   // "C:\" + the executable's file name.
   template <std::size_t N>
   void GetProgramPath(PasFun::Str<N>& path) const {

@@ -1,10 +1,14 @@
 #include "db/filesys2.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstdint>
+#include <ctime>
 #include <string>
 
 namespace FileSys2 {
@@ -73,6 +77,20 @@ std::string DirectoryOf(const std::string& path) {
   return path.substr(0, slash == 0 ? 1 : slash);
 }
 
+// A link that a write may follow: one of this user's (or root's) in a
+// directory that no one else may write, so no one else can have put it there
+// or change it (a user's own dotfile link). A link another user made, or
+// one in a shared directory (a group-writable catalogue), is not followed.
+bool TrustedLink(const std::string& path, std::uint64_t& systemCalls) {
+  struct stat link {
+  }, dir{};
+  systemCalls += 2;
+  if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return false;
+  if (::stat(DirectoryOf(path).c_str(), &dir) != 0) return false;
+  const auto trusted = [](uid_t owner) { return owner == ::geteuid() || owner == 0; };
+  return trusted(link.st_uid) && trusted(dir.st_uid) && (dir.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
 // A name that neither opens nor can be created (a link that leads nowhere,
 // or a file that comes and goes under another program) is given up after
 // this many rounds.
@@ -80,10 +98,82 @@ constexpr int kOpenRounds = 4;
 
 }  // namespace
 
+FileDesc::~FileDesc() {
+  if (dirHandle >= 0) ::close(dirHandle);
+}
+
+// A replacement given up: its fresh file goes, by the name it was made under.
+static void RemoveUnfinished(FileDesc& d) {
+  if (d.dirHandle >= 0) {
+    ::unlinkat(d.dirHandle, d.atName.c_str(), 0);
+  } else {
+    ::unlink(d.hostPath.c_str());
+  }
+}
+
 FileRec::~FileRec() {
   if (!desc) return;
   if (desc->handle >= 0) ::close(desc->handle);
-  if (!desc->replaces.empty()) ::unlink(desc->hostPath.c_str());
+  if (!desc->replaces.empty()) RemoveUnfinished(*desc);
+}
+
+FileSystem::~FileSystem() {
+  if (heldFd_ >= 0) ::close(heldFd_);
+}
+
+std::optional<FileIdentity> FileSystem::HoldDirectory(std::string_view dosDir) {
+  if (heldFd_ >= 0) ::close(heldFd_);
+  heldFd_ = -1;
+  heldDos_.clear();
+  heldHost_.clear();
+  auto mapped = host_.MapPath(CutName(dosDir));
+  if (!mapped) return std::nullopt;
+  ++systemCalls;
+  int fd = ::open(mapped->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  ++systemCalls;
+  if (::fstat(fd, &st) != 0) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  heldFd_ = fd;
+  heldDos_ = std::string(CutName(dosDir));
+  while (!heldDos_.empty() && Dos::IsSeparator(heldDos_.back())) heldDos_.pop_back();
+  heldHost_ = *mapped;
+  return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+std::optional<std::string> FileSystem::HeldName(std::string_view name) const {
+  if (heldFd_ < 0) return std::nullopt;
+  name = CutName(name);
+  if (name.size() <= heldDos_.size() + 1 || !name.starts_with(heldDos_) ||
+      !Dos::IsSeparator(name[heldDos_.size()])) {
+    return std::nullopt;
+  }
+  std::string_view rest = name.substr(heldDos_.size() + 1);
+  if (rest.find_first_of("\\/") != std::string_view::npos || rest == "." || rest == "..") {
+    return std::nullopt;
+  }
+  // As every DOS name: exact, else the one name there that matches ignoring
+  // ASCII case, listed through the descriptor.
+  struct stat st {};
+  const std::string exact(rest);
+  if (::fstatat(heldFd_, exact.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return exact;
+  int listFd = ::openat(heldFd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+  if (!dir) {
+    if (listFd >= 0) ::close(listFd);
+    return exact;
+  }
+  std::optional<std::string> found;
+  while (const dirent* e = ::readdir(dir)) {
+    if (::strcasecmp(e->d_name, exact.c_str()) == 0 && (!found || *found > e->d_name)) {
+      found = e->d_name;
+    }
+  }
+  ::closedir(dir);
+  return found ? *found : exact;
 }
 
 void FileSystem::Opened(FileRec& f, int fd, std::string hostPath, bool created, bool writable) {
@@ -121,8 +211,17 @@ void FileSystem::OpenFile(FileRec& f, std::string_view name, bool create) {
     // Reading leaves the access time alone where the host lets it (the file's
     // owner, or root): a search opens every database of the tree, and the
     // access-time check on each of its reads costs almost a tenth of the walk.
-    int fd = ::open(path.c_str(), readOnlyOpen ? flags | O_NOATIME : flags);
+    // A write follows a link only when it is trusted (TrustedLink).
+    int fd = ::open(path.c_str(), readOnlyOpen ? flags | O_NOATIME : flags | O_NOFOLLOW);
     if (fd < 0 && readOnlyOpen && errno == EPERM) {
+      ++systemCalls;
+      fd = ::open(path.c_str(), flags);
+    }
+    if (fd < 0 && !readOnlyOpen && errno == ELOOP) {
+      if (!TrustedLink(path, systemCalls)) {
+        f.result = fileAccessDenied;
+        return;
+      }
       ++systemCalls;
       fd = ::open(path.c_str(), flags);
     }
@@ -262,13 +361,27 @@ void FileSystem::CloseFile(FileRec& f) {
   d->handle = -1;
   if (replacement) {  // given up before it was whole
     ++systemCalls;
-    ::unlink(d->hostPath.c_str());
+    RemoveUnfinished(*d);
     d->replaces.clear();
   }
   f.result = result;
 }
 
 bool FileSystem::DeleteFile(std::string_view name) {
+  if (auto held = HeldName(name)) {
+    struct stat st {};
+    ++systemCalls;
+    if (::fstatat(heldFd_, held->c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && ReadOnlyAttribute(st)) {
+      return false;
+    }
+    ++systemCalls;
+    if (::unlinkat(heldFd_, held->c_str(), 0) != 0) return false;
+    ++flushes;
+    ++systemCalls;
+    ::fsync(heldFd_);
+    if (onFileChanged) onFileChanged();
+    return true;
+  }
   auto mapped = host_.MapPath(CutName(name));
   if (!mapped) return false;
   struct stat st {};
@@ -337,6 +450,10 @@ std::optional<FileIdentity> FileSystem::Identity(FileRec& f) {
 
 void FileSystem::OpenReplacement(FileRec& f, std::string_view name) {
   if (f.desc) CloseFile(f);
+  if (auto held = HeldName(name)) {
+    OpenHeldReplacement(f, *held);
+    return;
+  }
   auto mapped = host_.MapPath(CutName(name));
   if (!mapped) {
     f.result = fileNotFound;
@@ -359,6 +476,46 @@ void FileSystem::OpenReplacement(FileRec& f, std::string_view name) {
   f.desc->replaces = *mapped;
 }
 
+// The replacement in the held directory: a fresh name made there
+// exclusively (mode 0600, never through a link), renamed within it.
+void FileSystem::OpenHeldReplacement(FileRec& f, const std::string& name) {
+  static constexpr char kLetters[] =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static std::uint64_t counter = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::uint64_t seed = (static_cast<std::uint64_t>(::getpid()) << 32) ^
+                         static_cast<std::uint64_t>(::time(nullptr)) ^
+                         (++counter * 0x9E3779B97F4A7C15ull) ^ reinterpret_cast<std::uintptr_t>(&f);
+    std::string fresh = "." + name + ".";
+    for (int i = 0; i < 6; ++i) {
+      fresh += kLetters[seed % (sizeof kLetters - 1)];
+      seed /= sizeof kLetters - 1;
+    }
+    ++systemCalls;
+    int fd =
+        ::openat(heldFd_, fresh.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) {
+      f.result = MapError(errno);
+      return;
+    }
+    int dirHandle = ::fcntl(heldFd_, F_DUPFD_CLOEXEC, 0);
+    if (dirHandle < 0) {
+      ::unlinkat(heldFd_, fresh.c_str(), 0);
+      ::close(fd);
+      f.result = fileLimit;
+      return;
+    }
+    Opened(f, fd, heldHost_ + "/" + fresh, true, true);
+    f.desc->replaces = heldHost_ + "/" + name;
+    f.desc->dirHandle = dirHandle;
+    f.desc->atName = fresh;
+    f.desc->atReplaces = name;
+    return;
+  }
+  f.result = fileAccessDenied;
+}
+
 void FileSystem::CommitReplacement(FileRec& f) {
   if (!f.IsOpen() || f.desc->replaces.empty()) {
     f.result = fileNotOpen;
@@ -372,11 +529,14 @@ void FileSystem::CommitReplacement(FileRec& f) {
   d->handle = -1;
   if (result == fileOk) {
     ++systemCalls;
-    if (::rename(d->hostPath.c_str(), d->replaces.c_str()) != 0) result = MapError(errno);
+    const int renamed = d->dirHandle >= 0 ? ::renameat(d->dirHandle, d->atName.c_str(),
+                                                       d->dirHandle, d->atReplaces.c_str())
+                                          : ::rename(d->hostPath.c_str(), d->replaces.c_str());
+    if (renamed != 0) result = MapError(errno);
   }
   if (result != fileOk) {
     ++systemCalls;
-    ::unlink(d->hostPath.c_str());
+    RemoveUnfinished(*d);
   }
   d->replaces.clear();
   f.result = result;
@@ -391,10 +551,16 @@ Unsafe FileSystem::OpenPrivateForReading(FileRec& f, std::string_view name) {
     return Unsafe::kNone;
   }
   const std::string& path = *mapped;
+  const std::optional<std::string> held = HeldName(name);
   ++systemCalls;
-  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  int fd = held ? ::openat(heldFd_, held->c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)
+                : ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     int error = errno;
+    if (held && error == ENOENT) {
+      f.result = fileNotFound;
+      return Unsafe::kNone;
+    }
     if (error == ELOOP || error == ENXIO) {  // a link (O_NOFOLLOW); a socket
       f.result = fileAccessDenied;
       return error == ELOOP ? Unsafe::kLink : Unsafe::kNotRegular;

@@ -7,12 +7,15 @@
 //
 // Where DOS had one user and the host has many, the layer adds: a file created
 // by OpenFile is created exclusively (never through a link, never over a file
-// that appeared meanwhile); a file written to is flushed to the medium when it
-// is closed (and its directory when the file was created or deleted), so a
-// change is on disk once its writer has closed it; an exclusive lock for a
-// writer that changes a file in place (LockFile); files written whole under a
-// fresh name and renamed over the old one (OpenReplacement); and a reading
-// open that takes only a regular file of this user (OpenPrivateForReading).
+// that appeared meanwhile); an open for writing follows a symbolic link only
+// when the link is this user's (or root's) and sits in a directory no one
+// else may write, so a link another member of a shared catalogue planted is
+// refused (access denied) and never written through; a file written to is flushed to the medium
+// when it is closed (and its directory when the file was created or deleted), so a change is on
+// disk once its writer has closed it; an exclusive lock for a writer that changes a file in place
+// (LockFile); files written whole under a fresh name and renamed over the old one
+// (OpenReplacement); and a reading open that takes only a regular file of this user
+// (OpenPrivateForReading).
 #pragma once
 
 #include <cstdint>
@@ -40,6 +43,10 @@ enum FileResult : std::uint8_t {
 inline constexpr std::uint32_t kValidMark = 0x4C4F5246;  // "FROL"
 
 struct FileDesc {
+  FileDesc() = default;
+  FileDesc(const FileDesc&) = delete;
+  FileDesc& operator=(const FileDesc&) = delete;
+  ~FileDesc();
   int handle = -1;
   std::uint32_t mark = 0;
   std::uint64_t position = 0;
@@ -48,6 +55,11 @@ struct FileDesc {
   bool writable = false;
   bool written = false;  // a WriteBlock reached the file: it is flushed at the close
   std::string replaces;  // OpenReplacement: the host file it is renamed over
+  // In the held directory: a descriptor of it, the file's own name there and
+  // the name it replaces, for the operations relative to that directory.
+  int dirHandle = -1;
+  std::string atName;
+  std::string atReplaces;
 };
 
 // Why OpenPrivateForReading refused a file that is there.
@@ -85,6 +97,17 @@ struct FileRec {
 class FileSystem {
  public:
   explicit FileSystem(const Dos::Host& host) : host_(host) {}
+  ~FileSystem();
+  FileSystem(const FileSystem&) = delete;
+  FileSystem& operator=(const FileSystem&) = delete;
+
+  // Holds the directory dosDir names by a descriptor (the session directory
+  // of a hand-off): from then on a file directly in it, named dosDir + "\" +
+  // NAME, is created, read and removed relative to that descriptor, so the
+  // directory renamed away and another put in its place changes nothing, and
+  // no link is followed there. The directory's identity; nothing when it
+  // cannot be opened (names then go by path as before).
+  std::optional<FileIdentity> HoldDirectory(std::string_view dosDir);
 
   bool readOnlyOpen = false;
 
@@ -151,7 +174,14 @@ class FileSystem {
   void Flush(FileDesc& d, FileResult& result);
   void FlushDirectoryOf(const std::string& hostPath);
 
+  void OpenHeldReplacement(FileRec& f, const std::string& name);
+  // The file name in the held directory, when name is one there.
+  std::optional<std::string> HeldName(std::string_view name) const;
+
   const Dos::Host& host_;
+  int heldFd_ = -1;
+  std::string heldDos_;
+  std::string heldHost_;
 };
 
 }  // namespace FileSys2

@@ -3,20 +3,12 @@
 #include "db/dos.h"
 #include "db/filelib2.h"
 #include "db/filesys2.h"
+#include "entries/handoff.h"
 #include "entries/history.h"
 
 namespace Entries {
 
-namespace {
-
 using Lor19::Text128;
-
-// The hand-off batch file, written afresh: "@echo off" and the command.
-bool WriteBatchFile(Lor19::App& app, std::string_view name, std::string_view command) {
-  return FileLib2::WriteFreshTextFile(app.fs, name, {"@echo off", command}) == FileSys2::fileOk;
-}
-
-}  // namespace
 
 Text128 CheckedPath(std::string_view resolved) {
   Text128 rest(resolved);
@@ -74,13 +66,13 @@ PasFun::Str<12> BareFileName(std::string_view path) {
 
 std::string RunEntryCommand(Lor19::App& app, std::string_view fileArgument,
                             std::string_view description, std::string_view commandTemplate,
-                            Expansion expansion) {
+                            Expansion expansion, Dos::CommandKind kind) {
   const Lor19::ProgramState& st = app.st;
   Text128 command;
   if (expansion == Expansion::kNone) {
     command.Assign(commandTemplate);
     SubstitutePlaceholders(command, fileArgument, description);
-    return HandOffCommand(app, command.View());
+    return HandOffCommand(app, command.View(), kind);
   }
 
   // Two words are the member and the archive; otherwise the archive alone,
@@ -97,7 +89,14 @@ std::string RunEntryCommand(Lor19::App& app, std::string_view fileArgument,
   command.Append(member.View());
   command.Append(" ");
 
-  Text128 expanded(st.tempSet ? st.temporaryDirectory.ToString() : app.host.TemporaryDirectory());
+  // Without TEMP the member goes into a directory of this run's own, which
+  // goes when the command has ended.
+  std::optional<Dos::PrivateDirectory> own =
+      st.tempSet ? std::optional<Dos::PrivateDirectory>() : MakeExpansionDirectory(app);
+  if (!st.tempSet && !own) {
+    return "Cannot make a private directory to expand " + member.ToString() + " in";
+  }
+  Text128 expanded(st.tempSet ? st.temporaryDirectory.ToString() : own->Path());
   expanded.Append("\\");
   expanded.Append(member.View());
 
@@ -105,30 +104,26 @@ std::string RunEntryCommand(Lor19::App& app, std::string_view fileArgument,
   SubstitutePlaceholders(tail, expanded.View(), description);
   command.Append(tail.View());
   command.Insert(expansion == Expansion::kForEditing ? "lorexp.bat -c " : "lorexp.bat -e ", 0);
-  return HandOffCommand(app, command.View());
+  return HandOffCommand(app, command.View(), kind);
 }
 
-std::string HandOffCommand(Lor19::App& app, std::string_view command) {
+std::string HandOffCommand(Lor19::App& app, std::string_view command, Dos::CommandKind kind) {
   Lor19::ProgramState& st = app.st;
   if (st.tempSet) {
-    const std::string history = HistoryFileName(st);
-    const std::string batch = st.temporaryDirectory.ToString() + "\\lor.bat";
-    const bool historyWritten = WriteHistoryFile(app, history, HistoryOf(st));
-    if (historyWritten && WriteBatchFile(app, batch, command)) Dos::EndProgram(255);
+    if (WriteHandOffFiles(app, command, kind)) Dos::EndProgram(255);
     // Ending with 255 now would make the caller run a missing or stale batch
     // file, or start again from the beginning without a history file and open
-    // the same entry for ever. Take back the history file written (nothing
-    // else: a file that could not be replaced is not this program's) and run
-    // the command here instead, as without TEMP.
-    if (historyWritten) app.fs.DeleteFile(history);
+    // the same entry for ever. Run the command here instead, as without TEMP.
     app.host.WriteError("cannot write the hand-off files in " + st.temporaryDirectory.ToString() +
                         ", running the command here");
   }
   // A command that cannot start, or ends with a failure, would otherwise pass
   // unnoticed: its message is gone when the screen is rebuilt over it.
-  const std::string outcome = app.host.RunCommandLine(command).Outcome();
+  const Dos::RunResult run = app.host.RunCommandLine(command);
+  // A program's output stays on the terminal until the user has read it.
+  if (run.started && kind == Dos::CommandKind::kProgram) Dos::WaitForReturn();
   st.found = true;
-  return outcome;
+  return run.Outcome();
 }
 
 bool OpenFoundEntry(Lor19::App& app, const LorLib::Entry& entry, bool forEditing) {
@@ -145,6 +140,7 @@ bool OpenFoundEntry(Lor19::App& app, const LorLib::Entry& entry, bool forEditing
 
   std::string_view commandTemplate;
   std::string_view description = entry.description.View();
+  Dos::CommandKind kind = Dos::CommandKind::kViewer;
   switch (type) {
     case LorLib::kLorPage:
     case LorLib::kCompressedLorPage:
@@ -157,6 +153,7 @@ bool OpenFoundEntry(Lor19::App& app, const LorLib::Entry& entry, bool forEditing
     default:  // programs
       commandTemplate = kProgramTemplate;
       description = {};
+      kind = Dos::CommandKind::kProgram;
       break;
   }
   bool compressed = type >= LorLib::kCompressedLorPage;
@@ -167,7 +164,7 @@ bool OpenFoundEntry(Lor19::App& app, const LorLib::Entry& entry, bool forEditing
                               : forEditing ? Expansion::kForEditing
                                            : Expansion::kForViewing;
   const std::string outcome =
-      RunEntryCommand(app, resolved.View(), description, commandTemplate, expansion);
+      RunEntryCommand(app, resolved.View(), description, commandTemplate, expansion, kind);
   if (!outcome.empty()) app.host.WriteError(outcome);
   st.found = true;
   return true;

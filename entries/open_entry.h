@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/app.h"
+#include "db/dos_session.h"
 #include "db/pasfun.h"
 
 namespace Entries {
@@ -37,15 +38,19 @@ enum class Expansion { kNone, kForViewing, kForEditing };
 
 // Builds the command for one entry from the template, plain or through the
 // expansion script, and hands it over. Gives HandOffCommand's outcome.
+// Without TEMP a compressed entry's member is expanded in a private
+// directory of its own, removed when the command ends.
 std::string RunEntryCommand(Lor19::App& app, std::string_view fileArgument,
                             std::string_view description, std::string_view commandTemplate,
-                            Expansion expansion);
+                            Expansion expansion, Dos::CommandKind kind = Dos::CommandKind::kViewer);
 
 // Runs the command now (TEMP not set) and sets the found flag, or writes the
-// history and batch files into TEMP and ends the program with exit code 255.
-// After a run here: the line to tell the user when the command could not
-// start or failed (Dos::RunResult::Outcome), else "".
-std::string HandOffCommand(Lor19::App& app, std::string_view command);
+// history and batch files and the run record into TEMP and ends the program
+// with exit code 255. After a run here: the line to tell the user when the
+// command could not start or failed (Dos::RunResult::Outcome), else "". A
+// program that ran keeps its output on the terminal until the user returns.
+std::string HandOffCommand(Lor19::App& app, std::string_view command,
+                           Dos::CommandKind kind = Dos::CommandKind::kViewer);
 
 // The search's opening of one entry whose Name matched, for viewing or for
 // editing: resolve, check ("<resolved> not found" on standard output when

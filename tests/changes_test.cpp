@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -723,6 +724,64 @@ TEST_F(FullMedium, ANewTopicFileThatCannotBeWrittenIsRemoved) {
   Browse();
   EXPECT_EQ(EveryMessageShown(), Texts{std::string(kWriteError)});
   EXPECT_FALSE(dir.Exists("small/new.lor"));
+}
+
+}  // namespace
+
+namespace {
+
+// A catalogue that a group shares (mode 2775) where another member has put a
+// link to a database of the user's own at the root file or at a topic's file:
+// Insert is refused with the write failure, and the file the link leads to is
+// untouched. Reading through the link still shows its entries.
+class SharedCatalogue : public Changes {};
+
+std::string Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(SharedCatalogue, InsertNeverWritesThroughAPlantedLink) {
+  struct Row {
+    const char* what;
+    const char* linked;  // the catalogue's file that is the link
+    bool descend;        // Insert in the topic Docs, not at the root
+  };
+  const Row rows[] = {{"the root file", "lor.ini", false}, {"a topic's file", "docs.lor", true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::filesystem::remove_all(dir / "home");
+    std::filesystem::remove(dir / "lor.ini");
+    std::filesystem::remove(dir / "docs.lor");
+    std::filesystem::create_directories(dir / "home");
+    LorTest::WriteDatabase(dir / "home/victim.lor",
+                           {MakeEntry("Docs", "Documents", "docs.lor", LorLib::kTopic)});
+    const std::string before = Bytes(dir / "home/victim.lor");
+    if (!row.descend) Database("docs.lor", {MakeEntry("Intro")});
+    if (row.descend) {
+      Database("lor.ini", {MakeEntry("Docs", "Documents", "docs.lor", LorLib::kTopic)});
+    }
+    const std::string link = dir / row.linked;
+    ASSERT_EQ(::symlink((dir / "home/victim.lor").c_str(), link.c_str()), 0);
+    // Another member's link where root can make one; the user's own otherwise,
+    // which the shared directory makes no more trusted.
+    if (::geteuid() == 0) {
+      ASSERT_EQ(::lchown(link.c_str(), 65534, 65534), 0);
+    }
+    ::chmod(dir.path().c_str(), 02775);
+
+    backend.frames.clear();
+    if (row.descend) Keys({Keys::kEnter});
+    Keys({Keys::kIns});
+    Field(Keys::kAltN, "Planted");
+    Keys({Keys::kEnter, ' ', Keys::kEsc});
+    if (row.descend) Keys({Keys::kEsc});
+    Browse();
+    ::chmod(dir.path().c_str(), 0700);
+
+    EXPECT_EQ(EveryMessageShown(), Texts{std::string(kDenied)});
+    EXPECT_EQ(Bytes(dir / "home/victim.lor"), before) << "written through the link";
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -124,6 +125,63 @@ TEST_F(FileLayer, CreateNeverFollowsALinkToMakeAFile) {
   EXPECT_EQ(f.result, fileOk);
   EXPECT_FALSE(f.created);
   fs.CloseFile(f);
+}
+
+// An open for writing (a change to a database, a create) follows a link only
+// when no one else can have put it there: the user's own (or root's) in a
+// directory that no one else may write. A link in a group-writable catalogue,
+// or one another user owns, is refused, and the file it leads to is left as
+// it was; reading still goes through any link.
+TEST_F(FileLayer, AWriteFollowsOnlyALinkNoOneElseCouldHavePlanted) {
+  struct Row {
+    const char* what;
+    mode_t dirMode;
+    bool otherOwner;  // the link belongs to another user (needs root to make)
+    bool followed;
+  };
+  const Row rows[] = {
+      {"the user's own link in a private directory", 0755, false, true},
+      {"the user's own link in a group-writable catalogue", 02775, false, false},
+      {"the user's own link in a directory everyone may write", 01777, false, false},
+      {"another user's link in a private directory", 0755, true, false},
+  };
+  tmp.Write("victim.db", "precious");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    if (row.otherOwner && ::geteuid() != 0) {
+      std::cout << "SKIP: " << row.what << ": making another user's link needs root\n";
+      continue;
+    }
+    std::filesystem::remove_all(tmp / "cat");
+    ::mkdir((tmp / "cat").c_str(), 0700);
+    ::chmod((tmp / "cat").c_str(), row.dirMode);
+    const std::string link = tmp / "cat/lor.ini";
+    ASSERT_EQ(::symlink((tmp / "victim.db").c_str(), link.c_str()), 0);
+    ASSERT_EQ(::symlink((tmp / "absent.db").c_str(), (tmp / "cat/new.lor").c_str()), 0);
+    if (row.otherOwner) {
+      ASSERT_EQ(::lchown(link.c_str(), 65534, 65534), 0);
+      ASSERT_EQ(::lchown((tmp / "cat/new.lor").c_str(), 65534, 65534), 0);
+    }
+    for (bool create : {false, true}) {
+      FileRec f;
+      fs.readOnlyOpen = false;
+      fs.OpenFile(f, "C:\\cat\\lor.ini", create);
+      EXPECT_EQ(f.result, row.followed ? fileOk : fileAccessDenied) << "create " << create;
+      if (f.IsOpen()) fs.CloseFile(f);
+      // A link to nothing is no way to create a file elsewhere either.
+      fs.OpenFile(f, "C:\\cat\\new.lor", create);
+      EXPECT_EQ(f.result, create || !row.followed ? fileAccessDenied : fileNotFound)
+          << "create " << create;
+      EXPECT_FALSE(tmp.Exists("absent.db"));
+    }
+    FileRec f;
+    fs.readOnlyOpen = true;
+    fs.OpenFile(f, "C:\\cat\\lor.ini", false);
+    EXPECT_EQ(f.result, fileOk) << "reading goes through the link";
+    fs.CloseFile(f);
+    fs.readOnlyOpen = false;
+    EXPECT_EQ(tmp.Read("victim.db"), "precious");
+  }
 }
 
 // A named pipe where a database is looked for (a topic's File naming one) is

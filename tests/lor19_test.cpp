@@ -94,6 +94,10 @@ TEST(OptionLoop, CommandLinesGiveTheirOutputRunsAndExitCodes) {
       {{"-v", "x"}, 0, NotFound("X"), 0, false},
       {{"-n", "x"}, 0, NotFound("X"), 1, true, ColourScheme::kAlternative},
       {{"-n", "-i"}, 0, "", 2, true, ColourScheme::kDefault},
+      // words that do not fit in the 128 characters of the line: nothing runs
+      {{"-f", std::string(300, 'x'), "-s", "About"}, 1, "", 0},
+      {{"-s", std::string(126, 'x')}, 1, "", 0},
+      {{"-s", std::string(125, 'x')}, 0, NotFound(std::string(125, 'X')), 0},
   };
   for (const Row& r : rows) {
     const std::string words = ::testing::PrintToString(r.args);

@@ -276,15 +276,48 @@ TEST_F(Opening, WithoutTempTheCommandRunsAtOnce) {
   EXPECT_EQ(drive.Read("log"), drive / "pages/a.txt" + "\nword\n--\n");
 }
 
-TEST_F(Opening, WithoutTempACompressedEntryExpandsIntoTheHostTemporaryDirectory) {
-  WriteLogger("lorexp.bat");
-  Start({{"TMPDIR", drive / "hosttmp"}});
-  ExitCodeOf([&] {
-    Entries::RunEntryCommand(*app, "C:\\DOCS\\intro.txz", "Intro", "Read %f %i",
-                             Entries::Expansion::kForViewing);
-  });
-  EXPECT_EQ(drive.Read("log"), "-e\n" + drive / "DOCS/intro.txz\nintro.txz\nRead\n" +
-                                   drive / "hosttmp/intro.txz\nIntro\n--\n");
+// Without TEMP a member is expanded in a directory of the run's own (mode
+// 0700, made in TMPDIR when no one else may write it, else in /tmp), so a
+// name another user planted in the shared directory cannot block or catch
+// it; the directory is gone when the command has ended.
+TEST_F(Opening, WithoutTempACompressedEntryExpandsIntoAPrivateDirectory) {
+  struct Row {
+    const char* what;
+    mode_t mode;    // of TMPDIR
+    bool inTmpdir;  // the private directory is made there, else in /tmp
+  };
+  const Row rows[] = {
+      {"a TMPDIR of this user's own", 0700, true},
+      {"a TMPDIR everyone may write", 0777, false},
+  };
+  // The expansion script notes where it was to expand the member, and the
+  // mode of that directory.
+  const std::string script =
+      drive.Write("lorexp.bat", "#!/bin/sh\necho \"$5\" >> \"" + drive.path() +
+                                    "/log\"\nstat -c %a \"$(dirname \"$5\")\" >> \"" +
+                                    drive.path() + "/log\"\n");
+  ::chmod(script.c_str(), 0755);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::filesystem::remove_all(drive / "hosttmp");
+    std::filesystem::remove(drive / "log");
+    ::mkdir((drive / "hosttmp").c_str(), row.mode);
+    ::chmod((drive / "hosttmp").c_str(), row.mode);
+    Start({{"TMPDIR", drive / "hosttmp"}});
+    ExitCodeOf([&] {
+      Entries::RunEntryCommand(*app, "C:\\DOCS\\intro.txz", "Intro", "Read %f %i",
+                               Entries::Expansion::kForViewing);
+    });
+    const std::string log = drive.Read("log");
+    const std::string expanded = log.substr(0, log.find('\n'));
+    const std::string base = row.inTmpdir ? drive / "hosttmp" : std::string("/tmp");
+    EXPECT_EQ(expanded.substr(0, base.size() + 5), base + "/lor-") << expanded;
+    EXPECT_TRUE(expanded.ends_with("/intro.txz")) << expanded;
+    EXPECT_EQ(log.substr(log.find('\n') + 1), "700\n");
+    const std::string dir = expanded.substr(0, expanded.rfind('/'));
+    EXPECT_FALSE(std::filesystem::exists(dir)) << "the private directory stays: " << dir;
+    EXPECT_TRUE(std::filesystem::is_empty(drive / "hosttmp"));
+  }
 }
 
 TEST_F(Opening, UnwritableTempRunsTheCommandInsteadOfEndingWith255) {
@@ -317,6 +350,11 @@ TEST_F(Opening, HandOffFilesReplaceWhatStandsAtTheirNames) {
          ASSERT_EQ(::symlink(victim.c_str(), (t + "/lor.bat").c_str()), 0);
        },
        true, "lor.bat lor.hst"},
+      {"a link at the run record's name",
+       [&](const std::string& t) {
+         ASSERT_EQ(::symlink(victim.c_str(), (t + "/lor.run").c_str()), 0);
+       },
+       true, "lor.run"},
       {"a FIFO at the batch file's name",
        [](const std::string& t) { ASSERT_EQ(::mkfifo((t + "/lor.bat").c_str(), 0666), 0); }, true,
        "lor.bat"},
@@ -333,6 +371,9 @@ TEST_F(Opening, HandOffFilesReplaceWhatStandsAtTheirNames) {
       {"a directory at the batch file's name",
        [](const std::string& t) { ASSERT_EQ(::mkdir((t + "/lor.bat").c_str(), 0755), 0); }, false,
        "lor.bat"},
+      {"a directory at the run record's name: the other two are taken back",
+       [](const std::string& t) { ASSERT_EQ(::mkdir((t + "/lor.run").c_str(), 0755), 0); }, false,
+       "lor.run"},
   };
   WriteLogger("logargs");
   for (const Case& c : cases) {
@@ -358,9 +399,14 @@ TEST_F(Opening, HandOffFilesReplaceWhatStandsAtTheirNames) {
     std::sort(names.begin(), names.end());
     std::string listing;
     for (const auto& n : names) listing += (listing.empty() ? "" : " ") + n;
-    EXPECT_EQ(listing, c.handedOff ? "lor.bat lor.hst" : c.left);
+    EXPECT_EQ(listing, c.handedOff ? "lor.bat lor.hst lor.run" : c.left);
     if (c.handedOff) {
-      for (const char* name : {"tmp/lor.hst", "tmp/lor.bat"}) {
+      // The run record names the very batch file written.
+      struct stat bat {};
+      ASSERT_EQ(::lstat((drive / "tmp/lor.bat").c_str(), &bat), 0);
+      EXPECT_EQ(drive.Read("tmp/lor.run"), "lor.bat " + std::to_string(bat.st_dev) + " " +
+                                               std::to_string(bat.st_ino) + "\r\nkind viewer\r\n");
+      for (const char* name : {"tmp/lor.hst", "tmp/lor.bat", "tmp/lor.run"}) {
         struct stat st {};
         ASSERT_EQ(::lstat((drive / name).c_str(), &st), 0) << name;
         EXPECT_TRUE(S_ISREG(st.st_mode)) << name;
@@ -375,3 +421,55 @@ TEST_F(Opening, HandOffFilesReplaceWhatStandsAtTheirNames) {
 }
 
 }  // namespace
+
+// TEMP is held by its descriptor from the start: renamed away and another
+// directory put in its place, the hand-off still goes into the one held, and
+// nothing reaches the new one. The run record tells a Program entry's command
+// from a viewer's.
+TEST_F(Opening, HandOffGoesIntoTheDirectoryHeldFromTheStart) {
+  struct Row {
+    Dos::CommandKind kind;
+    const char* recorded;
+  };
+  for (const Row& row : {Row{Dos::CommandKind::kViewer, "kind viewer"},
+                         Row{Dos::CommandKind::kProgram, "kind program"}}) {
+    SCOPED_TRACE(row.recorded);
+    std::filesystem::remove_all(drive / "tmp");
+    std::filesystem::remove_all(drive / "moved");
+    ::mkdir((drive / "tmp").c_str(), 0700);
+    Start({{"TEMP", drive / "tmp"}});
+    ASSERT_EQ(::rename((drive / "tmp").c_str(), (drive / "moved").c_str()), 0);
+    ::mkdir((drive / "tmp").c_str(), 0777);
+    EXPECT_EQ(ExitCodeOf([&] { Entries::HandOffCommand(*app, "LOGARGS one", row.kind); }), 255);
+    EXPECT_TRUE(std::filesystem::is_empty(drive / "tmp"));
+    EXPECT_EQ(drive.Read("moved/lor.bat"), "@echo off\r\nLOGARGS one\r\n");
+    const std::string run = drive.Read("moved/lor.run");
+    EXPECT_TRUE(run.ends_with(std::string("\r\n") + row.recorded + "\r\n")) << run;
+  }
+}
+
+// lor19 started by lor hands off only into the directory lor made for the
+// session, told by its identity; any other TEMP ends the start at once.
+TEST_F(Opening, AStartWhoseTempIsNotTheSessionDirectoryRunsNothing) {
+  ::mkdir((drive / "tmp").c_str(), 0700);
+  ::mkdir((drive / "other").c_str(), 0700);
+  struct stat made {};
+  ASSERT_EQ(::stat((drive / "tmp").c_str(), &made), 0);
+  const std::string identity = std::to_string(made.st_dev) + ":" + std::to_string(made.st_ino);
+  struct Row {
+    const char* temp;
+    const char* identity;
+    bool starts;
+  };
+  const Row rows[] = {{"tmp", identity.c_str(), true},
+                      {"other", identity.c_str(), false},
+                      {"tmp", "1:1", false},
+                      {"tmp", "nonsense", false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.temp) + " " + row.identity);
+    int code = ExitCodeOf([&] {
+      Start({{"TEMP", drive / row.temp}, {Dos::kSessionVariable, row.identity}});
+    });
+    EXPECT_EQ(code, row.starts ? -1 : 1);
+  }
+}

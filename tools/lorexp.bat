@@ -4,7 +4,7 @@
 # The expansion script for compressed entries. Expands MEMBER of the zip
 # ARCHIVE to the file the command names (the command word whose last
 # component is the member; else $TEMP/MEMBER, or $TMPDIR/MEMBER or
-# /tmp/MEMBER without TEMP), runs the command through lor's runner (no shell:
+# /tmp/MEMBER without TEMP), readable by the user alone, runs the command through lor's runner (no shell:
 # the words are passed on as they are), for -c stores the member back into
 # the archive when it was changed, and removes the expanded file.
 #
@@ -99,7 +99,8 @@ rm -f -- "$expanded" 2>/dev/null
 if [ -e "$expanded" ] || [ -L "$expanded" ]; then
   fail "cannot replace $expanded"
 fi
-if ! (set -C && unzip -p "$archive" "$pattern" >"$expanded") 2>/dev/null; then
+# The expanded file is the user's alone (mode 0600).
+if ! (umask 077 && set -C && unzip -p "$archive" "$pattern" >"$expanded") 2>/dev/null; then
   rm -f -- "$expanded"
   fail "cannot expand $name from $archive to $expanded"
 fi

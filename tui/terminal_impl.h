@@ -44,6 +44,11 @@ class TerminalSource : public ByteSource {
 // A terminfo string capability, or nullptr when the terminal lacks it.
 const char* Capability(const char* name);
 
+// The keyboard's terminal has gone away: the terminal's modes are put back
+// and the program ends as a hang-up ends it (by SIGHUP, even one that was
+// ignored), so nothing is left waiting on a terminal that will never answer.
+[[noreturn]] void EndOnHangUp();
+
 // Writes all of text to the terminal, whatever the signal or the tty's mode.
 void WriteToTerminal(const char* text, std::size_t len);
 

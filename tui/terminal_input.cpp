@@ -49,8 +49,11 @@ bool TerminalSource::Fill(int timeoutMs) {
   ssize_t n = read(fd, buf_, sizeof buf_);
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
   if (n <= 0) {
-    closed = true;  // a hang-up: waits no longer watch the terminal
-    return false;
+    // The terminal is gone (its end, or EIO after a hang-up). SIGHUP ends
+    // the program then; when SIGHUP is ignored (a start under nohup or
+    // trap "" HUP) this is the only sign, and the program ends all the same.
+    closed = true;
+    EndOnHangUp();
   }
   pos_ = 0;
   len_ = static_cast<std::size_t>(n);

@@ -299,6 +299,17 @@ void WriteToTerminal(const char* text, std::size_t len) {
   }
 }
 
+void EndOnHangUp() {
+  RestoreTerminalNow();
+  std::signal(SIGHUP, SIG_DFL);
+  sigset_t hup;
+  sigemptyset(&hup);
+  sigaddset(&hup, SIGHUP);
+  sigprocmask(SIG_UNBLOCK, &hup, nullptr);
+  raise(SIGHUP);
+  _exit(128 + SIGHUP);
+}
+
 bool TakeResized() {
   if (!gSignals.resized) return false;
   gSignals.resized = 0;

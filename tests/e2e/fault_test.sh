@@ -7,8 +7,8 @@
 #   standard output a pipe, no words      one line on standard error, exit 1
 #   TERM unknown, no words (in tmux)      one line, exit 1
 #   lor19 -f ls | cat                     listing lines, no escape sequences
-#   200 words on the command line         the line is cut at 128, every whole
-#                                         word searched once, exit 0
+#   200 words on the command line         one line naming the first word past
+#                                         the 128 characters, nothing searched, exit 1
 #   VIEWER, EDITOR of 1,000 characters    cut at 128: the command stays short
 #   TEMP of 1,000 characters, TEMP that   no hand-off (its files cannot be
 #   does not exist                        written): the viewer runs at once, exit 0
@@ -52,16 +52,21 @@ expect_has "TERM unknown: the line names TERM" "$shown" "TERM"
 echo "     shown: $shown"
 tm_stop noterm
 
-# --- 200 words: the argument line holds the first 128 characters of them,
-# joined by blanks and upper-cased; each word in it is a name searched once.
+# --- 200 words: the argument line holds 128 characters; the words past them
+# would be dropped without a word, so none is searched and one line names the
+# first that does not fit.
 words=()
 for i in $(seq 1 200); do words+=("word$i"); done
 run -- "$c/lor19" "${words[@]}"
-expect "200 words: exit code" "$code" 0
-kept=$(printf '%s ' "${words[@]}" | cut -c1-128 | tr 'a-z' 'A-Z')
-want=$(for w in $kept; do echo "No entry matching $w found"; done)
-expect "200 words: one not-found line per word of the first 128 characters" "$(cat "$work/out")" "$want"
-expect "200 words: nothing on stderr" "$(cat "$work/err")" ""
+expect "200 words: exit code" "$code" 1
+line=""
+for w in "${words[@]}"; do
+  line=${line:+$line }$w
+  if [ ${#line} -gt 128 ]; then first=$w; break; fi
+done
+expect "200 words: nothing searched" "$(cat "$work/out")" ""
+expect "200 words: one line on stderr" "$(cat "$work/err")" \
+  "lor19: the words from $first on do not fit in 128 characters; nothing was run"
 
 # --- environment values of 1,000 characters
 # Rows: the variable | its program | the word of lor19 | how the program logs

@@ -51,4 +51,17 @@ The catalogue: $(cd "$BIN" && pwd -P)/lor.ini"
   expect "$prog --version: exit code" "$code" 0
   expect "$prog --version: output" "$out" "Lor 1.9.xx"
 done
+
+# Words that do not fit in the 128 characters of the argument line: one line
+# naming the first that does not fit, exit code 1, nothing searched or run,
+# through lor as well.
+long=$(printf '%300s' '' | tr ' ' x)
+for prog in lor19 lor; do
+  out=$(env -u TEMP "$BIN/$prog" -f "$long" -s "About Lor" </dev/null 2>"$err")
+  code=$?
+  expect "$prog: over-long words: exit code" "$code" 1
+  expect "$prog: over-long words: nothing searched" "$out" ""
+  expect "$prog: over-long words: standard error" "$(cat "$err")" \
+    "lor19: the words from $long on do not fit in 128 characters; nothing was run"
+done
 e2e_finish

@@ -71,9 +71,9 @@ tm_keys s q
 tm_wait s "Deeper" || exit 1
 check "the expanded copy was removed" "$(find "$short" -iname 'history*' | wc -l)" 0
 
-# Today (D): the program entry runs and waits for Enter.
+# Today (D): the program entry runs; Lor keeps its output until Enter.
 tm_keys s D Enter
-tm_wait s "Press Enter to go back to Lor." || exit 1
+tm_wait s "Press Enter to return to Lor" || exit 1
 tm_keys s Enter
 tm_wait s "Deeper" || exit 1
 
