@@ -104,10 +104,11 @@ expect_record "a name like a manual page's without roff in it is plain text" \
 expect_record "compressed text is shown decompressed" \
   "show"$'\n'"news of the day" \
   env "$P" PAGER="$work/bin/show" sh "$BIN/read" "$work/docs/NEWS.gz" News
-# The host's programs without any HTML converter the machine may have.
-mkdir "$work/noconv"
+# The machine's own converters are kept out: a PATH of the system's programs
+# but for them, whatever this machine has installed.
+mkdir -p "$work/noconv"
 for f in /usr/bin/* /bin/*; do
-  case ${f##*/} in w3m | lynx | links | elinks | html2text) continue ;; esac
+  case ${f##*/} in w3m | lynx | elinks | html2text | pandoc) continue ;; esac
   [ -e "$work/noconv/${f##*/}" ] || ln -s "$f" "$work/noconv/${f##*/}"
 done
 expect_record "without a converter HTML is shown as its source" \
