@@ -48,7 +48,12 @@ void Database::OpenDatabase(FileRec& f, std::string_view name, bool forWriting, 
   databaseName = fileName;
   entryCount = 0;
   if (f.result != fileOk) return;
+  ReadCount(f);
+}
 
+void Database::ReadCount(FileRec& f) {
+  entryCount = 0;
+  fs_.SetFilePos(f, 0);
   PasFun::LeU32 stored;
   fs_.ReadBlock(f, &stored, sizeof stored);
   std::uint32_t count = f.result == fileOk && f.lastCount == sizeof stored ? stored.Get() : 0;
