@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "db/dos.h"
 #include "db/filesys2.h"
@@ -149,6 +150,12 @@ class Database {
   bool WriteEntryAt(FileSys2::FileRec& f, std::uint32_t index, const Entry& entry);
   bool WriteCount(FileSys2::FileRec& f, std::uint32_t count);
   bool ReadWhole(FileSys2::FileRec& f, std::uint32_t index, Entry& entry);
+  // n entries (at most kEntriesPerRead) from index with one read or write.
+  bool ReadSpan(FileSys2::FileRec& f, std::uint32_t index, Entry* entries, std::uint32_t n);
+  bool WriteSpan(FileSys2::FileRec& f, std::uint32_t index, const Entry* entries, std::uint32_t n);
+  // Copies entries from .. to one slot up, in blocks from the end down.
+  bool MoveUp(FileSys2::FileRec& f, std::uint32_t from, std::uint32_t to, std::vector<Entry>& block,
+              std::uint32_t held);
 
   FileSys2::FileSystem& fs_;
   const Dos::Host& host_;
