@@ -266,7 +266,16 @@ bool StartAndWait(std::vector<std::string> args, char* const* envp, int& exitCod
 class PathMemo {
  public:
   explicit PathMemo(Host& host) : host_(host), outer_(host.memo_) { host.memo_ = this; }
-  ~PathMemo() { host_.memo_ = outer_; }
+  // Memos end in any order: the one ending is taken out of the host's chain.
+  ~PathMemo() {
+    if (host_.memo_ == this) {
+      host_.memo_ = outer_;
+      return;
+    }
+    for (PathMemo* m = host_.memo_; m; m = m->outer_) {
+      if (m->outer_ == this) m->outer_ = outer_;
+    }
+  }
   PathMemo(const PathMemo&) = delete;
   PathMemo& operator=(const PathMemo&) = delete;
 
