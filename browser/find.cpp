@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "browser/list_view.h"
+#include "db/pasfun.h"
 #include "entries/open_entry.h"
 #include "entries/search.h"
 
@@ -58,6 +59,7 @@ Finder::~Finder() {
 }
 
 void Finder::Stop() {
+  memo_.reset();
   while (depth_ > 0) {
     app_.fs.CloseFile(frames_[depth_ - 1].file);
     --depth_;
@@ -65,7 +67,14 @@ void Finder::Stop() {
 }
 
 void Finder::Start(std::string_view text) {
+  if (complete_ && Finished() && PasFun::FoldedText(text_).FoundIn(text)) {
+    Narrow(text);
+    return;
+  }
+  complete_ = false;
   Stop();
+  memo_.reset();
+  memo_.emplace(app_.host);
   for (int i = 0; i < kOpenTopics; ++i) {
     app_.fs.CloseFile(open_[i].file);
     open_[i].topic = kNoTopic;
@@ -89,6 +98,7 @@ void Finder::Start(std::string_view text) {
   app_.db.OpenDatabase(frame.file, root.databaseFileName.View(), false, false);
   if (frame.file.result != FileSys2::fileOk) {
     app_.fs.CloseFile(frame.file);
+    memo_.reset();
     return;
   }
   frame.topic = 0;
@@ -100,6 +110,73 @@ void Finder::Start(std::string_view text) {
   frame.examine = true;
   frame.blockCount = 0;
   depth_ = 1;
+}
+
+void Finder::Narrow(std::string_view text) {
+  text_ = std::string(text);
+  const PasFun::FoldedText pattern(text_);
+  Dos::PathMemo memo(app_.host);
+  std::vector<FoundPlace> names, descriptions, byDescription;
+  LorLib::Entry entry;
+  for (const FoundPlace& place : names_) {
+    if (!ReadForNarrowing(place, entry)) continue;
+    if (pattern.FoundIn(entry.name.View())) {
+      names.push_back(place);
+    } else if (pattern.FoundIn(entry.description.View())) {
+      byDescription.push_back(place);
+    }
+  }
+  for (const FoundPlace& place : descriptions_) {
+    if (ReadForNarrowing(place, entry) && pattern.FoundIn(entry.description.View())) {
+      descriptions.push_back(place);
+    }
+  }
+  for (int i = 0; i < Lor19::kLevels; ++i) app_.fs.CloseFile(frames_[i].file);
+  // A Name match of the old text that holds the new one in its Description
+  // alone joins the Description matches in its place in the walk.
+  std::vector<FoundPlace> merged(descriptions.size() + byDescription.size());
+  std::merge(descriptions.begin(), descriptions.end(), byDescription.begin(), byDescription.end(),
+             merged.begin(), [this](FoundPlace a, FoundPlace b) { return WalkOrder(a, b); });
+  names_ = std::move(names);
+  descriptions_ = std::move(merged);
+  kept_ = names_.size() + descriptions_.size();
+}
+
+bool Finder::ReadForNarrowing(FoundPlace place, LorLib::Entry& entry) {
+  const FoundTopic& topic = topics_[place.topic];
+  Frame& frame = frames_[topic.depth - rootDepth_];
+  if (frame.topic != place.topic || !frame.file.IsOpen()) {
+    app_.fs.CloseFile(frame.file);
+    frame.topic = place.topic;
+    app_.db.OpenDatabase(frame.file, topic.database.View(), false, false);
+    frame.count = frame.file.result == FileSys2::fileOk ? app_.db.entryCount : 0;
+    frame.blockCount = 0;
+  }
+  if (place.record > frame.count) return false;
+  if (place.record < frame.blockStart || place.record >= frame.blockStart + frame.blockCount) {
+    if (!frame.block) frame.block = std::make_unique<LorLib::Entry[]>(kBlock);
+    frame.blockStart = place.record;
+    frame.blockCount = app_.db.ReadEntries(frame.file, place.record, frame.block.get(),
+                                           std::min(kBlock, frame.count - place.record + 1));
+    if (frame.blockCount == 0) return false;
+  }
+  entry = frame.block[place.record - frame.blockStart];
+  return true;
+}
+
+bool Finder::WalkOrder(FoundPlace a, FoundPlace b) const {
+  // A place's way from the find's root: the record of each topic entered,
+  // then its own. The walk examines a topic's entry, then what is below it,
+  // then the entries after it: walk order is the order of these ways.
+  auto way = [this](FoundPlace p) {
+    std::vector<std::uint32_t> records{p.record};
+    for (std::uint32_t t = p.topic; t != 0; t = topics_[t].parent) {
+      records.push_back(topics_[t].record);
+    }
+    std::reverse(records.begin(), records.end());
+    return records;
+  };
+  return way(a) < way(b);
 }
 
 bool Finder::Step(std::uint32_t records) {
@@ -220,6 +297,11 @@ void Finder::Leave() {
     topics_.pop_back();
   }
   --depth_;
+  // The walk came to its end: with nothing dropped, its results are all.
+  if (depth_ == 0) {
+    complete_ = !more_;
+    memo_.reset();
+  }
 }
 
 FoundPlace Finder::Place(std::uint32_t n) const {

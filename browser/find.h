@@ -60,7 +60,10 @@ class Finder {
   Finder(const Finder&) = delete;
   Finder& operator=(const Finder&) = delete;
 
-  // Drops the walk in progress and its results, and starts one for text.
+  // Drops the walk in progress and its results, and starts one for text. A
+  // text that holds the last one (ignoring case) after a walk that finished
+  // with every match kept narrows those results instead: it reads them again
+  // in blocks, and the walk is finished at once.
   void Start(std::string_view text);
   // Walks on for about `records` records; true when the walk is finished.
   bool Step(std::uint32_t records);
@@ -104,6 +107,12 @@ class Finder {
   // walked from this depth or a higher one already).
   int Visit(const FileSys2::FileIdentity& id, int depth);
   void Examine(const LorLib::Entry& entry, FoundPlace place);
+  void Narrow(std::string_view text);
+  // Reads the entry at place for Narrow, in blocks through the frame of its
+  // topic's depth; false when the record is no longer there.
+  bool ReadForNarrowing(FoundPlace place, LorLib::Entry& entry);
+  // true when a comes before b in walk order.
+  bool WalkOrder(FoundPlace a, FoundPlace b) const;
   void Stop();
 
   Lor19::App& app_;
@@ -117,6 +126,9 @@ class Finder {
   // The databases walked in this walk, with the highest depth each stood at.
   std::map<std::pair<std::uint64_t, std::uint64_t>, int> visited_;
   bool more_ = false;
+  // The walk in progress maps each directory and database path once.
+  std::optional<Dos::PathMemo> memo_;
+  bool complete_ = false;   // the last walk finished with every match it met kept
   std::uint64_t kept_ = 0;  // results ever kept in this walk
   // The walk's way down: frames_[0 .. depth_ - 1], one per open database.
   std::unique_ptr<Frame[]> frames_;

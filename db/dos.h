@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "db/dos_text.h"
@@ -109,6 +110,8 @@ DriveCChoice ChooseDriveC(const std::string& programDir, const std::optional<std
 // bit (a file no one may write is read-only for root too, as the file layer
 // treats it).
 bool MayWrite(const std::string& path);
+
+class PathMemo;
 
 class Host {
  public:
@@ -235,6 +238,11 @@ class Host {
   // in UTF-8) or host text (looked up as it is).
   std::optional<std::string> MapPathFrom(std::string_view path, bool dosText) const;
   static std::optional<std::string> Utf8Name(std::string_view component);
+  // MatchComponent, through the walk's memo when one is in force.
+  std::optional<std::string> Match(const std::string& hostDir, std::string_view name) const;
+
+  friend class PathMemo;
+  PathMemo* memo_ = nullptr;  // the innermost PathMemo in force, if any
 
   std::string driveC_;
   std::string programDir_;
@@ -256,6 +264,37 @@ enum class ChildStreams { kTerminal, kQuiet };
 // failed fork or exec. Says nothing itself.
 bool StartAndWait(std::vector<std::string> args, char* const* envp, int& exitCode,
                   ChildStreams streams = ChildStreams::kTerminal);
+
+// For as long as it lives (one walk over a catalogue: a search, one
+// keystroke of the find box), the host's path mapping looks up each
+// component found in a directory once: a database path, its directories and
+// each directory's listing for the case-blind and 8.3 match are read once
+// and reused. Only names found are kept, so a file that appears meanwhile is
+// found; the next walk maps everything afresh.
+class PathMemo {
+ public:
+  explicit PathMemo(Host& host) : host_(host), outer_(host.memo_) { host.memo_ = this; }
+  // Memos end in any order: the one ending is taken out of the host's chain.
+  ~PathMemo() {
+    if (host_.memo_ == this) {
+      host_.memo_ = outer_;
+      return;
+    }
+    for (PathMemo* m = host_.memo_; m; m = m->outer_) {
+      if (m->outer_ == this) m->outer_ = outer_;
+    }
+  }
+  PathMemo(const PathMemo&) = delete;
+  PathMemo& operator=(const PathMemo&) = delete;
+
+ private:
+  friend class Host;
+  Host& host_;
+  PathMemo* outer_;
+  // host directory + NUL + component -> the host name it matched
+  std::unordered_map<std::string, std::string> matches_;
+  std::unordered_map<std::string, std::vector<std::string>> listings_;
+};
 
 // The names in a host directory, "." and ".." left out, in the order the
 // directory gives them; empty when it cannot be read.

@@ -94,11 +94,17 @@ bool WildMatch(std::string_view pattern, std::string_view name) {
 
 }  // namespace
 
-std::optional<std::string> MatchComponent(const std::string& hostDir, std::string_view name) {
+namespace {
+
+// MatchComponent with the directory's names from listing (read only when the
+// exact name is not there).
+template <typename Listing>
+std::optional<std::string> MatchIn(const std::string& hostDir, std::string_view name,
+                                   Listing listing) {
   if (name.empty()) return std::nullopt;
   // The exact name needs no directory listing.
   if (EntryExists(Join(hostDir, name))) return std::string(name);
-  std::vector<std::string> names = ReadDirectory(hostDir);
+  const std::vector<std::string>& names = listing();
   // Byte order decides between candidates, so every operation picks the same one.
   const std::string* best = nullptr;
   auto consider = [&best](const std::string& candidate) {
@@ -113,6 +119,32 @@ std::optional<std::string> MatchComponent(const std::string& hostDir, std::strin
   }
   if (best) return *best;
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> MatchComponent(const std::string& hostDir, std::string_view name) {
+  std::vector<std::string> names;
+  return MatchIn(hostDir, name, [&]() -> const std::vector<std::string>& {
+    names = ReadDirectory(hostDir);
+    return names;
+  });
+}
+
+std::optional<std::string> Host::Match(const std::string& hostDir, std::string_view name) const {
+  if (!memo_) return MatchComponent(hostDir, name);
+  std::string key = hostDir;
+  key += '\0';
+  key += name;
+  if (auto it = memo_->matches_.find(key); it != memo_->matches_.end()) return it->second;
+  auto match = MatchIn(hostDir, name, [&]() -> const std::vector<std::string>& {
+    auto it = memo_->listings_.find(hostDir);
+    if (it == memo_->listings_.end())
+      it = memo_->listings_.emplace(hostDir, ReadDirectory(hostDir)).first;
+    return it->second;
+  });
+  if (match) memo_->matches_.emplace(std::move(key), *match);
+  return match;
 }
 
 std::optional<std::string> Host::MapPath(std::string_view dosPath) const {
@@ -170,10 +202,10 @@ std::optional<std::string> Host::MapPathFrom(std::string_view dosPath, bool dosT
     // locale (as a program given the locale's text would create it), else as
     // it is stored.
     const std::string dir = current();
-    auto match = MatchComponent(dir, component);
+    auto match = Match(dir, component);
     std::optional<std::string> utf8Name;
     if (!match && dosText) utf8Name = Utf8Name(component);
-    if (!match && utf8Name) match = MatchComponent(dir, *utf8Name);
+    if (!match && utf8Name) match = Match(dir, *utf8Name);
     if (!match && utf8Name && TextCharset() == Charset::kUtf8) match = utf8Name;
     parts.push_back(match ? *match : std::string(component));
   }

@@ -1,6 +1,9 @@
 #include "db/lorlib.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "db/filelib2.h"
 
@@ -51,7 +54,12 @@ void Database::OpenDatabase(FileRec& f, std::string_view name, bool forWriting, 
   databaseName = fileName;
   entryCount = 0;
   if (f.result != fileOk) return;
+  ReadCount(f);
+}
 
+void Database::ReadCount(FileRec& f) {
+  entryCount = 0;
+  fs_.SetFilePos(f, 0);
   PasFun::LeU32 stored;
   fs_.ReadBlock(f, &stored, sizeof stored);
   std::uint32_t count = f.result == fileOk && f.lastCount == sizeof stored ? stored.Get() : 0;
@@ -124,29 +132,86 @@ bool Database::WriteCount(FileRec& f, std::uint32_t count) {
   return f.result == fileOk;
 }
 
+namespace {
+
+bool SameBytes(const Entry& a, const Entry& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+}  // namespace
+
+bool Database::ReadSpan(FileRec& f, std::uint32_t index, Entry* entries, std::uint32_t n) {
+  SeekEntry(f, index);
+  const auto bytes = static_cast<std::uint16_t>(n * kEntrySize);
+  fs_.ReadBlock(f, entries, bytes);
+  return f.result == fileOk && f.lastCount == bytes;
+}
+
+bool Database::WriteSpan(FileRec& f, std::uint32_t index, const Entry* entries, std::uint32_t n) {
+  SeekEntry(f, index);
+  fs_.WriteBlock(f, entries, static_cast<std::uint16_t>(n * kEntrySize));
+  return f.result == fileOk;
+}
+
+bool Database::MoveUp(FileRec& f, std::uint32_t from, std::uint32_t to, std::vector<Entry>& block,
+                      std::uint32_t held) {
+  // Blocks from the end down: each write copies entries one slot up over a
+  // slot whose entry is already copied, so at every moment the only entry
+  // stored twice is the one at the lower end of the block just written,
+  // beside its copy. held: entries to - held + 1 .. to are in block already.
+  std::uint32_t top = to;
+  while (top >= from) {
+    std::uint32_t n = std::min(top - from + 1, kEntriesPerRead);
+    if (held > 0) n = std::min(n, held);
+    const std::uint32_t low = top - n + 1;
+    if (held == 0 && !ReadSpan(f, low, block.data(), n)) return false;
+    const Entry* first = held == 0 ? block.data() : block.data() + (held - n);
+    if (!WriteSpan(f, low + 1, first, n)) return false;
+    held = 0;
+    if (low == from) break;  // from >= 1: top never wraps
+    top = low - 1;
+  }
+  return true;
+}
+
 ChangeResult Database::AddEntry(FileRec& f, const Entry& entry) {
   Entry work = entry;
   const auto [pos, found] = FindEntry(f, work);
   if (found) return ChangeResult::kNameTaken;
   std::uint32_t count = entryCount;
 
-  // The writes are ordered so that every stored entry stays visible at every
-  // moment: the slot behind the end is filled before the count takes it in,
-  // and each move copies an entry one slot up before its old slot is
-  // overwritten. A stop between two writes leaves at worst one entry twice.
+  // Every stored entry stays visible at every moment: the slot behind the end
+  // is filled before the count takes it in, and the entries from the place
+  // on are copied one slot up in blocks, from the end down. A stop between
+  // two writes leaves at worst one entry twice, as two byte-identical
+  // neighbours.
   if (pos > count) {
-    if (!WriteEntryAt(f, pos, entry)) return ChangeResult::kWriteFailed;
-  } else {
-    if (!ReadWhole(f, count, work) || !WriteEntryAt(f, count + 1, work))
+    if (!WriteEntryAt(f, pos, entry) || !WriteCount(f, count + 1))
       return ChangeResult::kWriteFailed;
+    entryCount = count + 1;
+    return ChangeResult::kDone;
   }
-  if (!WriteCount(f, count + 1)) return ChangeResult::kWriteFailed;
-  entryCount = count + 1;
-  if (pos > count) return ChangeResult::kDone;
 
-  for (std::uint32_t i = count - 1; i >= pos; --i) {  // pos >= 1: i never wraps
-    if (!ReadWhole(f, i, work) || !WriteEntryAt(f, i + 1, work)) return ChangeResult::kWriteFailed;
+  // The last block of the entries to move is read first. Two byte-identical
+  // neighbours in it are what a change stopped earlier left behind: the
+  // second of them is the room the new entry needs, so only the entries up
+  // to the first of them move and the count stays.
+  std::vector<Entry> block(kEntriesPerRead);
+  const std::uint32_t n = std::min(count - pos + 1, kEntriesPerRead);
+  const std::uint32_t low = count - n + 1;
+  if (!ReadSpan(f, low, block.data(), n)) return ChangeResult::kWriteFailed;
+  for (std::uint32_t i = 0; i + 1 < n; ++i) {
+    if (!SameBytes(block[i], block[i + 1])) continue;
+    const std::uint32_t twice = low + i;  // the first of the pair
+    if (!MoveUp(f, pos, twice, block, i + 1)) return ChangeResult::kWriteFailed;
+    if (!WriteEntryAt(f, pos, entry)) return ChangeResult::kWriteFailed;
+    return ChangeResult::kDone;
   }
+
+  if (!WriteEntryAt(f, count + 1, block[n - 1]) || !WriteCount(f, count + 1))
+    return ChangeResult::kWriteFailed;
+  entryCount = count + 1;
+  if (count > pos && !MoveUp(f, pos, count - 1, block, n - 1)) return ChangeResult::kWriteFailed;
   if (!WriteEntryAt(f, pos, entry)) return ChangeResult::kWriteFailed;
   return ChangeResult::kDone;
 }
@@ -195,11 +260,15 @@ ChangeResult Database::DeleteEntry(FileRec& f, std::uint32_t index) {
   // Moving each entry one slot down overwrites first the deleted entry, then
   // only slots whose entry has already been copied: nothing stored is lost
   // at any moment, and the last entry stands twice until the count shrinks.
+  // In blocks from the front on: the last entry of each block written stands
+  // twice, beside its copy, until the next block overwrites it.
   std::uint32_t count = entryCount;
   bool ok = true;
-  Entry work;
-  for (std::uint32_t i = index + 1; ok && i <= count; ++i) {
-    ok = ReadWhole(f, i, work) && WriteEntryAt(f, i - 1, work);
+  std::vector<Entry> block(kEntriesPerRead);
+  for (std::uint32_t i = index + 1; ok && i <= count;) {
+    const std::uint32_t n = std::min(count - i + 1, kEntriesPerRead);
+    ok = ReadSpan(f, i, block.data(), n) && WriteSpan(f, i - 1, block.data(), n);
+    i += n;
   }
   ok = ok && WriteCount(f, count - 1);
   fs_.CloseFile(f);  // flushes the change and lets the lock go

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "db/dos.h"
 #include "db/filesys2.h"
@@ -104,6 +105,9 @@ class Database {
   // is closed), entryCount read under it; create makes a missing file,
   // exclusively, so a file another program has just made is opened as it is.
   void OpenDatabase(FileSys2::FileRec& f, std::string_view name, bool forWriting, bool create);
+  // The count of the database open in f read again (f stays where it is on
+  // the host: a walk that comes back to a level it kept open).
+  void ReadCount(FileSys2::FileRec& f);
   void ReadEntry(FileSys2::FileRec& f, std::uint32_t index, Entry& entry);
   // Reads entries index .. index + n - 1 (n at most kEntriesPerRead) with one
   // read: the number of whole entries read, fewer where the file ends first.
@@ -146,6 +150,12 @@ class Database {
   bool WriteEntryAt(FileSys2::FileRec& f, std::uint32_t index, const Entry& entry);
   bool WriteCount(FileSys2::FileRec& f, std::uint32_t count);
   bool ReadWhole(FileSys2::FileRec& f, std::uint32_t index, Entry& entry);
+  // n entries (at most kEntriesPerRead) from index with one read or write.
+  bool ReadSpan(FileSys2::FileRec& f, std::uint32_t index, Entry* entries, std::uint32_t n);
+  bool WriteSpan(FileSys2::FileRec& f, std::uint32_t index, const Entry* entries, std::uint32_t n);
+  // Copies entries from .. to one slot up, in blocks from the end down.
+  bool MoveUp(FileSys2::FileRec& f, std::uint32_t from, std::uint32_t to, std::vector<Entry>& block,
+              std::uint32_t held);
 
   FileSys2::FileSystem& fs_;
   const Dos::Host& host_;

@@ -13,6 +13,26 @@ int Compare(std::string_view a, std::string_view b) {
   return a.size() < b.size() ? -1 : 1;
 }
 
+FoldedText::FoldedText(std::string_view pattern) : folded_(pattern) {
+  UpperCase(folded_.data(), folded_.size());
+}
+
+bool FoldedText::FoundIn(std::string_view text) const {
+  if (folded_.size() > text.size()) return false;
+  if (folded_.empty()) return true;
+  // The texts searched are the fields of entries (at most 64 characters): a
+  // buffer on the stack holds them; a longer text is folded into a string.
+  char buffer[256];
+  std::string longer;
+  char* folded = buffer;
+  if (text.size() > sizeof buffer) {
+    longer.resize(text.size());
+    folded = longer.data();
+  }
+  for (std::size_t i = 0; i < text.size(); ++i) folded[i] = UpperChar(text[i]);
+  return std::string_view(folded, text.size()).find(folded_) != std::string_view::npos;
+}
+
 void SkipBlanks(std::string_view s, std::size_t& pos) {
   while (pos < s.size() && s[pos] == kBlank) ++pos;
 }

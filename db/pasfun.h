@@ -30,6 +30,19 @@ inline char LowerChar(char c) {
 // -1, 0 or +1: bytes compared as unsigned values; a text that ends first is less.
 int Compare(std::string_view a, std::string_view b);
 
+// A pattern looked for in many texts ignoring ASCII case: upper-cased once
+// here; each text is upper-cased once per search, into a buffer of its own,
+// and searched as bytes. The empty pattern is in every text.
+class FoldedText {
+ public:
+  explicit FoldedText(std::string_view pattern);
+  bool FoundIn(std::string_view text) const;
+  const std::string& Folded() const { return folded_; }
+
+ private:
+  std::string folded_;
+};
+
 // The text of a raw array of n bytes: up to the first NUL or the end.
 inline std::string_view TextOf(const char* p, std::size_t n) {
   return {p, ::strnlen(p, n)};

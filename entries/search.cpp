@@ -1,5 +1,6 @@
 #include "entries/search.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -126,12 +127,33 @@ class Chain {
   std::vector<FileIdentity> replaced_;
 };
 
+// The database files the walk keeps open, one per level, and the block of
+// records last read from the current one. A level's file stays open while the
+// walk is below it, so coming back costs no path mapping and no open; after an
+// entry was opened (its command may have replaced the database) the level is
+// opened again by name, as the walk found it.
+struct LevelFiles {
+  FileSys2::FileRec files[Lor19::kLevels];
+  // The number of entries opened when each level's file was opened.
+  std::uint64_t openedAt[Lor19::kLevels] = {};
+  std::uint32_t counts[Lor19::kLevels] = {};  // each level's count, read at its open
+  std::uint64_t entriesOpened = 0;
+  std::vector<LorLib::Entry> block = std::vector<LorLib::Entry>(LorLib::kEntriesPerRead);
+
+  void Close(Lor19::App& app, int level) {
+    if (files[level].IsOpen()) app.fs.CloseFile(files[level]);
+  }
+};
+
 // What one search carries from entry to entry.
 struct Walk {
-  Walk(int m, const Lor19::Text128& s, Chain& c) : mode(m), string(s), chain(c) {}
+  Walk(int m, const Lor19::Text128& s, const PasFun::FoldedText& p, Chain& c, LevelFiles& l)
+      : mode(m), string(s), pattern(p), chain(c), levels(l) {}
   int mode;
   const Lor19::Text128& string;
+  const PasFun::FoldedText& pattern;  // string, folded once for the whole walk
   Chain& chain;
+  LevelFiles& levels;
   bool descend = false;
   bool stop = false;
   LorLib::Entry topic;      // the topic entry to descend into
@@ -148,7 +170,7 @@ bool Examine(Lor19::App& app, Walk& walk, const LorLib::Entry& entry) {
     case kByDescription: {
       std::string_view text =
           walk.mode == kByKeyword ? entry.name.View() : entry.description.View();
-      if (ContainsText(walk.string.View(), text)) {
+      if (walk.pattern.FoundIn(text)) {
         app.db.WriteEntryLine(entry);
         st.found = true;
       }
@@ -157,6 +179,7 @@ bool Examine(Lor19::App& app, Walk& walk, const LorLib::Entry& entry) {
     case kView:
     case kEdit:
       if (!isTopic && SameName(walk.string.View(), entry.name.View())) {
+        ++walk.levels.entriesOpened;
         return OpenFoundEntry(app, entry, walk.mode == kEdit);
       }
       break;
@@ -185,40 +208,62 @@ bool Examine(Lor19::App& app, Walk& walk, const LorLib::Entry& entry) {
 }
 
 // One pass over the current level from its current record, up to the end of
-// its database or up to a topic to descend into.
+// its database or up to a topic to descend into. The records are read in
+// blocks and examined from memory; the block is read again after an entry
+// was opened, so what is examined is what the file holds then.
 void WalkLevel(Lor19::App& app, Walk& walk) {
   Lor19::TopicLevel& level = app.st.path.Current();
-  FileSys2::FileRec f;
-  app.db.OpenDatabase(f, level.databaseFileName.View(), false, false);
-  if (f.result != FileSys2::fileOk) return;  // a level that cannot be opened is empty
-  const std::uint32_t count = app.db.entryCount;
+  LevelFiles& levels = walk.levels;
+  const int depth = app.st.path.depth;
+  FileSys2::FileRec& f = levels.files[depth];
+  if (f.IsOpen() && levels.openedAt[depth] == levels.entriesOpened) {
+    // Back from a descent: the level's count as it was read, its records
+    // read again below.
+    app.db.databaseName = level.databaseFileName;
+    app.db.entryCount = levels.counts[depth];
+  } else {
+    levels.Close(app, depth);
+    app.db.OpenDatabase(f, level.databaseFileName.View(), false, false);
+    levels.openedAt[depth] = levels.entriesOpened;
+  }
+  if (f.result != FileSys2::fileOk) {  // a level that cannot be opened is empty
+    levels.Close(app, depth);
+    return;
+  }
+  const std::uint32_t count = levels.counts[depth] = app.db.entryCount;
+  std::uint32_t first = 0, held = 0;  // the block: records first .. first + held - 1
+  std::uint64_t opened = levels.entriesOpened;
   do {
     bool advanced = false;
-    if (level.current.Get() <= count) {
-      LorLib::Entry entry;
-      app.db.ReadEntry(f, level.current.Get(), entry);
-      advanced = Examine(app, walk, entry);
+    const std::uint32_t current = level.current.Get();
+    if (current <= count) {
+      if (opened != levels.entriesOpened) {
+        held = 0;
+        opened = levels.entriesOpened;
+      }
+      if (current < first || current - first >= held) {
+        first = current;
+        held = app.db.ReadEntries(f, current, levels.block.data(),
+                                  std::min(count - current + 1, LorLib::kEntriesPerRead));
+      }
+      if (current - first < held) {
+        advanced = Examine(app, walk, levels.block[current - first]);
+      } else {
+        // A record the file no longer holds whole is read alone, as it stands.
+        LorLib::Entry entry;
+        app.db.ReadEntry(f, current, entry);
+        advanced = Examine(app, walk, entry);
+      }
     }
     if (!walk.descend && !advanced) level.current.Set(level.current.Get() + 1);
   } while (level.current.Get() <= count && !walk.descend);
-  app.fs.CloseFile(f);
+  if (!walk.descend) levels.Close(app, depth);
 }
 
 }  // namespace
 
 bool ContainsText(std::string_view pattern, std::string_view text) {
-  // Compared in place, ignoring ASCII case: a search asks this of every
-  // record, and copying both texts cost a fifth of the walk over a large
-  // catalogue.
-  if (pattern.size() > text.size()) return false;
-  for (std::size_t i = 0; i + pattern.size() <= text.size(); ++i) {
-    std::size_t k = 0;
-    while (k < pattern.size() && PasFun::UpperChar(text[i + k]) == PasFun::UpperChar(pattern[k])) {
-      ++k;
-    }
-    if (k == pattern.size()) return true;
-  }
-  return false;
+  return PasFun::FoldedText(pattern).FoundIn(text);
 }
 
 bool SameName(std::string_view a, std::string_view b) {
@@ -249,15 +294,20 @@ SearchResult SearchEntries(Lor19::App& app, int mode, const Lor19::Text128& stri
   Lor19::ProgramState& st = app.st;
   Lor19::TopicPath& path = st.path;
   Chain chain(app);
+  LevelFiles levels;
+  // Every database and directory of the tree is mapped once in this walk.
+  Dos::PathMemo memo(app.host);
+  const PasFun::FoldedText pattern(string.View());
   SearchResult result = SearchResult::kDone;
   bool finished = false;
   while (!finished) {
-    Walk walk{mode, string, chain};
+    Walk walk{mode, string, pattern, chain, levels};
     WalkLevel(app, walk);
     if (walk.descend) {
       // At the deepest level the topic replaces the level it was found in.
       const bool replacing = path.depth == Lor19::kMaxDepth;
       if (!replacing) ++path.depth;
+      levels.Close(app, path.depth);
       chain.Entered(path.depth, walk.databaseId, replacing);
       Lor19::TopicLevel& level = path.Current();
       level.topic = walk.topic;

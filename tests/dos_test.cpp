@@ -98,6 +98,28 @@ TEST_F(PathMapping, CaseVariantsPickTheSameFileEveryTime) {
   EXPECT_EQ(first, drive / "pages/GUIDE.txt");
 }
 
+// Within one walk a name found is not looked up again and a directory is
+// listed once; the next walk finds whatever the directories hold then.
+TEST_F(PathMapping, AMemoKeepsWhatItFoundForOneWalkOnly) {
+  Dos::Host host = MakeHost(drive);
+  {
+    Dos::PathMemo memo(host);
+    EXPECT_EQ(host.MapPath("C:\\PAGES\\GUIDE.TXT"), drive / "pages/GUIDE.txt");
+    EXPECT_EQ(host.MapPath("C:\\PAGES\\NEW.TXT"), drive / "pages/NEW.TXT");
+    drive.Write("pages/New.txt", "added during the walk");
+    std::filesystem::rename(drive / "pages/GUIDE.txt", drive / "pages/Guide.TXT");
+    EXPECT_EQ(host.MapPath("C:\\PAGES\\NEW.TXT"), drive / "pages/NEW.TXT");
+    EXPECT_EQ(host.MapPath("C:\\PAGES\\GUIDE.TXT"), drive / "pages/GUIDE.txt");
+  }
+  EXPECT_EQ(host.MapPath("C:\\PAGES\\NEW.TXT"), drive / "pages/New.txt");
+  EXPECT_EQ(host.MapPath("C:\\PAGES\\GUIDE.TXT"), drive / "pages/Guide.TXT");
+  std::filesystem::remove(drive / "pages/New.txt");
+  drive.Write("pages/new.TXT", "replaced between walks");
+  Dos::PathMemo next(host);
+  EXPECT_EQ(host.MapPath("C:\\PAGES\\NEW.TXT"), drive / "pages/new.TXT");
+  EXPECT_EQ(host.MapPath("C:\\PAGES\\INTRO.TXT"), drive / "pages/Intro.txt");
+}
+
 TEST_F(PathMapping, RelativePathsStartAtTheCurrentDirectory) {
   std::string saved = std::filesystem::current_path().string();
   ASSERT_EQ(::chdir((drive / "pages").c_str()), 0);

@@ -150,6 +150,61 @@ TEST(FindMatch, ANewTextDropsTheWalkInProgress) {
   EXPECT_FALSE(finder.More());
 }
 
+// A text that holds the last one after a finished walk filters its results:
+// the same results as a walk afresh, in the same order, without a record
+// examined. Any other text, or a walk not finished, walks again.
+TEST(FindMatch, ALongerTextNarrowsAFinishedWalk) {
+  struct Case {
+    std::string first, then;
+    bool finishFirst;
+    bool narrows;
+  };
+  const Case cases[] = {
+      {"gamma", "gamma r", true, true},  // a Name match and a Description match stay
+      {"e", "letter", true, true},       // Omega's Name held "e", its Description "letter"
+      {"", "GAMMA", true, true},         // every entry, then a few, ignoring case
+      {"ga", "ma", true, false},         // not the old text with more around it
+      {"ga", "gam", false, false},       // the old walk did not finish
+      {"gamma", "nothing like it", true, false},
+      {"gamma ray", "gamma", true, false},  // shorter: walks again
+  };
+  for (const Case& c : cases) {
+    TreeRig f;
+    Finder finder(f.app);
+    if (c.finishFirst) {
+      WalkToTheEnd(finder, c.first, 3);
+    } else {
+      finder.Start(c.first);
+      finder.Step(1);
+    }
+    const std::uint64_t before = finder.examined;
+    const Shown narrowed = FindAll(finder, c.then);
+    EXPECT_EQ(finder.examined == before, c.narrows)
+        << "'" << c.first << "' then '" << c.then << "'";
+    Finder fresh(f.app);
+    EXPECT_EQ(narrowed, FindAll(fresh, c.then)) << "'" << c.first << "' then '" << c.then << "'";
+  }
+  // A walk that met more than it kept walks again for a longer text too.
+  std::vector<LorLib::Entry> many;
+  for (int i = 0; i < 65010; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "n%06d", i);
+    many.push_back(MakeEntry(name, "", "p.txt"));
+  }
+  Rig f;
+  f.Database("lor.ini", many);
+  f.LoadSettings();
+  Finder finder(f.app);
+  WalkToTheEnd(finder, "n", 4096);
+  ASSERT_TRUE(finder.More());
+  const std::uint64_t before = finder.examined;
+  WalkToTheEnd(finder, "n06500", 4096);
+  EXPECT_GT(finder.examined, before);
+  EXPECT_EQ(finder.Count(), 10u);
+  WalkToTheEnd(finder, "n065009", 4096);
+  EXPECT_EQ(finder.Count(), 1u);
+}
+
 TEST(FindMatch, DamagedDatabasesHoldWhatTheyHold) {
   Rig f;
   f.Database("lor.ini",

@@ -2,13 +2,16 @@
 // reader of its own (tests/support/database.h) and an independent packer.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cstdio>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -599,6 +602,31 @@ struct Change {
   Names after;
 };
 
+// count Names from "n0001" on, in order; a database of more than one block of
+// entries (kEntriesPerRead) makes a change move them in several reads and writes.
+Names Numbered(int count, int from = 1) {
+  Names names;
+  for (int i = from; i < from + count; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "n%04d", i);
+    names.push_back(name);
+  }
+  return names;
+}
+
+Names With(Names names, const Names& more) {
+  names.insert(names.end(), more.begin(), more.end());
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    return LorLib::CompareNames(a, b) < 0;
+  });
+  return names;
+}
+
+Names Without(Names names, const std::string& gone) {
+  names.erase(std::remove(names.begin(), names.end(), gone), names.end());
+  return names;
+}
+
 void Add(LorLib::Database& db, FileRec& f, const char* name) {
   db.OpenDatabase(f, "C:\\t.db", true, false);
   db.AddEntry(f, MakeEntry(name, "about " + std::string(name), std::string(name) + ".txt"));
@@ -625,6 +653,7 @@ void Delete(LorLib::Database& db, FileRec& f, std::uint32_t index) {
 TEST_F(Database, AChangeStoppedAfterAnyWriteLosesNoStoredEntry) {
   using DB = LorLib::Database;
   using FS = FileSys2::FileSystem;
+  constexpr int B = static_cast<int>(LorLib::kEntriesPerRead);
   const Change changes[] = {
       {"add at the front",
        {"b", "c", "d"},
@@ -674,6 +703,21 @@ TEST_F(Database, AChangeStoppedAfterAnyWriteLosesNoStoredEntry) {
        "a",
        nullptr,
        {}},
+      // Moves that span one block exactly, two blocks, and many.
+      {"add at the front of one whole block", Numbered(B),
+       [](DB& d, FS&, FileRec& r) { Add(d, r, "a"); }, "a", nullptr, With(Numbered(B), {"a"})},
+      {"add at the front of two blocks", Numbered(B + 1),
+       [](DB& d, FS&, FileRec& r) { Add(d, r, "a"); }, "a", nullptr, With(Numbered(B + 1), {"a"})},
+      {"add in the middle of many blocks", Numbered(3 * B + 7),
+       [](DB& d, FS&, FileRec& r) { Add(d, r, "n0010x"); }, "n0010x", nullptr,
+       With(Numbered(3 * B + 7), {"n0010x"})},
+      {"amend the first of many blocks to the last", Numbered(3 * B + 7),
+       [](DB& d, FS&, FileRec& r) { Amend(d, r, "n0001", "z"); }, "n0001", "z",
+       With(Without(Numbered(3 * B + 7), "n0001"), {"z"})},
+      {"delete the first of two blocks", Numbered(B + 1),
+       [](DB& d, FS&, FileRec& r) { Delete(d, r, 1); }, "n0001", nullptr, Numbered(B, 2)},
+      {"delete the first of many blocks", Numbered(3 * B + 7),
+       [](DB& d, FS&, FileRec& r) { Delete(d, r, 1); }, "n0001", nullptr, Numbered(3 * B + 6, 2)},
   };
 
   for (const auto& c : changes) {
@@ -731,6 +775,52 @@ TEST_F(Database, AChangeStoppedAfterAnyWriteLosesNoStoredEntry) {
         EXPECT_EQ(e.description.ToString(), "about " + e.name.ToString());
       }
     }
+  }
+}
+
+// The entry an add stopped midway leaves twice is the room the next add
+// takes: the next change leaves every Name once, in order, and the count
+// covers them.
+TEST_F(Database, TheNextAddTakesUpTheEntryAStoppedAddLeftTwice) {
+  const Names before = Numbered(40);
+  int writes = 0;
+  LorTest::WriteDatabase(tmp / "t.db", EntriesNamed(before));
+  fs.onFileChanged = [&writes] { ++writes; };
+  {
+    FileRec r;
+    Add(db, r, "b");
+  }
+  fs.onFileChanged = nullptr;
+  ASSERT_GT(writes, 2);
+  for (int stopAfter = 1; stopAfter <= writes; ++stopAfter) {
+    SCOPED_TRACE("stopped after write " + std::to_string(stopAfter) + " of " +
+                 std::to_string(writes));
+    LorTest::WriteDatabase(tmp / "t.db", EntriesNamed(before));
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      int seen = 0;
+      fs.onFileChanged = [&seen, stopAfter] {
+        if (++seen == stopAfter) ::raise(SIGKILL);
+      };
+      FileRec r;
+      Add(db, r, "b");
+      ::_exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    const Names left = StoredNames();
+    const bool added = std::find(left.begin(), left.end(), "b") != left.end();
+
+    FileRec r;
+    Add(db, r, "a");
+    fs.CloseFile(r);
+    Names want = With(before, {"a"});
+    if (added) want = With(want, {"b"});
+    auto stored = Stored();
+    EXPECT_EQ(LorTest::NamesOf(stored.entries), want) << "left by the stop: " << Joined(left);
+    EXPECT_EQ(stored.count, want.size());
   }
 }
 

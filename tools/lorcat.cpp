@@ -1,6 +1,7 @@
 // lorcat: a catalogue tree as text, and text as a catalogue tree.
 //
 //   lorcat dump [ROOT]                 prints the manifest of a whole tree
+//   lorcat check [--repair] [ROOT]     lists the databases with a fault (lorcat_check.cpp)
 //   lorcat build [--force] MANIFEST DIR  writes the database files of a tree
 //   lorcat man [DIR], lorcat docs [DIR]  the machine's manual pages and package
 //                                       documents as topics (machine_topics.cpp)
@@ -39,6 +40,7 @@
 #include "db/lorlib.h"
 #include "db/lorlib_catalogue.h"
 #include "db/pasfun.h"
+#include "tools/lorcat_check.h"
 #include "tools/machine_topics.h"
 #include "tools/staging.h"
 
@@ -48,6 +50,7 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: lorcat dump [ROOT]\n"
+    "       lorcat check [--repair] [ROOT]\n"
     "       lorcat build [--force] MANIFEST DIR\n"
     "       lorcat man [--quiet] [--config FILE] [DIR]\n"
     "       lorcat docs [--quiet] [--from DOCDIR] [DIR]\n"
@@ -60,7 +63,14 @@ constexpr const char* kHelp =
     "      Prints the manifest of the whole tree whose root database is ROOT (a\n"
     "      file, or a directory holding lor.ini; default: the catalogue lor\n"
     "      uses). Every database file reached from the root through its topics\n"
-    "      is listed once.\n"
+    "      is listed once. An entry stored twice, byte for byte (what a change\n"
+    "      stopped midway leaves), is written once, with a line on standard error.\n"
+    "  lorcat check [--repair] [ROOT]\n"
+    "      Lists every database of the tree with a fault: an entry stored twice\n"
+    "      byte for byte, entries out of order, one Name in two different\n"
+    "      entries, a count beyond the entries the file holds. Exit code 1 when\n"
+    "      it finds one. --repair removes the byte-identical copies (each file\n"
+    "      under the lock the browser's changes take) and reports the rest.\n"
     "  lorcat build [--force] MANIFEST DIR\n"
     "      Writes the database files of the tree described by MANIFEST (\"-\" for\n"
     "      standard input) into DIR: DIR/lor.ini and the database of every topic\n"
@@ -275,6 +285,12 @@ class Dumper {
     std::vector<LorLib::Entry> entries = ReadAll(dosName);
     for (std::size_t i = 0; i < entries.size(); ++i) {
       const LorLib::Entry& e = entries[i];
+      if (i > 0 && std::memcmp(&entries[i - 1], &e, sizeof e) == 0) {
+        // What a change stopped midway leaves: the entry once is what it held.
+        std::cerr << "lorcat: " << dosName << ": entry " << i + 1 << " (" << Quote(e.name.View())
+                  << ") stands twice, byte for byte (a change stopped midway); written once\n";
+        continue;
+      }
       if (i > 0 && LorLib::CompareNames(entries[i - 1].name.View(), e.name.View()) >= 0) {
         Warn(dosName, "entry " + std::to_string(i + 1) + " (" + Quote(e.name.View()) +
                           ") is out of order or a second entry of one Name; a build stores "
@@ -789,6 +805,24 @@ int main(int argc, char** argv) {
   }
   if (args[0] == "dump" && args.size() <= 2) {
     return Dump(args.size() == 2 ? args[1] : "", Dos::Host::FromProcess(argc, argv).DriveC());
+  }
+  if (args[0] == "check") {
+    bool repair = false;
+    std::vector<std::string> rest;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+      if (args[i] == "--repair") {
+        repair = true;
+      } else if (args[i] == "--") {
+        rest.insert(rest.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+        break;
+      } else {
+        rest.push_back(args[i]);
+      }
+    }
+    if (rest.size() <= 1) {
+      return LorTools::CheckCatalogue(
+          rest.empty() ? Dos::Host::FromProcess(argc, argv).DriveC() : rest[0], repair);
+    }
   }
   if (args[0] == "man" || args[0] == "docs") {
     MachineTopics::Options options;
