@@ -8,6 +8,7 @@
 #include "browser/screen.h"
 #include "core/settings.h"
 #include "db/dos.h"
+#include "db/dos_machine.h"
 #include "entries/search.h"
 
 namespace Lor19 {
@@ -56,6 +57,9 @@ void OptionBrowserRun(App& app) {
 // A search, and the browser run at the topic a -T search found. The run's
 // found flag is cleared like that of any browser run of its own.
 void Search(App& app, int mode, const Text128& string) {
+  // A rebuild of the machine's documents that this start began is waited for
+  // (a while at most), so the search sees a package installed since the last.
+  Dos::Machine::AwaitRebuild(app.host, 10000);
   if (Entries::SearchEntries(app, mode, string) == Entries::SearchResult::kBrowseTopic) {
     OptionBrowserRun(app);
   }
