@@ -104,9 +104,15 @@ expect_record "a name like a manual page's without roff in it is plain text" \
 expect_record "compressed text is shown decompressed" \
   "show"$'\n'"news of the day" \
   env "$P" PAGER="$work/bin/show" sh "$BIN/read" "$work/docs/NEWS.gz" News
+# A PATH of what read needs for HTML and nothing more, so no converter this
+# machine has installed (w3m, lynx, ...) is found.
+mkdir -p "$work/nohtml"
+for t in sh sed cat head wc; do
+  ln -s "$(command -v "$t")" "$work/nohtml/$t"
+done
 expect_record "without a converter HTML is shown as its source" \
   "show"$'\n'"$(cat "$work/html/page.html")" \
-  env PATH="$work/bin:/usr/bin:/bin" PAGER="$work/bin/show" sh "$BIN/read" "$work/html/page.html"
+  env PATH="$work/bin:$work/nohtml" PAGER="$work/bin/show" sh "$BIN/read" "$work/html/page.html"
 # A converter on PATH: it reads the page on its standard input.
 printf '#!/bin/sh\necho "converted by w3m $*"\nsed "s/<[^>]*>//g"\n' >"$work/bin/w3m"
 chmod +x "$work/bin/w3m"
