@@ -16,9 +16,11 @@ mkdir -p "$work/path" "$work/pages"
 for t in sh sed cat head wc gzip bzip2 xz; do
   ln -s "$(command -v "$t")" "$work/path/$t"
 done
-# man -l and the converter tell what they were given and their memory limit.
+# man -l and the converter tell what they were given and their memory limit;
+# with FAIL set they fail as one out of memory does, with a message.
 for t in man html2text; do
   printf '#!/bin/sh\necho "%s $*: $(wc -c) bytes, memory limit $(ulimit -v)"\n' "$t" >"$work/path/$t"
+  printf '[ -z "$FAIL" ] || { echo "Out of memory" >&2; exit 3; }\n' >>"$work/path/$t"
   chmod +x "$work/path/$t"
 done
 # The pager keeps what it is given, at most 100 MB of it, so a read that
@@ -45,9 +47,9 @@ bomb "$work/pages/bomb.txt.xz" "xz -0 -T1" $'the bomb\n'
 # exactly 64 MiB, the last chunk packed
 cp "$work/chunk" "$work/pages/whole.txt.xz"
 
-reads() { # FILE: read with the keeping pager; its exit code in $code
+reads() { # [VAR=value...] FILE: read with the keeping pager; its exit code in $code
   rm -f "$work/got"
-  run PATH="$work/path" PAGER="$work/keep" MANWIDTH=80 -- sh "$BIN/read" "$1" Bomb
+  run PATH="$work/path" PAGER="$work/keep" MANWIDTH=80 "${@:1:$#-1}" -- sh "$BIN/read" "${!#}" Bomb
 }
 
 # file|what the formatter or converter tells
@@ -71,5 +73,18 @@ expect "bomb.txt.xz: the last line" "$(tail -n 1 "$work/got" | tr -d '\000')" "$
 
 reads "$work/pages/whole.txt.xz"
 expect "a page of exactly 64 MiB: all of it, nothing more" "$(wc -c <"$work/got")" "$cap"
+
+# A formatter or converter that fails (as one does at the memory limit) keeps
+# its messages off the pager's screen; a line at the page's end says so.
+printf '.TH SMALL 1\n' | gzip >"$work/pages/small.1.gz"
+printf '<p>small</p>\n' | gzip >"$work/pages/small.html.gz"
+for row in "small.1.gz|man -l -: 12 bytes, memory limit 1048576|man could not format" \
+  "small.html.gz|html2text : 13 bytes, memory limit 1048576|html2text could not convert"; do
+  IFS='|' read -r file told failed <<<"$row"
+  reads FAIL=1 "$work/pages/$file"
+  expect "$file, failing: errors" "$(cat "$work/err")" ""
+  expect "$file, failing: the page and the line" "$(cat "$work/got")" \
+    "$told"$'\n\n'"read: $failed the page (exit code 3)"
+done
 
 e2e_finish
