@@ -8,6 +8,12 @@
 # the words are passed on as they are), for -c stores the member back into
 # the archive when it was changed, and removes the expanded file.
 #
+# The expanded file is checked against the archive's size and CRC-32 of the
+# member before anything runs: unzip reports no error when the file system
+# fills up, so a file cut short gives one line and a failure exit instead of
+# a cut page shown, or edited and stored back. A member the command left as
+# it was is not stored back.
+#
 # The member is looked up in the archive as DOS names are on this host:
 # exactly, else ignoring case, else by its 8.3 form; first as the whole name
 # in the archive, then as the name's last component. A missing archive or
@@ -75,6 +81,20 @@ name=$(printf '%s\n' "$names" | sort | M=$member awk '
 # mean more (and a leading "-") is escaped.
 pattern=$(printf '%s' "$name" | sed 's/[][*?\\-]/\\&/g')
 
+# "SIZE CRC" of the member as the archive records it, the CRC-32 in eight
+# lower-case hex digits.
+archived_sum() {
+  unzip -qqv "$archive" "$pattern" 2>/dev/null | awk 'NR == 1 { print $1, tolower($7) }'
+}
+
+# "SIZE CRC" of a file, the same way: gzip's trailer holds the CRC-32 of what
+# it packed, least significant byte first.
+file_sum() {
+  size=$(wc -c <"$1") &&
+    crc=$(gzip -1c <"$1" | tail -c 8 | od -An -tx1 | awk '{ print $4 $3 $2 $1 }') &&
+    echo "$size $crc"
+}
+
 # The file the command names.
 expanded=
 wanted=$(lower "$member")
@@ -104,6 +124,19 @@ if ! (umask 077 && set -C && unzip -p "$archive" "$pattern" >"$expanded") 2>/dev
   rm -f -- "$expanded"
   fail "cannot expand $name from $archive to $expanded"
 fi
+want=$(archived_sum)
+got=$(file_sum "$expanded")
+if [ -z "$want" ] || [ "$got" != "$want" ]; then
+  rm -f -- "$expanded"
+  if [ -z "$want" ]; then
+    why="the archive lists no size and CRC-32 for it"
+  elif [ "${got%% *}" != "${want%% *}" ]; then
+    why="only ${got%% *} of its ${want%% *} bytes were written (is the file system full?)"
+  else
+    why="its CRC-32 is ${got#* }, not ${want#* }"
+  fi
+  fail "cannot expand $name from $archive whole to $expanded: $why; nothing was run"
+fi
 # A compressed program is run as the expanded file itself.
 if [ "$1" = "$expanded" ]; then chmod u+x -- "$expanded"; fi
 
@@ -114,7 +147,12 @@ else
 fi
 status=$?
 
-if $edit && [ -f "$expanded" ] && ! unzip -p "$archive" "$pattern" | cmp -s - "$expanded"; then
+# Unchanged: the archive's size and CRC-32, and then byte for byte the same.
+unchanged() {
+  [ "$(file_sum "$expanded")" = "$want" ] && unzip -p "$archive" "$pattern" | cmp -s - "$expanded"
+}
+
+if $edit && [ -f "$expanded" ] && ! unchanged; then
   # Stored under the archive's own name for the member, from a staging
   # directory, so the file replaces the member instead of joining it.
   staging=$(mktemp -d) || fail "cannot store $name back; the edited file stays at $expanded"
