@@ -284,41 +284,46 @@ done
 exit 0
 EOF
 chmod 755 "$c/whereview"
-while IFS='|' read -r owner mode reason; do
-  [ "$owner" = nobody ] && [ ${#as_nobody[@]} -eq 0 ] && continue
-  base=$work/base-$owner-$mode
-  mkdir "$base"
-  [ "$owner" = nobody ] && chown nobody:nogroup "$base"
-  chmod "$mode" "$base"
-  racer=
-  if [ "$owner" = nobody ]; then
-    # The other user's swap: any lor-* in their TEMP renamed away and a 0777
-    # directory of theirs put in its place.
-    "${as_nobody[@]}" sh -c 'while :; do for d in "$1"/lor-*; do
-      [ -d "$d" ] && mv "$d" "$d.gone" && mkdir -m 777 "$d"; done; sleep 0.01; done' sh "$base" &
-    racer=$!
-  fi
-  : >"$log"
-  rm -f "$work/pwned"
-  (cd "$work" && exec env -i PATH=/usr/bin:/bin HOME="$work" TEMP="$base" SHARED="$base" \
-    "VIEWER=whereview %f" "$c/lor" -s intro >"$work/out.W" 2>"$work/err.W" </dev/null)
-  code=$?
-  if [ -n "$racer" ]; then
-    kill "$racer" 2>/dev/null
-    wait "$racer" 2>/dev/null
-  fi
-  expect "TEMP of $owner, mode $mode: exit code" "$code" 0
-  expect "TEMP of $owner, mode $mode: one line says why and where" "$(cat "$work/err.W")" \
-    "lor: cannot make a private directory in $base (TEMP): $reason; making it in /tmp"
-  expect_has "TEMP of $owner, mode $mode: the session directory was in /tmp" "$(cat "$log")" "/tmp/lor-"
-  expect "TEMP of $owner, mode $mode: nothing made in TEMP" "$(ls -A "$base")" ""
-  [ -e "$work/pwned" ] && fail "TEMP of $owner, mode $mode: another user's program ran"
-done <<'ROWS'
+for victim in "${victims[@]}"; do
+  who=${victim:-root}
+  while IFS='|' read -r owner mode reason; do
+    [ "$owner" = nobody ] && [ ${#as_nobody[@]} -eq 0 ] && continue
+    base=$work/base-$owner-$mode
+    mkdir -p "$base"
+    [ "$owner" = nobody ] && chown nobody:nogroup "$base"
+    chmod "$mode" "$base"
+    racer=
+    if [ "$owner" = nobody ]; then
+      # The other user's swap: any lor-* in their TEMP renamed away and a 0777
+      # directory of theirs put in its place.
+      "${as_nobody[@]}" sh -c 'while :; do for d in "$1"/lor-*; do
+        [ -d "$d" ] && mv "$d" "$d.gone" && mkdir -m 777 "$d"; done; sleep 0.01; done' sh "$base" &
+      racer=$!
+    fi
+    : >"$log"
+    chmod 666 "$log"
+    rm -f "$work/pwned"
+    (cd "$work" && as_victim "$victim" env -i PATH=/usr/bin:/bin HOME="$work" LOR_HOME="$c" TEMP="$base" \
+      SHARED="$base" "VIEWER=whereview %f" "$c/lor" -s intro >"$work/out.W" 2>"$work/err.W" </dev/null)
+    code=$?
+    if [ -n "$racer" ]; then
+      kill "$racer" 2>/dev/null
+      wait "$racer" 2>/dev/null
+    fi
+    what="$who, TEMP of $owner, mode $mode"
+    expect "$what: exit code" "$code" 0
+    expect "$what: one line says why and where" "$(cat "$work/err.W")" \
+      "lor: cannot make a private directory in $base (TEMP): $reason; making it in /tmp"
+    expect_has "$what: the session directory was in /tmp" "$(cat "$log")" "/tmp/lor-"
+    expect "$what: nothing made in TEMP" "$(ls -A "$base")" ""
+    [ -e "$work/pwned" ] && fail "$what: another user's program ran"
+  done <<'ROWS'
 root|777|other users may write it
 root|775|other users may write it
 nobody|1777|it belongs to another user
 nobody|777|it belongs to another user
 ROWS
+done
 # TMPDIR is the next choice, and is checked the same way.
 mkdir "$work/tmpdir-open"
 chmod 777 "$work/tmpdir-open"
@@ -382,22 +387,33 @@ rm -rf "$work/moved"
 # directory (the viewer sets it up and leaves a second process swapping).
 mkdir -p "$work/precious"
 echo "keep me" >"$work/precious/file"
+for i in $(seq 1 50); do echo x >"$work/precious/more$i"; done
+# The swapper exchanges the subdirectory and a link to those files
+# atomically (renameat2 RENAME_EXCHANGE), as fast as it can, for 2 seconds.
+cat >"$work/swapper.py" <<'EOF'
+import ctypes, os, sys, time
+libc = ctypes.CDLL(None, use_errno=True)
+d, target = sys.argv[1], sys.argv[2]
+os.symlink(target, d + "/lnk")
+a, b = (d + "/sub").encode(), (d + "/lnk").encode()
+end = time.time() + 2
+while time.time() < end and os.path.lexists(d):
+    libc.renameat2(-100, a, -100, b, 2)
+EOF
 cat >"$c/raceview" <<EOF
 #!/bin/sh
 for d in "$shared"/lor-*; do
   mkdir -p "\$d/sub/deeper" && for i in 1 2 3 4 5 6 7 8; do echo x >"\$d/sub/f\$i"; done
-  setsid sh -c 'end=\$((\$(date +%s) + 2)); while [ \$(date +%s) -lt \$end ]; do
-    mv "\$1/sub" "\$1/sub.x" 2>/dev/null; ln -s "\$2" "\$1/sub" 2>/dev/null
-    rm -f "\$1/sub" 2>/dev/null; mv "\$1/sub.x" "\$1/sub" 2>/dev/null; done' sh "\$d" "$work/precious" \
-    </dev/null >/dev/null 2>&1 &
+  setsid python3 "$work/swapper.py" "\$d" "$work/precious" </dev/null >/dev/null 2>&1 &
 done
+sleep 0.2
 EOF
 chmod 755 "$c/raceview"
 for try in 1 2 3 4 5; do
   (cd "$work" && exec env -i PATH=/usr/bin:/bin HOME="$work" TEMP="$shared" \
     "VIEWER=raceview %f" "$c/lor" -s intro >/dev/null 2>&1 </dev/null)
   expect "the removal race, try $try: the link's target is untouched" \
-    "$(cat "$work/precious/file" 2>/dev/null)" "keep me"
+    "$(cat "$work/precious/file" 2>/dev/null) $(ls "$work/precious" | wc -l)" "keep me 51"
 done
 sleep 2.2 # the last swapper ends
 # What a swapper kept re-creating while the removal ran may be left.
