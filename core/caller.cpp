@@ -237,8 +237,12 @@ int main(int argc, char** argv) {
       code = 1;
       break;
     }
-    PassOutcome(host, host.RunWords(*command));
-    if (kind == Dos::CommandKind::kProgram && stopSignal == 0) Dos::WaitForReturn();
+    const Dos::RunResult run = host.RunWords(*command);
+    PassOutcome(host, run);
+    // A program's output stays on the terminal until the user has read it.
+    if (run.started && kind == Dos::CommandKind::kProgram && stopSignal == 0) {
+      Dos::WaitForReturn([] { return stopSignal != 0; });
+    }
   }
   session->Remove();
   if (stopSignal != 0) {

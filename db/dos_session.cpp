@@ -270,12 +270,16 @@ void WriteAll(int fd, std::string_view text) {
   }
 }
 
-// The next byte of the terminal; -1 at its end, or after timeoutMs (-1: no limit).
-int NextByte(int timeoutMs) {
+// The next byte of the terminal; -1 at its end, after timeoutMs (-1: no
+// limit), or after a signal for which stopped says true.
+int NextByte(int timeoutMs, const std::function<bool()>& stopped = {}) {
   for (;;) {
     pollfd p{STDIN_FILENO, POLLIN, 0};
     int r = ::poll(&p, 1, timeoutMs);
-    if (r < 0 && errno == EINTR) continue;
+    if (r < 0 && errno == EINTR) {
+      if (stopped && stopped()) return -1;
+      continue;
+    }
     if (r <= 0) return -1;
     unsigned char byte = 0;
     ssize_t n = ::read(STDIN_FILENO, &byte, 1);
@@ -309,7 +313,7 @@ bool ReadsAsClick() {
 
 }  // namespace
 
-void WaitForReturn() {
+void WaitForReturn(const std::function<bool()>& stopped) {
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) return;
   struct termios saved {};
   if (::tcgetattr(STDIN_FILENO, &saved) != 0) return;
@@ -320,7 +324,7 @@ void WaitForReturn() {
   ::tcsetattr(STDIN_FILENO, TCSANOW, &keys);
   WriteAll(STDOUT_FILENO, std::string(kReturnPrompt) + "\x1b[?1000h\x1b[?1006h");
   for (;;) {
-    int c = NextByte(-1);
+    int c = NextByte(-1, stopped);
     if (c < 0 || c == '\r' || c == '\n') break;
     if (c == 0x1b && ReadsAsClick()) break;
   }

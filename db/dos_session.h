@@ -109,8 +109,9 @@ std::optional<std::string> ReadAll(int fd, std::size_t limit);
 
 // After a program ran on the terminal: "Press Enter to return to Lor", then
 // waits for Enter or a mouse click. Does nothing when standard input or
-// output is not a terminal, and returns when the terminal goes away.
+// output is not a terminal, and returns when the terminal goes away, or
+// when a signal has come for which stopped (when given) says true.
 inline constexpr std::string_view kReturnPrompt = "Press Enter to return to Lor";
-void WaitForReturn();
+void WaitForReturn(const std::function<bool()>& stopped = {});
 
 }  // namespace Dos

@@ -481,11 +481,11 @@ void FileSystem::OpenReplacement(FileRec& f, std::string_view name) {
 void FileSystem::OpenHeldReplacement(FileRec& f, const std::string& name) {
   static constexpr char kLetters[] =
       "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  static std::uint64_t counter = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::uint64_t seed = (static_cast<std::uint64_t>(::getpid()) << 32) ^
                          static_cast<std::uint64_t>(::time(nullptr)) ^
-                         (++counter * 0x9E3779B97F4A7C15ull) ^ reinterpret_cast<std::uintptr_t>(&f);
+                         (++heldNames_ * 0x9E3779B97F4A7C15ull) ^
+                         reinterpret_cast<std::uintptr_t>(&f);
     std::string fresh = "." + name + ".";
     for (int i = 0; i < 6; ++i) {
       fresh += kLetters[seed % (sizeof kLetters - 1)];

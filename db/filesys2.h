@@ -182,6 +182,7 @@ class FileSystem {
   int heldFd_ = -1;
   std::string heldDos_;
   std::string heldHost_;
+  std::uint64_t heldNames_ = 0;  // fresh names made there, to vary the next
 };
 
 }  // namespace FileSys2

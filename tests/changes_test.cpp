@@ -45,6 +45,7 @@ constexpr std::string_view kAdded = "Entry Added";
 constexpr std::string_view kNameUsed = "Failed : Name Already Used";
 constexpr std::string_view kDenied = "Failed : Write Permission Denied";
 constexpr std::string_view kWriteError = "Failed : Write Error";
+constexpr std::string_view kCannotCreate = "Unable To Create Database";
 
 using Names = std::vector<std::string>;
 
@@ -745,9 +746,16 @@ TEST_F(SharedCatalogue, InsertNeverWritesThroughAPlantedLink) {
   struct Row {
     const char* what;
     const char* linked;  // the catalogue's file that is the link
+    const char* target;  // what it leads to, under home/
     bool descend;        // Insert in the topic Docs, not at the root
+    std::string_view message;
   };
-  const Row rows[] = {{"the root file", "lor.ini", false}, {"a topic's file", "docs.lor", true}};
+  const Row rows[] = {
+      {"the root file", "lor.ini", "victim.lor", false, kDenied},
+      {"a topic's file", "docs.lor", "victim.lor", true, kDenied},
+      // An empty topic whose file is a link to nothing: the create fails.
+      {"a topic's file leading nowhere", "docs.lor", "absent.lor", true, kCannotCreate},
+  };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     std::filesystem::remove_all(dir / "home");
@@ -762,7 +770,7 @@ TEST_F(SharedCatalogue, InsertNeverWritesThroughAPlantedLink) {
       Database("lor.ini", {MakeEntry("Docs", "Documents", "docs.lor", LorLib::kTopic)});
     }
     const std::string link = dir / row.linked;
-    ASSERT_EQ(::symlink((dir / "home/victim.lor").c_str(), link.c_str()), 0);
+    ASSERT_EQ(::symlink((dir / ("home/" + std::string(row.target))).c_str(), link.c_str()), 0);
     // Another member's link where root can make one; the user's own otherwise,
     // which the shared directory makes no more trusted.
     if (::geteuid() == 0) {
@@ -779,8 +787,9 @@ TEST_F(SharedCatalogue, InsertNeverWritesThroughAPlantedLink) {
     Browse();
     ::chmod(dir.path().c_str(), 0700);
 
-    EXPECT_EQ(EveryMessageShown(), Texts{std::string(kDenied)});
+    EXPECT_EQ(EveryMessageShown(), Texts{std::string(row.message)});
     EXPECT_EQ(Bytes(dir / "home/victim.lor"), before) << "written through the link";
+    EXPECT_FALSE(std::filesystem::exists(dir / "home/absent.lor")) << "created through the link";
   }
 }
 

@@ -20,6 +20,15 @@
 #   directories of their own (mode 0700) that are gone when they end, also
 #   after a kill; what others planted in TEMP is neither read nor touched.
 #
+#   lor: a TEMP or TMPDIR that another user owns or may write is passed over
+#   (one line each), the session directory made in the next safe place;
+#   another user racing to swap the session directory finds nothing to swap;
+#   a second process of the same user swapping the directory between two runs
+#   of lor19 ends the session (exit 1) with nothing more run and the directory
+#   put in its place untouched; a subdirectory swapped for a link while lor
+#   removes the session directory leaves the link's target untouched; an
+#   expanded member is readable by the user alone.
+#
 # The rows that need other users are skipped, with the reason, where setpriv
 # cannot switch users (not root).
 set -u
@@ -261,5 +270,187 @@ L /tmp/SESSION/guide.txt"
   expect_has "TEMP $temp: one line says where the session went" "$(cat "$work/err.L")" \
     "making it in /tmp"
 done
+
+# --- lor: where the session directory may go
+# Rows: who owns TEMP | its mode | the reason lor names. A place that another
+# user owns or may write is passed over, with one line, for the next one; the
+# session directory is made there and nothing lands in TEMP. Another user
+# racing to swap whatever lor makes in their TEMP finds nothing to swap.
+cat >"$c/whereview" <<EOF
+#!/bin/sh
+for d in "\$SHARED"/lor-* /tmp/lor-*; do
+  [ -d "\$d" ] && [ -e "\$d/lor.hst" ] && echo "\$d" >>"$log"
+done
+exit 0
+EOF
+chmod 755 "$c/whereview"
+for victim in "${victims[@]}"; do
+  who=${victim:-root}
+  while IFS='|' read -r owner mode reason; do
+    [ "$owner" = nobody ] && [ ${#as_nobody[@]} -eq 0 ] && continue
+    base=$work/base-$owner-$mode
+    mkdir -p "$base"
+    [ "$owner" = nobody ] && chown nobody:nogroup "$base"
+    chmod "$mode" "$base"
+    racer=
+    if [ "$owner" = nobody ]; then
+      # The other user's swap: any lor-* in their TEMP renamed away and a 0777
+      # directory of theirs put in its place.
+      "${as_nobody[@]}" sh -c 'while :; do for d in "$1"/lor-*; do
+        [ -d "$d" ] && mv "$d" "$d.gone" && mkdir -m 777 "$d"; done; sleep 0.01; done' sh "$base" &
+      racer=$!
+    fi
+    : >"$log"
+    chmod 666 "$log"
+    rm -f "$work/pwned"
+    (cd "$work" && as_victim "$victim" env -i PATH=/usr/bin:/bin HOME="$work" LOR_HOME="$c" TEMP="$base" \
+      SHARED="$base" "VIEWER=whereview %f" "$c/lor" -s intro >"$work/out.W" 2>"$work/err.W" </dev/null)
+    code=$?
+    if [ -n "$racer" ]; then
+      kill "$racer" 2>/dev/null
+      wait "$racer" 2>/dev/null
+    fi
+    what="$who, TEMP of $owner, mode $mode"
+    expect "$what: exit code" "$code" 0
+    expect "$what: one line says why and where" "$(cat "$work/err.W")" \
+      "lor: cannot make a private directory in $base (TEMP): $reason; making it in /tmp"
+    expect_has "$what: the session directory was in /tmp" "$(cat "$log")" "/tmp/lor-"
+    expect "$what: nothing made in TEMP" "$(ls -A "$base")" ""
+    [ -e "$work/pwned" ] && fail "$what: another user's program ran"
+  done <<'ROWS'
+root|777|other users may write it
+root|775|other users may write it
+nobody|1777|it belongs to another user
+nobody|777|it belongs to another user
+ROWS
+done
+# TMPDIR is the next choice, and is checked the same way.
+mkdir "$work/tmpdir-open"
+chmod 777 "$work/tmpdir-open"
+(cd "$work" && exec env -i PATH=/usr/bin:/bin HOME="$work" TEMP="$work/base-root-777" \
+  TMPDIR="$work/tmpdir-open" SHARED=/nonexistent "VIEWER=whereview %f" "$c/lor" -s intro \
+  >"$work/out.W" 2>"$work/err.W" </dev/null)
+expect "TEMP and TMPDIR both open: exit code" "$?" 0
+expect "TEMP and TMPDIR both open: one line for each" "$(cat "$work/err.W")" \
+  "lor: cannot make a private directory in $work/base-root-777 (TEMP): other users may write it; making it in $work/tmpdir-open
+lor: cannot make a private directory in $work/tmpdir-open (TMPDIR): other users may write it; making it in /tmp"
+# No safe place at all (a /tmp that everyone may write, in a mount namespace
+# of the test's own): lor says so and runs nothing.
+if unshare -m true 2>/dev/null; then
+  : >"$log"
+  # The scratch directory is in /tmp: it is reached from the current directory.
+  (cd "$work" && unshare -m sh -c 'mount -t tmpfs -o mode=0777 none /tmp &&
+    exec env -i PATH=/usr/bin:/bin HOME=/ TEMP=base-root-777 "VIEWER=whereview %f" \
+      c/lor -s intro' >out.W 2>err.W </dev/null)
+  expect "no safe place: exit code" "$?" 1
+  expect "no safe place: the last line says so" "$(tail -n 1 "$work/err.W")" \
+    "lor: no safe place for the session directory; set TEMP to a directory of your own"
+  expect "no safe place: nothing ran" "$(cat "$log")" ""
+else
+  echo "SKIP: no safe place for the session directory: no mount namespace here (unshare -m)"
+fi
+
+# --- lor: a second process of the same user swaps the session directory
+# between two runs of lor19 (the viewer of the first page does it): the
+# next start of lor19 finds that TEMP is not the directory lor made, nothing
+# more is opened, lor ends with exit code 1, and the directory put in its
+# place is left as it is; what lor made is emptied where it was moved to.
+cat >"$c/swapview" <<EOF
+#!/bin/sh
+echo "\$1" >>"$log"
+for d in "$shared"/lor-*; do
+  mv "\$d" "$work/moved" && mkdir -m 777 "\$d" && echo planted >"\$d/mine"
+done
+EOF
+chmod 755 "$c/swapview"
+: >"$log"
+rm -rf "$work/moved"
+(cd "$work" && exec env -i PATH=/usr/bin:/bin HOME="$work" TEMP="$shared" \
+  "VIEWER=swapview %f" "$c/lor" -s ls >"$work/out.S" 2>"$work/err.S" </dev/null)
+expect "a swapped session directory: exit code" "$?" 1
+expect "a swapped session directory: only the first page opened" "$(cat "$log")" "$c/pages/ls-apps.txt"
+expect_has "a swapped session directory: lor19 says why" "$(cat "$work/err.S")" \
+  "is not the session directory lor made; nothing was run"
+planted=$(ls -d "$shared"/lor-* 2>/dev/null | head -n 1)
+if [ -n "$planted" ]; then
+  expect "a swapped session directory: the one put in its place stays, untouched" \
+    "$(ls -A "$planted") $(cat "$planted/mine")" "mine planted"
+  rm -rf "$planted"
+else
+  fail "a swapped session directory: the one put in its place was removed"
+fi
+expect "a swapped session directory: what lor made is emptied" "$(ls -A "$work/moved")" ""
+rm -rf "$work/moved"
+
+# --- lor: the removal at the end against a subdirectory swapped for a link
+# to the user's own files, again and again while lor removes the session
+# directory (the viewer sets it up and leaves a second process swapping).
+mkdir -p "$work/precious"
+echo "keep me" >"$work/precious/file"
+for i in $(seq 1 50); do echo x >"$work/precious/more$i"; done
+# The swapper exchanges the subdirectory and a link to those files
+# atomically (renameat2 RENAME_EXCHANGE), as fast as it can, for 2 seconds.
+cat >"$work/swapper.py" <<'EOF'
+import ctypes, os, sys, time
+libc = ctypes.CDLL(None, use_errno=True)
+d, target = sys.argv[1], sys.argv[2]
+os.symlink(target, d + "/lnk")
+a, b = (d + "/sub").encode(), (d + "/lnk").encode()
+end = time.time() + 2
+while time.time() < end and os.path.lexists(d):
+    libc.renameat2(-100, a, -100, b, 2)
+EOF
+cat >"$c/raceview" <<EOF
+#!/bin/sh
+for d in "$shared"/lor-*; do
+  mkdir -p "\$d/sub/deeper" && for i in 1 2 3 4 5 6 7 8; do echo x >"\$d/sub/f\$i"; done
+  setsid python3 "$work/swapper.py" "\$d" "$work/precious" </dev/null >/dev/null 2>&1 &
+done
+sleep 0.2
+EOF
+chmod 755 "$c/raceview"
+for try in 1 2 3 4 5; do
+  (cd "$work" && exec env -i PATH=/usr/bin:/bin HOME="$work" TEMP="$shared" \
+    "VIEWER=raceview %f" "$c/lor" -s intro >/dev/null 2>&1 </dev/null)
+  expect "the removal race, try $try: the link's target is untouched" \
+    "$(cat "$work/precious/file" 2>/dev/null) $(ls "$work/precious" | wc -l)" "keep me 51"
+done
+sleep 2.2 # the last swapper ends
+# What a swapper kept re-creating while the removal ran may be left.
+rm -rf "$shared"/lor-*
+# Another user cannot even try: the session directory is private to its user.
+if [ ${#as_nobody[@]} -gt 0 ]; then
+  cat >"$c/otherview" <<EOF
+#!/bin/sh
+for d in "$shared"/lor-*; do
+  setpriv --reuid=nobody --regid=nogroup --clear-groups \
+    ln -s "$work/precious" "\$d/sub" 2>/dev/null && echo planted >>"$log"
+  setpriv --reuid=nobody --regid=nogroup --clear-groups \
+    mv "\$d" "\$d.gone" 2>/dev/null && echo moved >>"$log"
+done
+exit 0
+EOF
+  chmod 755 "$c/otherview"
+  : >"$log"
+  (cd "$work" && exec env -i PATH=/usr/bin:/bin HOME="$work" TEMP="$shared" \
+    "VIEWER=otherview %f" "$c/lor" -s intro >/dev/null 2>&1 </dev/null)
+  expect "another user: no link planted in, and no rename of, the session directory" "$(cat "$log")" ""
+  expect "another user: the link's target is untouched" "$(cat "$work/precious/file")" "keep me"
+fi
+expect "no session directory is left" "$(cd "$shared" && ls -d lor-* 2>/dev/null)" ""
+
+# --- an expanded member is the user's alone, with TEMP and without
+cat >"$c/modeview" <<EOF
+#!/bin/sh
+stat -c '%a' "\$1" >>"$log"
+EOF
+chmod 755 "$c/modeview"
+: >"$log"
+(cd "$work" && umask 022 && exec env -i PATH=/usr/bin:/bin HOME="$work" TEMP="$shared" \
+  "VIEWER=modeview %f" "$c/lor" -s guide >/dev/null 2>&1 </dev/null)
+(cd "$work" && umask 022 && exec env -i PATH=/usr/bin:/bin HOME="$work" \
+  "VIEWER=modeview %f" "$c/lor19" -s guide >/dev/null 2>&1 </dev/null)
+expect "an expanded member, with TEMP and without: mode 600" "$(cat "$log")" "600
+600"
 
 e2e_finish
