@@ -64,10 +64,41 @@ int FieldKeyAt(int screenRow) {
   }
 }
 
+// The fields in the order Tab visits them.
+enum Field { kNoField = -1, kName = 0, kFile, kDescription, kType, kFieldCount };
+
+Field FieldOfKey(int key) {
+  switch (key) {
+    case Keys::kAltN:
+      return kName;
+    case Keys::kAltF:
+      return kFile;
+    case Keys::kAltD:
+      return kDescription;
+    case Keys::kAltT:
+      return kType;
+    default:
+      return kNoField;
+  }
+}
+
+// Tab goes on from the field last chosen (from none, to the Name) and Shift
+// Tab back, round the four fields.
+Field NextField(Field from, int key) {
+  if (from == kNoField) return key == Keys::kShiftTab ? kType : kName;
+  const int step = key == Keys::kShiftTab ? kFieldCount - 1 : 1;
+  return static_cast<Field>((from + step) % kFieldCount);
+}
+
+bool IsPrintable(int key) {
+  return key >= 32 && key < Keys::kExtended && key != 127;
+}
+
 struct Form {
   Lor19::Display d;
   Tui::Window window = 0;
   LorLib::Entry& entry;
+  Field chosen = kNoField;  // the field last edited or marked
 
   const Lor19::Attributes& Attr() const { return d.screen.attr; }
 
@@ -101,23 +132,65 @@ struct Form {
     WriteValue(top + 1, value);
   }
 
-  // Edits one text field in place, one character shorter than its array, so
-  // the edited text always ends in the array and nothing the editor did not
-  // show is kept behind it.
+  // Edits one text field in place. Typing stops one character short of its
+  // array (Name 14, File 63, Description 40), but the editor works on the
+  // whole array: a longer value written by another program comes back whole
+  // when the user leaves it, and an end is written only when the text is
+  // shorter than the array. Gives the key that ended the editing (Enter, Tab
+  // or Shift Tab).
   template <std::size_t N>
-  void EditField(int row, PasFun::Str<N>& field, bool trimWords, bool upperCase) {
+  int EditField(int row, PasFun::Str<N>& field, bool trimWords) {
     static_assert(N >= 2);
-    field.Assign(field.View().substr(0, N - 1));  // NULs from the text's end on
-
     d.con.GotoXY(window, 1, row);
     d.tk.WriteSpaces(window, 66, Attr().highlight);
     d.con.GotoXY(window, 2, row);
-    d.tk.ReadLine(window, field.c, N - 1, Attr().highlight);
-    if (upperCase) PasFun::UpperCase(field);
+    const int end = d.tk.ReadField(window, field.c, N, N - 1, Attr().highlight, true);
     d.con.GotoXY(window, 1, row);
     d.tk.WriteSpaces(window, 66, Attr().panel);
     if (trimWords) KeepTwoWords(field);
     WriteValue(row, field.View());
+    return end;
+  }
+
+  // Edits the field chosen (the Type steps on); a field left by Tab or Shift
+  // Tab hands over to the next or the previous, until one is left by Enter.
+  void Choose(Field field) {
+    for (;;) {
+      chosen = field;
+      int end = Keys::kEnter;
+      switch (field) {
+        case kName:
+          end = EditField(kNameRow, entry.name, true);
+          break;
+        case kFile:
+          // Kept as typed: on this host the case of a path names another file.
+          end = EditField(kFileRow, entry.file, true);
+          break;
+        case kDescription:
+          end = EditField(kDescriptionRow, entry.description, false);
+          break;
+        case kType: {
+          std::uint16_t type = static_cast<std::uint16_t>(entry.Type() + 1);
+          if (type > LorLib::kCompressedProgram) type = LorLib::kTopic;
+          entry.SetType(type);
+          ShowFormTypeLabel();
+          break;
+        }
+        default:
+          return;
+      }
+      if (end == Keys::kEnter) return;
+      field = NextField(field, end);
+      // Tab onto the Type only marks it; Alt T and clicks change it.
+      if (field == kType) {
+        chosen = kType;
+        return;
+      }
+    }
+  }
+
+  bool Empty() const {
+    return entry.name.Empty() && entry.file.Empty() && entry.description.Empty();
   }
 
   // The first two words joined by one blank; words after the second go.
@@ -212,23 +285,25 @@ bool EntryForm(Lor19::Display d, LorLib::Entry& entry) {
         Browser::DrawKeyBar(d);
         return key == Keys::kEnter && !SameFields(entry, start);
       }
-      case Keys::kAltN:
-        form.EditField(kNameRow, entry.name, true, false);
-        break;
-      case Keys::kAltF:
-        form.EditField(kFileRow, entry.file, true, true);
-        break;
-      case Keys::kAltD:
-        form.EditField(kDescriptionRow, entry.description, false, false);
-        break;
-      case Keys::kAltT: {
-        std::uint16_t type = static_cast<std::uint16_t>(entry.Type() + 1);
-        if (type > LorLib::kCompressedProgram) type = LorLib::kTopic;
-        entry.SetType(type);
-        form.ShowFormTypeLabel();
+      case Keys::kTab:
+      case Keys::kShiftTab: {
+        // Tab onto the Type only marks it; Alt T and clicks change it.
+        const Field next = NextField(form.chosen, key);
+        if (next == kType) {
+          form.chosen = kType;
+        } else {
+          form.Choose(next);
+        }
         break;
       }
       default:
+        if (FieldOfKey(key) != kNoField) {
+          form.Choose(FieldOfKey(key));
+        } else if (IsPrintable(key) && form.Empty()) {
+          // The empty form that Insert opens takes typing as the Name's.
+          entry.name.c[0] = static_cast<char>(key);
+          form.Choose(kName);
+        }
         break;
     }
   }

@@ -115,7 +115,7 @@ TEST_F(Changes, FirstEntryOfATopicCreatesItsFile) {
   EXPECT_EQ(db.size, 4u + 122u);
   ASSERT_EQ(db.entries.size(), 1u);
   EXPECT_EQ(db.entries[0].name.View(), "Intro");
-  EXPECT_EQ(db.entries[0].file.View(), "INTRO.TXT");
+  EXPECT_EQ(db.entries[0].file.View(), "intro.txt");
   EXPECT_EQ(db.entries[0].description.View(), "The first page");
   // Below the root a new entry starts as a text page, not a topic.
   EXPECT_EQ(db.entries[0].Type(), LorLib::kLorPage);

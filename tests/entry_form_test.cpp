@@ -157,9 +157,11 @@ TEST_F(Form, FieldsKeepTheirRulesAfterEditing) {
       {Keys::kAltN, "  ls   ", "ls"},                        // one word: no trailing blank
       {Keys::kAltN, "Ab Cd", "Ab Cd"},                       // case as typed
       {Keys::kAltN, "abcdefghijklmnopq", "abcdefghijklmn"},  // 14 characters
-      {Keys::kAltF, "docs\\Read me.txt z", "DOCS\\READ ME.TXT"},
-      {Keys::kAltF, "pages/intro.md", "PAGES/INTRO.MD"},
-      {Keys::kAltF, std::string(70, 'f'), std::string(63, 'F')},
+      // The File is kept as typed: the case of a host path names another file.
+      {Keys::kAltF, "docs\\Read me.txt z", "docs\\Read me.txt"},
+      {Keys::kAltF, "pages/intro.md", "pages/intro.md"},
+      {Keys::kAltF, "~/notes/Read.Me", "~/notes/Read.Me"},
+      {Keys::kAltF, std::string(70, 'f'), std::string(63, 'f')},
       {Keys::kAltD, "  two  blanks  ", "  two  blanks  "},  // exactly as typed
       {Keys::kAltD, std::string(45, 'd'), std::string(40, 'd')},
   };
@@ -258,11 +260,37 @@ TEST_F(Form, EditingKeepsNothingTheFieldDidNotShow) {
   Keys({Keys::kAltN, 'c', Keys::kEnter, Keys::kEnter});
   EXPECT_TRUE(Entries::EntryForm(app, e));
   EXPECT_EQ(e.name.ToString(), "abc");
+}
 
-  e.name.Assign("ABCDEFGHIJKLMNO");  // 15 characters, no NUL
-  Keys({Keys::kAltN, Keys::kEnter, Keys::kEnter});
-  EXPECT_TRUE(Entries::EntryForm(app, e)) << "the Name lost its 15th character";
-  EXPECT_EQ(e.name.ToString(), "ABCDEFGHIJKLMN");
+// A value as long as its whole array (written by another program: typing
+// stops one short) comes back whole when the field is visited and left, so
+// the form reports no change.
+TEST_F(Form, AVisitedFullLengthFieldKeepsEveryCharacter) {
+  struct Case {
+    int hotKey;
+    int row;
+  };
+  const Case cases[] = {
+      {Keys::kAltN, kNameRow}, {Keys::kAltF, kFileRow}, {Keys::kAltD, kDescriptionRow}};
+  for (const Case& c : cases) {
+    LorLib::Entry e = entry;
+    e.name.Assign("ABCDEFGHIJKLMNO");                  // 15 characters, no NUL
+    e.file.Assign(std::string(63, 'f') + "g");         // 64
+    e.description.Assign(std::string(40, 'd') + "e");  // 41
+    const LorLib::Entry before = e;
+    backend.Forget();
+    Keys({c.hotKey, Keys::kEnter, Keys::kEnter});
+    EXPECT_FALSE(Entries::EntryForm(app, e)) << "field on row " << c.row << " changed";
+    EXPECT_EQ(e.name.View(), before.name.View());
+    EXPECT_EQ(e.file.View(), before.file.View());
+    EXPECT_EQ(e.description.View(), before.description.View());
+    const Tui::Frame* f = FormFrame();
+    ASSERT_NE(f, nullptr);
+    const std::string shown = c.row == kNameRow   ? before.name.ToString()
+                              : c.row == kFileRow ? before.file.ToString()
+                                                  : before.description.ToString();
+    EXPECT_TRUE(CellsAre(*f, 7, c.row, ValueRow(shown), attr.panel)) << LorTest::ScreenDump(*f);
+  }
 }
 
 TEST_F(Form, ClicksOnTheKeyBarZonesActLikeTheirKeys) {
@@ -424,3 +452,89 @@ TEST_F(Form, TheZoneUnderThePointerLightsUpUntilThePointerLeavesIt) {
 }
 
 }  // namespace
+
+// Tab and Shift Tab walk the fields as a Linux user expects (Tab is never
+// typed into a field), and the empty form that Insert opens takes typing as
+// the Name's; a filled form (Alt A) still takes typing nowhere.
+TEST_F(Form, TabWalksTheFieldsAndTheEmptyFormTakesTyping) {
+  struct Case {
+    const char* what;
+    bool empty;             // the form starts on an empty entry
+    std::vector<int> keys;  // Enter ends the field, then the form
+    std::string name, file, description;
+    std::uint16_t type;
+    bool accepted;
+  };
+  using namespace Keys;
+  const LorLib::Entry filled = MakeEntry("old", "old desc", "old.txt", LorLib::kLorPage);
+  const Case cases[] = {
+      {"typing in the empty form starts the Name",
+       true,
+       {'H', 'i', kEnter, kEnter},
+       "Hi",
+       "",
+       "",
+       LorLib::kLorPage,
+       true},
+      {"tab from nothing edits the Name, then each field in turn",
+       true,
+       {kTab, 'n', kTab, 'f', kTab, 'd', kEnter, kEnter},
+       "n",
+       "f",
+       "d",
+       LorLib::kLorPage,
+       true},
+      {"tab past the Description marks the Type and goes on to the Name",
+       true,
+       {kAltD, 'd', kTab, kTab, 'n', kEnter, kEnter},
+       "n",
+       "",
+       "d",
+       LorLib::kLorPage,
+       true},
+      {"shift tab goes back, round past the Type",
+       true,
+       {kAltF, 'f', kShiftTab, 'n', kShiftTab, kShiftTab, 'd', kEnter, kEnter},
+       "n",
+       "f",
+       "d",
+       LorLib::kLorPage,
+       true},
+      {"alt t still steps the type after a tab onto it",
+       true,
+       {kAltD, kTab, kAltT, kEnter},
+       "",
+       "",
+       "",
+       LorLib::kWindowsHelp,
+       true},
+      {"on alt a typing goes nowhere",
+       false,
+       {'z', kEnter},
+       "old",
+       "old.txt",
+       "old desc",
+       LorLib::kLorPage,
+       false},
+      {"the editor's esc keeps editing, then tab moves on",
+       false,
+       {kAltN, kEsc, 'x', kTab, kEnter, kEnter},
+       "x",
+       "old.txt",
+       "old desc",
+       LorLib::kLorPage,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LorLib::Entry e = c.empty ? MakeEntry("", "", "", LorLib::kLorPage) : filled;
+    backend.Forget();
+    for (int k : c.keys) backend.PushKey(k);
+    EXPECT_EQ(Entries::EntryForm(app, e), c.accepted);
+    EXPECT_EQ(e.name.ToString(), c.name);
+    EXPECT_EQ(e.file.ToString(), c.file);
+    EXPECT_EQ(e.description.ToString(), c.description);
+    EXPECT_EQ(e.Type(), c.type);
+    EXPECT_TRUE(backend.ScriptDone());
+  }
+}

@@ -315,15 +315,39 @@ TEST_F(Toolkit, ReadLineEdits) {
       {"esc empties", "abcdef", 20, {kEsc}, "", 0, false},
       {"esc then typing", "abcdef", 20, {kLeft, kEsc, 'z'}, "z", 1, false},
       {"esc on an empty field", "", 20, {kEsc, kBackspace, kDel}, "", 0, false},
-      {"typing into a full array inserting", "abc", 3, {'d', kHome, 'e'}, "abc", 0, false},
+      // Every character that does not fit is heard.
+      {"typing into a full array inserting", "abc", 3, {'d', kHome, 'e'}, "abc", 0, false, {}, 2},
       {"typing into a full array overwriting",
        "abc",
        3,
        {kIns, kHome, 'X', kEnd, 'Y'},
        "Xbc",
        3,
-       true},
-      {"filling the array", "", 4, {'w', 'x', 'y', 'z', 'q'}, "wxyz", 4, false},
+       true,
+       {},
+       1},
+      {"filling the array", "", 4, {'w', 'x', 'y', 'z', 'q'}, "wxyz", 4, false, {}, 1},
+      // The line keys of a terminal.
+      {"ctrl a and ctrl e move to the start and the end",
+       "abc",
+       20,
+       {1, 'X', 5, 'Y'},
+       "XabcY",
+       5,
+       false},
+      {"ctrl u erases to the start", "one two", 20, {kLeft, kLeft, 21}, "wo", 0, false},
+      {"ctrl u at the start erases nothing", "abc", 20, {kHome, 21}, "abc", 0, false},
+      {"ctrl k erases to the end", "one two", 20, {kHome, kRight, 11}, "o", 1, false},
+      {"ctrl w erases the blanks before the cursor and the word before them",
+       "one two  three",
+       20,
+       {kLeft, kLeft, kLeft, kLeft, kLeft, 23},
+       "one three",
+       4,
+       false},
+      {"ctrl w twice from the end", "one two three", 20, {23, 23}, "one ", 4, false},
+      {"ctrl w at the start erases nothing", "abc", 20, {kHome, 23}, "abc", 0, false},
+      {"ctrl u then typing in a full array", "abcd", 4, {21, 'z'}, "z", 1, false},
       {"a tab is stored as 9",
        "a",
        20,
@@ -332,7 +356,7 @@ TEST_F(Toolkit, ReadLineEdits) {
        3,
        false,
        "a       b" + std::string(17, ' ')},
-      {"control characters are stored", "", 20, {10, 1}, "\n\x01", 2, false},
+      {"other control characters are stored", "", 20, {10, 2}, "\n\x02", 2, false},
       {"a character code page 437 lacks rings the bell, nothing stored",
        "ab",
        20,
@@ -385,6 +409,70 @@ TEST_F(Toolkit, ReadLineEdits) {
     EXPECT_EQ(b.bells, c.bells);
     EXPECT_TRUE(b.ScriptDone());
   }
+}
+
+// A field whose typing stops short of its array (the entry form's) keeps a
+// longer value it was given whole, and writes an end only when the text is
+// shorter than the array; Tab and Shift Tab end it where asked.
+TEST_F(Toolkit, ReadFieldKeepsAValueLongerThanItsLimit) {
+  using namespace Keys;
+  struct Case {
+    std::string name;
+    std::string initial;    // in an array of 15, typing stops at 14
+    std::vector<int> keys;  // the last one ends the field
+    std::string want;       // the array, NULs after it implied
+    int bells;
+    int end;
+  };
+  const std::string full = "abcdefghijklmno";  // 15 characters, no NUL
+  const Case cases[] = {
+      {"left as it was", full, {kEnter}, full, 0, kEnter},
+      {"walked through and left", full, {kHome, kRight, kEnd, kEnter}, full, 0, kEnter},
+      {"typing more is heard and dropped", full, {'x', 'y', kEnter}, full, 2, kEnter},
+      {"overwriting inside keeps the length",
+       full,
+       {kIns, kHome, 'X', kEnter},
+       "Xbcdefghijklmno",
+       0,
+       kEnter},
+      {"one erased leaves an end", full, {kBackspace, kEnter}, "abcdefghijklmn", 0, kEnter},
+      {"below the limit again typing fits",
+       full,
+       {kBackspace, kBackspace, 'x', 'y', kEnter},
+       "abcdefghijklmx",
+       1,
+       kEnter},
+      {"tab ends it", "ab", {'c', kTab}, "abc", 0, kTab},
+      {"shift tab ends it", "ab", {kShiftTab}, "ab", 0, kShiftTab},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tui::MemoryBackend b;
+    Tui::Console cn(b);
+    IOLib::Toolkit t(cn);
+    Tui::Window w = cn.OpenWindow(0, 0, 40, 3, 0x07, false);
+    cn.GotoXY(w, 2, 1);
+    std::vector<char> array(15, '\0');
+    std::copy(c.initial.begin(), c.initial.end(), array.begin());
+    for (int k : c.keys) b.PushKey(k);
+
+    EXPECT_EQ(t.ReadField(w, array.data(), array.size(), 14, 0x1E, true), c.end);
+
+    const std::string want = c.want + std::string(15 - c.want.size(), '\0');
+    EXPECT_EQ(Printable(std::string(array.begin(), array.end())), Printable(want));
+    EXPECT_EQ(b.bells, c.bells);
+    EXPECT_TRUE(b.ScriptDone());
+  }
+  // The whole value is shown, not its first 14 characters.
+  Tui::MemoryBackend b;
+  Tui::Console cn(b);
+  IOLib::Toolkit t(cn);
+  Tui::Window w = cn.OpenWindow(0, 0, 40, 3, 0x07, false);
+  cn.GotoXY(w, 2, 1);
+  std::vector<char> array(full.begin(), full.end());
+  b.PushKey(kEnter);
+  t.ReadField(w, array.data(), array.size(), 14, 0x1E, false);
+  EXPECT_TRUE(CellsAre(cn.Screen(), 2, 1, full, 0x1E));
 }
 
 // --- the clock

@@ -140,13 +140,18 @@ int Toolkit::ReadKey() {
 
 LineEditor::LineEditor(Toolkit& tk, Tui::Window w, char* text, std::size_t capacity,
                        std::uint8_t attr)
+    : LineEditor(tk, w, text, capacity, capacity, attr) {}
+
+LineEditor::LineEditor(Toolkit& tk, Tui::Window w, char* text, std::size_t size, std::size_t limit,
+                       std::uint8_t attr)
     : tk_(tk),
       window_(w),
       startCol_(tk.con.WhereX(w)),
       startRow_(tk.con.WhereY(w)),
       text_(text),
-      capacity_(capacity),
-      length_(::strnlen(text, capacity)),
+      capacity_(size),
+      limit_(limit < size ? limit : size),
+      length_(::strnlen(text, size)),
       pos_(length_),
       attr_(attr) {}
 
@@ -179,7 +184,46 @@ void LineEditor::PutAtPos(char c) {
   }
 }
 
+void LineEditor::Erase(std::size_t from, std::size_t to) {
+  if (to <= from) return;
+  std::memmove(text_ + from, text_ + to, length_ - to);
+  const std::size_t gone = to - from;
+  std::memset(text_ + length_ - gone, 0, gone);
+  length_ -= gone;
+  pos_ = from;
+}
+
+// The keys a terminal's line discipline and shells give: control codes that
+// would otherwise be typed into the field as code page 437 symbols.
+bool LineEditor::LineKey(int key) {
+  constexpr int kCtrlA = 1, kCtrlE = 5, kCtrlK = 11, kCtrlU = 21, kCtrlW = 23;
+  switch (key) {
+    case kCtrlA:
+      pos_ = 0;
+      return true;
+    case kCtrlE:
+      pos_ = length_;
+      return true;
+    case kCtrlU:
+      Erase(0, pos_);
+      return true;
+    case kCtrlK:
+      Erase(pos_, length_);
+      return true;
+    case kCtrlW: {
+      std::size_t from = pos_;
+      while (from > 0 && text_[from - 1] == ' ') --from;
+      while (from > 0 && text_[from - 1] != ' ') --from;
+      Erase(from, pos_);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
 void LineEditor::Act(int key) {
+  if (LineKey(key)) return;
   switch (key) {
     case Keys::kBackspace:
       if (pos_ > 0) {
@@ -218,8 +262,15 @@ void LineEditor::Act(int key) {
       break;
     default:
       if (key > Keys::kNone && key < Keys::kExtended) {
-        if ((!insert_ && pos_ < capacity_) || (insert_ && length_ < capacity_))
+        // Overwriting a character there never lengthens the text; anything
+        // else fits only below the typing limit, and a key that does not
+        // fit is heard.
+        const bool fits = insert_ ? length_ < limit_ : (pos_ < length_ || pos_ < limit_);
+        if (fits) {
           PutAtPos(static_cast<char>(key));
+        } else {
+          tk_.con.Bell();
+        }
       }
       break;
   }
@@ -230,7 +281,7 @@ void LineEditor::Draw() {
   con.HideCursor();
   con.GotoXY(window_, startCol_, startRow_);
   tk_.WriteText(window_, std::string_view(text_, length_), attr_);
-  tk_.WriteSpaces(window_, static_cast<unsigned>(capacity_ - length_), attr_);
+  if (length_ < limit_) tk_.WriteSpaces(window_, static_cast<unsigned>(limit_ - length_), attr_);
   con.GotoXY(window_, startCol_ + static_cast<int>(pos_), startRow_);
   con.ShowCursor(window_, insert_ ? Tui::CursorShape::kUnderline : Tui::CursorShape::kBlock);
 }
@@ -249,6 +300,21 @@ void Toolkit::ReadLine(Tui::Window w, char* text, std::size_t capacity, std::uin
     field.Draw();
   }
   field.Finish();
+}
+
+int Toolkit::ReadField(Tui::Window w, char* text, std::size_t size, std::size_t limit,
+                       std::uint8_t attr, bool tabEnds) {
+  con.ShowCursor(w, Tui::CursorShape::kUnderline);
+  LineEditor field(*this, w, text, size, limit, attr);
+  field.Draw();
+  int key = ReadKey();
+  while (key != Keys::kEnter && !(tabEnds && (key == Keys::kTab || key == Keys::kShiftTab))) {
+    field.Act(key);
+    field.Draw();
+    key = ReadKey();
+  }
+  field.Finish();
+  return key;
 }
 
 namespace {

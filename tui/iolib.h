@@ -54,6 +54,12 @@ class Toolkit {
   // Edits the text in place in a field of N cells at the window cursor; returns on Enter.
   // It is a LineEditor driven by ReadKey until Enter.
   void ReadLine(Tui::Window w, char* text, std::size_t capacity, std::uint8_t attr);
+  // ReadLine over an array of size cells whose typing stops at limit
+  // characters (a text already longer is kept, and an end is written only
+  // when the text is shorter than the array). Enter ends it, and so do Tab
+  // and Shift Tab when tabEnds is set; the key that ended it is returned.
+  int ReadField(Tui::Window w, char* text, std::size_t size, std::size_t limit, std::uint8_t attr,
+                bool tabEnds);
   template <std::size_t N>
   void ReadLine(Tui::Window w, PasFun::Str<N>& s, std::uint8_t attr) {
     ReadLine(w, s.c, N, attr);
@@ -79,10 +85,17 @@ class LineEditor {
   // The field starts at the window cursor, capacity cells wide; insert is on
   // and the position at the end of the text.
   LineEditor(Toolkit& tk, Tui::Window w, char* text, std::size_t capacity, std::uint8_t attr);
+  // A field over an array of size characters where typing stops at limit
+  // (at most size): a longer text already there is shown and kept whole.
+  LineEditor(Toolkit& tk, Tui::Window w, char* text, std::size_t size, std::size_t limit,
+             std::uint8_t attr);
 
   // Acts on one key as the editor does (Enter is the caller's): Backspace,
-  // Left, Right, Home, End, Del, Ins, Esc (empties the field), a character
-  // code below 256; any other key is ignored.
+  // Left, Right, Home, End, Del, Ins, Esc (empties the field), the line keys
+  // of a terminal (Ctrl A start, Ctrl E end, Ctrl U erase to the start,
+  // Ctrl K erase to the end, Ctrl W erase the word before the cursor), a
+  // character code below 256 (a bell when it does not fit); any other key is
+  // ignored.
   void Act(int key);
   // Writes the text and blanks up to the field's end, and shows the hardware
   // cursor at the position, underline in insert mode, a block in overwrite.
@@ -95,12 +108,15 @@ class LineEditor {
  private:
   void DeleteAtPos();
   void PutAtPos(char c);
+  void Erase(std::size_t from, std::size_t to);  // characters from..to-1 go
+  bool LineKey(int key);                         // the terminal's line keys
 
   Toolkit& tk_;
   Tui::Window window_;
   int startCol_, startRow_;
   char* text_;
-  std::size_t capacity_;  // N
+  std::size_t capacity_;  // N, the array's size
+  std::size_t limit_;     // where typing stops (N unless told)
   std::size_t length_;    // L
   std::size_t pos_;       // P
   bool insert_ = true;

@@ -16,6 +16,7 @@ inline constexpr int kF3 = 256 + 61;
 inline constexpr int kF10 = 256 + 68;
 inline constexpr int kF11 = 256 + 133;
 inline constexpr int kF12 = 256 + 134;
+inline constexpr int kShiftTab = 256 + 15;  // 271, the terminal's back-tab
 inline constexpr int kHome = 256 + 71;
 inline constexpr int kUp = 256 + 72;
 inline constexpr int kPgUp = 256 + 73;

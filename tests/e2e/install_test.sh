@@ -80,7 +80,8 @@ if [ "$(id -u)" = 0 ] && [ -n "$uid" ] && command -v setpriv >/dev/null; then
     sleep 0.3
     tm_keys user -l "mine.txt"
     tm_keys user Enter
-    tm_wait user "MINE.TXT" 10
+    tm_wait user "mine.txt" 10
+    sleep 0.3
     tm_keys user Enter
     tm_wait user "Entry Added" 10 || fail "as a user: Insert did not store the entry"
     tm_keys user Space
@@ -89,7 +90,7 @@ if [ "$(id -u)" = 0 ] && [ -n "$uid" ] && command -v setpriv >/dev/null; then
   else
     fail "as a user: the browser did not start"
   fi
-  "$lib/lorcat" dump "$ucat" | tee "$work/user.dump" | grep -q '^topic *"Mine" *"MINE.TXT"' ||
+  "$lib/lorcat" dump "$ucat" | tee "$work/user.dump" | grep -q '^topic *"Mine" *"mine.txt"' ||
     fail "as a user: the new entry is not in $ucat/lor.ini: $(head -n 8 "$work/user.dump")"
   [ "$(snapshot)" = "$installed" ] || fail "as a user: the installed catalogue changed"
   [ -e "$uhome/lor.hst" ] && fail "as a user: lor left its history file"

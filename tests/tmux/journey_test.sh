@@ -134,7 +134,7 @@ tm_keys $s Insert
 waitfor $s "N : Name"
 expect "add topic: a new entry at the root starts as a Topic" Topic type_label $s
 fill $s Name "Journey"
-fill $s File "journey.lor" "JOURNEY.LOR"
+fill $s File "journey.lor" "journey.lor"
 fill $s Description "A walk through Lor"
 for label in "Lor Page (Text file)" "Windows Help" "Program" "Compressed Lor Page" \
   "Compressed Windows Help" "Compressed Program" "Topic"; do
@@ -148,7 +148,7 @@ expect "add topic: Journey in its sorted place" \
   "About Lor/Catalogues/Journey/Troubleshooting/Using Lor/" names $s 5
 check "add topic: stored in lor.ini" "$(unpack "$c/lor.ini" | sed -n '1p;/^Journey/p')" \
   "5
-Journey${T}A walk through Lor${T}JOURNEY.LOR${T}0"
+Journey${T}A walk through Lor${T}journey.lor${T}0"
 
 # A page inside it: Enter on Journey opens the empty topic; a new entry there
 # starts as a Lor Page, and the first one creates the topic's database file.
@@ -161,19 +161,19 @@ waitfor $s "N : Name"
 expect "add page: a new entry in a topic starts as a Lor Page" "Lor Page (Text file)" \
   type_label $s
 fill $s Name "Notes"
-fill $s File "notes.txt" "NOTES.TXT"
+fill $s File "notes.txt" "notes.txt"
 fill $s Description "Journey notes"
 tm_keys $s Enter
 waitfor $s "Entry Added"
 tm_keys $s Space
 expect "add page: listed, the bar on it" "Journey 0" place $s
 topicfile=$(on_c journey.lor)
-check "add page: the topic's database created on drive C:" "$topicfile" "JOURNEY.LOR"
+check "add page: the topic's database created on drive C:" "$topicfile" "journey.lor"
 check "add page: stored in it" "$(unpack "$c/$topicfile")" \
   "1
-Notes${T}Journey notes${T}NOTES.TXT${T}1"
+Notes${T}Journey notes${T}notes.txt${T}1"
 
-# The new page opens like any other (NOTES.TXT reaches notes.txt).
+# The new page opens like any other.
 rm -f "$log"
 tm_keys $s Enter
 wait_lines "$log" 1 15
@@ -199,7 +199,7 @@ waitfor $s "Notes of the walk"
 expect "amend: the list shows it, the bar on it" "Journey 0" place $s
 check "amend: stored in place" "$(unpack "$c/$topicfile")" \
   "1
-Notes${T}Notes of the walk${T}NOTES.TXT${T}1"
+Notes${T}Notes of the walk${T}notes.txt${T}1"
 
 # Delete, then Y: the topic's last entry goes, and its database file with it.
 tm_keys $s Delete
