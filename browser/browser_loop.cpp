@@ -8,6 +8,7 @@
 #include "entries/entry_form.h"
 #include "entries/message_box.h"
 #include "entries/open_entry.h"
+#include "entries/program_words.h"
 #include "entries/search.h"
 #include "tui/keys.h"
 
@@ -48,6 +49,7 @@ class Loop {
   void RedrawAfterChange(std::uint32_t countBefore);
 
   void Open();
+  void FileNotFound(std::string_view dosPath);
   void Descend();
   // The find box: lands on a result, gives up, or leaves Lor.
   void Find();
@@ -193,7 +195,7 @@ void Loop::Open() {
     case LorLib::kCompressedLorPage:
     case LorLib::kCompressedWindowsHelp: {
       if (!FileLib2::FileExists(app_.fs, Entries::CheckedPath(path.View()).View())) {
-        Entries::MessageBox(app_, "File Not Found");
+        FileNotFound(Entries::CheckedPath(path.View()).View());
         return;
       }
       const bool page = type == LorLib::kLorPage || type == LorLib::kCompressedLorPage;
@@ -206,13 +208,31 @@ void Loop::Open() {
                         compressed ? Entries::Expansion::kForViewing : Entries::Expansion::kNone);
       break;
     }
-    case LorLib::kProgram:
-      RunWithScreenDown(path.View(), "", Entries::kProgramTemplate, Entries::Expansion::kNone);
+    case LorLib::kProgram: {
+      // The rebuilt screen reads into the entry buffer: the command is a copy.
+      const std::string command =
+          Entries::ProgramCommand(app_.fs, entry.file.View(), Level().databaseFileName.View());
+      RunWithScreenDown(command, "", Entries::kProgramTemplate, Entries::Expansion::kNone);
       break;
+    }
     default:
       Entries::MessageBox(app_, "Illegal Type!");
       break;
   }
+}
+
+// The box keeps its fixed words; the key bar line above it names the host
+// path that was tried while the box is up.
+void Loop::FileNotFound(std::string_view dosPath) {
+  const Lor19::ScreenState& s = app_.screen;
+  std::string shown = Entries::ShownHostPath(app_.host, dosPath);
+  constexpr std::size_t kRoom = 78;
+  if (shown.size() > kRoom) shown = "..." + shown.substr(shown.size() - (kRoom - 3));
+  shown.resize(kRoom, ' ');
+  app_.con.GotoXY(s.header, 1, 1);
+  app_.tk.WriteText(s.header, shown, s.attr.keyBar);
+  Entries::MessageBox(app_, "File Not Found");
+  DrawKeyBar(app_);
 }
 
 void Loop::Find() {

@@ -46,6 +46,11 @@ inline bool IsSeparator(char c) {
   return c == '\\' || c == '/';
 }
 
+// A path that begins with "~/" (or "~\\"): the user's home directory on the host.
+inline bool IsHomePath(std::string_view path) {
+  return path.size() >= 2 && path[0] == '~' && IsSeparator(path[1]);
+}
+
 // One shell argument is one word of the argument line, blanks included: a
 // blank inside an argument is held as this byte, which neither the
 // conversion of command-line words nor the keyboard ever produces, so the

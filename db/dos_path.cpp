@@ -140,6 +140,11 @@ std::optional<std::string> Host::MapPathFrom(std::string_view dosPath, bool dosT
     dosPath.remove_prefix(2);
   } else if (!dosPath.empty() && IsSeparator(dosPath[0])) {
     origin.root = "/";
+  } else if (IsHomePath(dosPath) && Env("HOME") && !Env("HOME")->empty()) {
+    // "~/" is the user's home directory, as a shell reads it.
+    origin.root = "/";
+    origin.fixed = SplitHostPath(*Env("HOME"));
+    dosPath.remove_prefix(2);
   } else {
     // Relative to the current directory, which ".." may climb out of up to "/".
     origin.root = "/";

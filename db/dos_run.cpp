@@ -43,6 +43,18 @@ bool IsRunnableFile(const std::string& hostPath) {
          ::access(hostPath.c_str(), X_OK) == 0;
 }
 
+// Group or others may write the directory (or it cannot be looked at).
+bool OthersMayWrite(const std::string& dir) {
+  struct stat st;
+  return ::stat(dir.c_str(), &st) != 0 || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
+// A word the runner maps to a host path: one with a separator or a drive,
+// but never an option ("-I/usr/include", "--file=C:x" pass as written).
+bool IsMappedWord(std::string_view word) {
+  return !word.empty() && word[0] != '-' && IsPathWord(word);
+}
+
 }  // namespace
 
 bool StartAndWait(std::vector<std::string> args, char* const* envp, int& exitCode,
@@ -129,7 +141,10 @@ std::optional<std::string> Host::FindProgram(std::string_view word) const {
   }
   // Drive C: (the catalogue's own programs), then the executable's directory
   // (read, edit, lorexp.bat), then PATH.
-  std::vector<std::string> dirs{driveC_};
+  // Drive C: only while no one else may write its directory: a member of a
+  // shared catalogue must not plant an "ls" there for the others.
+  std::vector<std::string> dirs;
+  if (!OthersMayWrite(driveC_)) dirs.push_back(driveC_);
   if (programDir_ != driveC_) dirs.push_back(programDir_);
   if (auto path = Env("PATH")) {
     std::size_t start = 0;
@@ -165,7 +180,12 @@ RunResult Host::Run(std::vector<std::string> words, std::string_view shown,
     result.reason = "Cannot run an empty command";
     return result;
   }
-  const std::string name = "Cannot run " + std::string(shown);
+  // The program is named as the user knows it: a path by its host path.
+  std::string name = "Cannot run " + std::string(shown);
+  if (IsPathWord(words[0])) {
+    if (auto host = dosWords ? MapPathFrom((*dosWords)[0], true) : MapPathFrom(words[0], false))
+      name = "Cannot run " + DosText(*host);
+  }
   auto program = FindProgram(words[0]);
   if (!program) {
     // A path names one file: when it is there, what keeps it from running is
@@ -187,9 +207,9 @@ RunResult Host::Run(std::vector<std::string> words, std::string_view shown,
     // A DOS word is mapped from its DOS text, so the program gets the file
     // that the file layer checked, whatever characters its name holds.
     std::optional<std::string> mapped;
-    if (dosWords && IsPathWord((*dosWords)[i])) {
+    if (dosWords && IsMappedWord((*dosWords)[i])) {
       mapped = MapPathFrom((*dosWords)[i], true);
-    } else if (!dosWords && IsPathWord(words[i])) {
+    } else if (!dosWords && IsMappedWord(words[i])) {
       mapped = MapPathFrom(words[i], false);
     }
     args.push_back(mapped ? *mapped : words[i]);

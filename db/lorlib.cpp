@@ -23,8 +23,11 @@ std::string EntryFilePath(std::string_view file, std::string_view base) {
 
   Dos::FileNameParts parts;
   Dos::SplitFileName(value.View(), parts);
-  bool relative =
-      parts.drive.Empty() && (parts.directory.Empty() || !Dos::IsSeparator(parts.directory[0]));
+  // A File beginning with "~/" is the user's own (the host layer takes it
+  // from $HOME), not a name in the database's directory.
+  bool relative = parts.drive.Empty() &&
+                  (parts.directory.Empty() || !Dos::IsSeparator(parts.directory[0])) &&
+                  !Dos::IsHomePath(value.View());
   std::string path;
   if (relative) {
     Dos::FileNameParts baseParts;

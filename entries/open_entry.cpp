@@ -4,6 +4,7 @@
 #include "db/filelib2.h"
 #include "db/filesys2.h"
 #include "entries/history.h"
+#include "entries/program_words.h"
 
 namespace Entries {
 
@@ -135,12 +136,19 @@ bool OpenFoundEntry(Lor19::App& app, const LorLib::Entry& entry, bool forEditing
   Lor19::ProgramState& st = app.st;
   Lor19::TopicLevel& level = st.path.Current();
   Text128 resolved;
-  resolved.Assign(LorLib::EntryFilePath(entry.file.View(), level.databaseFileName.View()));
-  if (!FileLib2::FileExists(app.fs, CheckedPath(resolved.View()).View())) {
-    app.host.WriteLine(resolved.ToString() + " not found");
-    return false;
-  }
   std::uint16_t type = entry.Type();
+  if (type == LorLib::kProgram) {
+    // A program's words: its first may be a command the runner looks up, so
+    // there is no file to check; one that cannot run says so when run.
+    resolved.Assign(ProgramCommand(app.fs, entry.file.View(), level.databaseFileName.View()));
+  } else {
+    resolved.Assign(LorLib::EntryFilePath(entry.file.View(), level.databaseFileName.View()));
+    if (!FileLib2::FileExists(app.fs, CheckedPath(resolved.View()).View())) {
+      app.host.WriteLine(ShownHostPath(app.host, CheckedPath(resolved.View()).View()) +
+                         " not found");
+      return false;
+    }
+  }
   if (type > LorLib::kCompressedProgram || type == LorLib::kTopic) return false;
 
   std::string_view commandTemplate;

@@ -299,6 +299,11 @@ TEST_F(Runner, WordsReachTheProgramAsPlainWords) {
       {"logargs C:\\PAGES\\INTRO.TXT C:\\PAGES\\NEW.TXT -e",
        "[" + drive / "pages/Intro.txt" + "]\n[" + drive / "pages/NEW.TXT" + "]\n[-e]\n"},
       {"LS", "drive C ls\n"},  // drive C: wins over PATH
+      // an option is never a path, whatever it holds
+      {"logargs -l -I/usr/include --file=C:\\PAGES\\INTRO.TXT -",
+       "[-l]\n[-I/usr/include]\n[--file=C:\\PAGES\\INTRO.TXT]\n[-]\n"},
+      // plain words pass as written; a host path keeps its case-blind lookup
+      {"logargs hello coreutils /tmp", "[hello]\n[coreutils]\n[/tmp]\n"},
   };
   for (const Row& r : rows) {
     const Dos::RunResult run = host.RunWords(r.command);
@@ -309,6 +314,10 @@ TEST_F(Runner, WordsReachTheProgramAsPlainWords) {
     EXPECT_EQ(drive.Read("victim"), "still here") << r.command;
     EXPECT_FALSE(drive.Exists("rm")) << r.command;
   }
+  // "~/" is the home directory, found as any host path is.
+  Dos::Host home = MakeHost(drive, {{"PATH", "/usr/bin:/bin"}, {"HOME", drive.path()}});
+  EXPECT_TRUE(home.RunWords("logargs ~/pages/INTRO.TXT ~/new").started);
+  EXPECT_EQ(TakeLog(), "[" + drive / "pages/Intro.txt" + "]\n[" + drive / "new" + "]\n");
 }
 
 TEST_F(Runner, ProgramsAreFoundIgnoringCaseInDriveCThenOnPath) {
@@ -329,6 +338,19 @@ TEST_F(Runner, ProgramsAreFoundIgnoringCaseInDriveCThenOnPath) {
       {"D:\\LESS", std::nullopt},
   };
   for (const Row& r : rows) EXPECT_EQ(host.FindProgram(r.word), r.program) << r.word;
+}
+
+// A drive C: that others may write (a shared catalogue) is no place to look a
+// command up in: a member could plant an "ls" there for every other member.
+TEST_F(Runner, ADriveCOthersMayWriteIsNotSearched) {
+  for (mode_t mode : {0770, 0757, 02775}) {
+    ::chmod(drive.path().c_str(), mode);
+    Dos::Host host = Host();
+    EXPECT_EQ(host.FindProgram("ls"), std::optional<std::string>("/usr/bin/ls")) << mode;
+    EXPECT_EQ(host.FindProgram("C:\\LS"), drive / "ls") << "a path still names its file";
+  }
+  ::chmod(drive.path().c_str(), 0755);
+  EXPECT_EQ(Host().FindProgram("ls"), drive / "ls");
 }
 
 // A bare name is looked for in drive C:, then beside the executable, then on
@@ -383,10 +405,11 @@ TEST_F(Runner, AProgramThatCannotStartGivesItsReasonAndSaysNothing) {
   const Row rows[] = {
       {"NOSUCHPROGRAM x", "Cannot run NOSUCHPROGRAM: not found"},
       {"notrunnable", "Cannot run notrunnable: not found"},  // no execute permission
-      // a path names one file: that it cannot run is the reason, not a search
-      {"C:\\NOTRUNNABLE x", "Cannot run C:\\NOTRUNNABLE: Permission denied"},
-      {"C:\\PAGES x", "Cannot run C:\\PAGES: Is a directory"},
-      {"C:\\NOSUCH\\READ x", "Cannot run C:\\NOSUCH\\READ: not found"},
+      // a path names one file: that it cannot run is the reason, not a
+      // search; it is named by the host path the user knows
+      {"C:\\NOTRUNNABLE x", "Cannot run " + drive / "notrunnable" + ": Permission denied"},
+      {"C:\\PAGES x", "Cannot run " + drive / "pages" + ": Is a directory"},
+      {"C:\\NOSUCH\\READ x", "Cannot run " + drive / "NOSUCH/READ" + ": not found"},
       {"badinterp x", "Cannot run badinterp: No such file or directory"},
       {"", "Cannot run an empty command"},
       {"   ", "Cannot run an empty command"},

@@ -52,6 +52,10 @@ TEST(EntryFilePath, FileValuesAgainstTheirDatabase) {
       {"notepad \\x\\readme.txt", "C:\\DOCS\\lor.ini", "notepad \\x\\readme.txt"},
       {"intro.txt pages\\intro.txz", "C:\\DOCS\\lor.ini", "intro.txt C:\\DOCS\\pages\\intro.txz"},
       {"a b c.txt", "C:\\DOCS\\lor.ini", "C:\\DOCS\\a b c.txt"},
+      // "~/" is the user's home, which the host layer finds: never the database's
+      {"~/notes/Read.Me", "C:\\DOCS\\lor.ini", "~/notes/Read.Me"},
+      {"less ~/notes/x", "C:\\DOCS\\lor.ini", "less ~/notes/x"},
+      {"~notes.txt", "C:\\DOCS\\lor.ini", "C:\\DOCS\\~notes.txt"},
   };
   for (const Row& row : rows) {
     PasFun::Str<128> result;

@@ -171,7 +171,7 @@ TEST_F(Search, WithoutTempEveryMatchOpensInOneWalk) {
                        Host("ls3.txt") + " ls in tools\n" + "logargs " + Host("ls.txt") +
                        " List files\n");
   // the type-9 entry's missing file is reported, and it is never opened
-  EXPECT_EQ(out, "C:\\misc\\nofile.txt not found\n");
+  EXPECT_EQ(out, Host("misc/nofile.txt") + " not found\n");
   EXPECT_EQ(app->st.path.depth, 0);
 }
 
@@ -189,7 +189,7 @@ TEST_F(Search, TemplatesByTypeAndMode) {
       {Entries::kView, "edit", "edit.sh \n", ""},
       // a missing file is no match: the mode's message follows, with the string as given
       {Entries::kView, "gone", "",
-       "C:\\misc\\missing.txt not found\nNo entry matching gone found\n"},
+       Host("misc/missing.txt") + " not found\nNo entry matching gone found\n"},
       // a type above 6 with its file present is not opened and not found
       {Entries::kView, "ZAP", "", "No entry matching ZAP found\n"},
       // topics are never opened, whatever their Name
@@ -230,7 +230,7 @@ TEST_F(Search, HandOffsResumeAfterTheOpenedEntry) {
                                                 "logargs C:\\ls.txt List files\r\n"}));
   EXPECT_EQ(positions, (std::vector<std::string>{"1:3", "2:2", "0:4"}));
   // the last start walks the rest: the missing file, and no not-found message
-  EXPECT_EQ(out, "C:\\misc\\nofile.txt not found\n");
+  EXPECT_EQ(out, Host("misc/nofile.txt") + " not found\n");
   EXPECT_EQ(Log(), "") << "with TEMP set nothing runs inside the program";
 }
 

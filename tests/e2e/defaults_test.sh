@@ -104,9 +104,16 @@ expect_record "a name like a manual page's without roff in it is plain text" \
 expect_record "compressed text is shown decompressed" \
   "show"$'\n'"news of the day" \
   env "$P" PAGER="$work/bin/show" sh "$BIN/read" "$work/docs/NEWS.gz" News
+# The machine's own converters are kept out: a PATH of the system's programs
+# but for them, whatever this machine has installed.
+mkdir -p "$work/noconv"
+for f in /usr/bin/* /bin/*; do
+  case ${f##*/} in w3m | lynx | elinks | html2text | pandoc) continue ;; esac
+  [ -e "$work/noconv/${f##*/}" ] || ln -s "$f" "$work/noconv/${f##*/}"
+done
 expect_record "without a converter HTML is shown as its source" \
   "show"$'\n'"$(cat "$work/html/page.html")" \
-  env PATH="$work/bin:/usr/bin:/bin" PAGER="$work/bin/show" sh "$BIN/read" "$work/html/page.html"
+  env PATH="$work/bin:$work/noconv" PAGER="$work/bin/show" sh "$BIN/read" "$work/html/page.html"
 # A converter on PATH: it reads the page on its standard input.
 printf '#!/bin/sh\necho "converted by w3m $*"\nsed "s/<[^>]*>//g"\n' >"$work/bin/w3m"
 chmod +x "$work/bin/w3m"

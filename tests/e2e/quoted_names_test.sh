@@ -42,7 +42,7 @@ scenario "-s 'lor page' Lor" "" "$lor_page
 view $c/pages/lor.txt The word Lor" -s 'lor page' Lor
 scenario "'Lor Page' 'Page Lor'" "No entry matching PAGE LOR found" "$lor_page" 'Lor Page' 'Page Lor'
 scenario "-f 'Missing Page'" "(Lor Page)     : Missing Page   -- No such file" "" -f 'Missing Page'
-scenario "'Missing Page'" 'C:\pages\missing.txt not found
-No entry matching MISSING PAGE found' "" 'Missing Page'
+scenario "'Missing Page'" "$c/pages/missing.txt not found
+No entry matching MISSING PAGE found" "" 'Missing Page'
 
 e2e_finish

@@ -39,7 +39,7 @@ expect "exit code after listings" "$code" 0
 # --- opening without TEMP: every match in one walk
 rm -f "$log"
 run -- "$c/lor19" -s ls
-expect "-s ls without TEMP: output" "$(out)" 'C:\misc\nofile.txt not found'
+expect "-s ls without TEMP: output" "$(out)" "$c/misc/nofile.txt not found"
 expect "-s ls without TEMP: exit code" "$code" 0
 expect "-s ls without TEMP: viewer runs" "$(cat "$log")" "view $c/pages/ls-apps.txt ls in apps
 page pages/ls-apps.txt
@@ -49,9 +49,9 @@ view $c/ls.txt List files
 page ls.txt"
 rm -f "$log"
 run -- "$c/lor19" gone zap -e intro edit
-expect "missing file, type 7, edit, program: output" "$(out)" 'C:\misc\missing.txt not found
+expect "missing file, type 7, edit, program: output" "$(out)" "$c/misc/missing.txt not found
 No entry matching GONE found
-No entry matching ZAP found'
+No entry matching ZAP found"
 expect "missing file, type 7, edit, program: runs" "$(cat "$log")" "edit $c/intro.txt
 program "
 expect "the editor changed the page" "$(cat "$c/intro.txt")" "page intro.txt
@@ -125,16 +125,16 @@ view $c/ls3.txt ls in tools
 page ls3.txt
 view $c/ls.txt List files
 page ls.txt"
-scenario "-s ls" 'C:\misc\nofile.txt not found' "$three_ls" -s ls
-scenario "ls" 'C:\misc\nofile.txt not found' "$three_ls" ls
-scenario "-s ls intro" 'C:\misc\nofile.txt not found' "$three_ls
+scenario "-s ls" "$c/misc/nofile.txt not found" "$three_ls" -s ls
+scenario "ls" "$c/misc/nofile.txt not found" "$three_ls" ls
+scenario "-s ls intro" "$c/misc/nofile.txt not found" "$three_ls
 view $c/intro.txt Getting started
 page intro.txt" -s ls intro
-scenario "-e ls" 'C:\misc\nofile.txt not found' "edit $c/pages/ls-apps.txt
+scenario "-e ls" "$c/misc/nofile.txt not found" "edit $c/pages/ls-apps.txt
 edit $c/ls3.txt
 edit $c/ls.txt" -e ls
-scenario "-s gone" 'C:\misc\missing.txt not found
-No entry matching GONE found' "" -s gone
+scenario "-s gone" "$c/misc/missing.txt not found
+No entry matching GONE found" "" -s gone
 # a history file left in TEMP from an earlier run is neither resumed from nor
 # touched: lor's hand-off files live in its session directory
 cp "$work/expected.hst" "$work/tmp/lor.hst"

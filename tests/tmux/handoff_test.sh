@@ -103,7 +103,7 @@ check "dialog: exit status" "$(lor_status $s)" 0
 check "dialog: every ls opened" "$(grep '^view ' "$log")" "view $c/pages/ls-apps.txt ls in apps
 view $c/ls3.txt ls in tools
 view $c/ls.txt List files"
-check_has "dialog: the walk ends with the missing file's line" "$(tm_text $s)" 'C:\misc\nofile.txt not found'
+check_has "dialog: the walk ends with the missing file's line" "$(tm_text $s)" "$c/misc/nofile.txt not found"
 tm_stop $s
 
 tm_finish
