@@ -3,6 +3,7 @@
 #include "browser/mouse.h"
 
 #include <string_view>
+#include <vector>
 
 #include "db/lorlib.h"
 #include "tui/keys.h"
@@ -122,10 +123,14 @@ int PopUpMenu(Lor19::Display d, int column, int row, std::uint32_t count,
   last = {column, row};
   con.SetAttr(menu, 0, 0, kMenuWidth - 1, attr.keyBar);
 
+  // Keys typed while the menu is up wait until it closes, and then reach the
+  // browser; Esc is the menu's own and closes it at once.
+  std::vector<int> held;
   auto close = [&] {
     con.CloseWindow(menu);
     con.CloseWindow(shadow);
     ShowPointer(d);
+    con.GiveBackKeys(held);
   };
 
   // Only the pointer is read while the menu is up: leaving it by a single cell
@@ -133,6 +138,14 @@ int PopUpMenu(Lor19::Display d, int column, int row, std::uint32_t count,
   // on the screen before the first reading, even for a click already made.
   con.Flush();
   for (;;) {
+    while (con.KeyWaiting()) {
+      const int key = con.ReadKeyCode();
+      if (key == Keys::kEsc) {
+        close();
+        return Keys::kNone;
+      }
+      held.push_back(key);
+    }
     Tui::MouseState m = con.MouseStatus();
     const Lor19::CellPosition cell = MouseCell(m.x, m.y);
     if (cell != last) {

@@ -238,6 +238,45 @@ TEST_F(MenuScreen, MenuAtColumnTenCoversThreeToSixteenAndItsShadowTheRowsBelow) 
   EXPECT_EQ(menu->cells[24][4].attr, con.Screen().cells[24][4].attr);
 }
 
+// Esc is the menu's own: it closes the menu at once, with no key for the
+// browser. Other keys typed while the menu is up reach the browser once it
+// closes, in their order; Esc among them closes it before any pointer move.
+TEST_F(MenuScreen, EscClosesTheMenuAtOnceAndOtherKeysWaitForTheBrowser) {
+  struct Case {
+    const char* what;
+    std::vector<int> keys;   // typed after the pointer's first move inside
+    bool leave;              // then the pointer leaves the menu
+    std::vector<int> after;  // what the browser reads next
+  };
+  const Case cases[] = {
+      {"esc alone", {Keys::kEsc}, false, {}},
+      {"keys before esc wait for the browser",
+       {'x', Keys::kDown, Keys::kEsc},
+       false,
+       {'x', Keys::kDown}},
+      {"keys wait while the pointer is inside, then reach the browser",
+       {'x', 'y'},
+       true,
+       {'x', 'y'}},
+  };
+  const std::uint32_t count = 3;
+  con.Flush();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    backend.Forget();
+    backend.PushMouse(0, 30, 6);
+    for (int k : c.keys) backend.PushKey(k);
+    if (c.leave) backend.PushMouse(0, 30, 12);
+    EXPECT_EQ(Browser::PopUpMenu(app, 30, 5, count, LorLib::kLorPage), Keys::kNone);
+    EXPECT_TRUE(backend.ScriptDone());
+    EXPECT_TRUE(CellsAre(con.Screen(), 23, 5, std::string(14, ' '), attr.list))
+        << "the menu closed";
+    std::vector<int> read;
+    while (con.KeyWaiting()) read.push_back(con.ReadKeyCode());
+    EXPECT_EQ(read, c.after);
+  }
+}
+
 TEST_F(MenuScreen, OnlyTheLeftButtonChoosesAndAClickOnADisabledItemStillGivesItsKey) {
   const std::uint32_t count = 4;
   backend.PushMouse(0, 30, 8);

@@ -223,16 +223,26 @@ void Console::Flush() {
 
 bool Console::KeyWaiting() {
   Flush();
-  return backend_.KeyWaiting();
+  return !givenBack_.empty() || backend_.KeyWaiting();
 }
 
 int Console::ReadKeyCode() {
   Flush();
+  if (!givenBack_.empty()) {
+    const int code = givenBack_.front();
+    givenBack_.erase(givenBack_.begin());
+    return code;
+  }
   return backend_.ReadKeyCode();
+}
+
+void Console::GiveBackKeys(const std::vector<int>& codes) {
+  givenBack_.insert(givenBack_.begin(), codes.begin(), codes.end());
 }
 
 bool Console::WaitForInput(int timeoutMs) {
   Flush();
+  if (!givenBack_.empty()) return true;
   return backend_.WaitForInput(timeoutMs);
 }
 

@@ -111,6 +111,9 @@ class Console {
   // --- keyboard
   bool KeyWaiting();
   int ReadKeyCode();
+  // Keys read while a screen could not act on them (the pop-up menu), given
+  // back in their order: the next reads return them before the keyboard's.
+  void GiveBackKeys(const std::vector<int>& codes);
   // Shows the screen, then waits as Backend::WaitForInput does.
   bool WaitForInput(int timeoutMs);
 
@@ -164,6 +167,7 @@ class Console {
   int hideCount_ = -1;  // the driver starts with the pointer hidden once
   MouseState mouse_;
   int colourKnown_ = -1;
+  std::vector<int> givenBack_;  // keys given back, the next first
 };
 
 // Code page 437 as Unicode, and UTF-8 writing: one table shared with the host

@@ -4,6 +4,7 @@
 # click on "Options" moves the bar there, Delete Item and y delete "Options",
 # and the database file holds every other entry, "Changing" and its topic's
 # file untouched. A right click below the last entry leaves the bar alone.
+# Esc on the menu closes it at once, and the next click is a click.
 set -u -f
 . "$(dirname "$0")/lib.sh"
 
@@ -47,6 +48,23 @@ check "exit status" "$(tm_status $s)" 0
 check "the database file lost Options only" "$(unpack "$c/lor.ini" | cut -f1 | tr '\n' ' ')" \
   "3 Changing Keys Zeta "
 check "the topic's own file is untouched" "$(sha256sum <"$c/changing.lor")" "$topic_before"
+tm_stop $s
+
+# Esc closes the menu at once; a later click is only a click: it moves the
+# bar, and Lor stays.
+s=esc
+tm_run $s xterm-256color PATH=/usr/bin:/bin HOME="$work" -- env -u TEMP -u windir "$c/lor19"
+tm_waitfor $s "Zeta page"
+tm_click $s 2 30 6
+tm_waitfor $s "Add Item"
+tm_keys $s Escape
+gone() { tm_text "$1" | grep -c "Add Item"; }
+check "esc: the menu closes at once" "$(eventually 0 gone $s)" 0
+tm_click $s 0 30 7 # Zeta, now the third entry
+check "esc: a later click moves the bar" "$(eventually 2 bar_row $s)" 2
+check "esc: lor is still running" "$(tm_status $s 0)" "(still running)"
+tm_keys $s Escape
+check "esc: exit status" "$(tm_status $s)" 0
 tm_stop $s
 
 tm_finish
