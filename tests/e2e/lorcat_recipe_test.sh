@@ -31,7 +31,9 @@ done
 opened() { # CATALOGUE NAME: what the search printed and viewed, the catalogue's path as @
   rm -f "$log"
   run LOR_HOME="$1" VIEWER="$work/bin/logview %f" -- "$BIN/lor19" -s "$2"
-  { cat "$work/out" "$work/err"; echo "exit $code"; cat "$log" 2>/dev/null; } | sed "s|$1|@|g"
+  # (the sample's program shows the time: its seconds may differ between runs)
+  { cat "$work/out" "$work/err"; echo "exit $code"; cat "$log" 2>/dev/null; } |
+    sed -e "s|$1|@|g" -e 's/[0-9][0-9]:[0-9][0-9]:[0-9][0-9]/hh:mm:ss/g'
 }
 names=$(grep -E '^ *(page|zpage|program) ' "$work/mycat.txt" | sed 's/^ *[a-z]* *"\([^"]*\)".*/\1/')
 [ "$(wc -l <<<"$names")" -ge 15 ] || fail "recipe: too few entries to open: $names"

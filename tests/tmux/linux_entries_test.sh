@@ -4,7 +4,8 @@
 # "showargs -l /tmp" runs the command found on PATH with "-l" as written (the
 # form keeps two words), and Lor comes back; a page entry "~/notes/Read.Me"
 # beside ~/notes/read.me opens the file of that case, in the home directory;
-# a page whose file is missing shows "File Not Found" with the host path tried
+# the keys of a terminal's line (Ctrl W, A, E, U, K) and Tab / Shift Tab
+# reach the form's fields; a page whose file is missing shows "File Not Found" with the host path tried
 # on the key bar line.
 set -u -f
 . "$(dirname "$0")/lib.sh"
@@ -66,6 +67,33 @@ rm -f "$log"
 tm_keys $s Down Enter
 wait_lines "$log" 1 15
 check "page: the file of that case opened" "$(cat "$log" 2>/dev/null)" "view $work/notes/Read.Me"
+
+# --- the keys a terminal user types in a field reach it through the terminal
+field() { LC_ALL=C.UTF-8 bash -c 'printf "%s" "${1:8:60}"' _ "$(tm_row "$1" "$2")" | sed 's/ *$//'; }
+tm_keys $s Insert
+tm_waitfor $s "N : Name"
+tm_keys $s -l "Qw" # typing in the empty form starts the Name
+tm_keys $s Tab     # and Tab goes on to the File
+tm_keys $s -l "abc def"
+tm_keys $s C-w
+tm_keys $s -l "X"
+tm_keys $s C-a
+tm_keys $s -l "Y"
+check "keys: Ctrl W, then Ctrl A in the File" "$(eventually "Yabc X" field $s 11)" "Yabc X"
+tm_keys $s C-e C-u Tab
+check "keys: the Name typed without Alt N" "$(eventually Qw field $s 8)" Qw
+check "keys: Ctrl E, Ctrl U empty the File" "$(eventually "" field $s 11)" ""
+tm_keys $s -l "one two"
+tm_keys $s BTab # Shift Tab: back from the Description to the File
+tm_keys $s C-a C-k
+tm_keys $s -l "kept"
+tm_keys $s Enter
+check "keys: Shift Tab back, Ctrl K" "$(eventually kept field $s 11)" kept
+check "keys: the Description left by Shift Tab" "$(field $s 14)" "one two"
+tm_keys $s Escape
+tm_waitfor $s "Item NOT Added"
+tm_keys $s Space
+check "keys: Esc gave up the form" "$(eventually "" name_at $s 2)" ""
 
 # --- a missing page: the fixed message, and the path tried above it (with
 # both files gone: a name found in no case at all)
