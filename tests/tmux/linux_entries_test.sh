@@ -48,6 +48,15 @@ rm -f "$log"
 tm_keys $s Enter
 wait_lines "$log" 1 15
 check "program: the command got its words as written" "$(cat "$log" 2>/dev/null)" "showargs -l"
+# Lor comes back: at once, or after Enter where it waits for the user to
+# read what a program printed.
+for _ in $(seq 200); do
+  case $(tm_text $s) in
+    *"Press Enter to return to Lor"*) tm_keys $s Enter; break ;;
+    *"Topics List"*) break ;;
+  esac
+  sleep 0.05
+done
 tm_waitfor $s "Topics List"
 check "program: Lor came back, the bar on the entry" "$(eventually 0 bar_row $s)" 0
 
