@@ -809,8 +809,9 @@ int Build(const std::string& manifestName, const std::string& dirArg, bool force
     auto dest = target.MapPath(dosName);
     if (dest) fs::create_directories(fs::path(*dest).parent_path(), ec);
     if (!dest || ec || std::rename(stagedFile.c_str(), dest->c_str()) != 0) {
-      std::cerr << "lorcat: cannot move " << dosName << " into " << dir << ": "
-                << (ec ? ec.message() : std::strerror(errno)) << "\n";
+      // Named by the host path it was to have, as the user knows it.
+      std::cerr << "lorcat: cannot move " << (dest ? *dest : dosName)
+                << " into place: " << (ec ? ec.message() : std::strerror(errno)) << "\n";
       return 1;
     }
   }
