@@ -165,8 +165,26 @@ void WriteUsage(App& app) {
   app.host.WriteOut(kUsage);
 }
 
+// One line of meaning per word, as README's table of the command line.
+constexpr std::string_view kOptionLines =
+    "\n"
+    "  name, -s name  open every entry of that Name for viewing\n"
+    "  -e name        open every entry of that Name for editing\n"
+    "  -f word        list the entries whose Name contains the word\n"
+    "  -k word        list the entries whose Description contains the word\n"
+    "  -t name        start the browser in the topic of that Name\n"
+    "  -i             a browser run in the default colours, then the next words\n"
+    "  -n             a browser run in the alternative colours, then the next words\n"
+    "  -v             no changes from here on; last, a read-only browser run\n"
+    "  -?, /word      the usage lines, exit code 1\n"
+    "  -h, --help     this text, exit code 0\n"
+    "  --version      the version line\n"
+    "  (no words)     the browser, at the root Topics List\n"
+    "  One shell argument is one name, blanks included; options are case-blind.\n";
+
 void WriteHelp(App& app) {
   WriteUsage(app);
+  app.host.WriteOut(kOptionLines);
   // Where drive C: is: the root database as the host names it.
   const std::optional<std::string> root = app.host.MapPath(app.st.rootDatabasePath.View());
   app.host.WriteOut("\nThe catalogue: ");

@@ -66,7 +66,7 @@ std::vector<std::string> SplitHostPath(const std::string& path) {
 // Where a DOS path starts on the host: the directory its components are taken
 // from, and components already fixed above it that ".." may take back.
 struct Origin {
-  std::string root;
+  std::string root = "/";  // the host's root unless drive C: is the origin
   std::vector<std::string> fixed;
 };
 
@@ -178,17 +178,18 @@ std::optional<std::string> Host::MapPathFrom(std::string_view dosPath, bool dosT
     }
     dosPath.remove_prefix(2);
   } else if (!dosPath.empty() && IsSeparator(dosPath[0])) {
-    origin.root = "/";
-  } else if (IsHomePath(dosPath) && Env("HOME") && !Env("HOME")->empty()) {
-    // "~/" is the user's home directory, as a shell reads it.
-    origin.root = "/";
-    origin.fixed = SplitHostPath(*Env("HOME"));
-    dosPath.remove_prefix(2);
+    // From the host's root.
   } else {
-    // Relative to the current directory, which ".." may climb out of up to "/".
-    origin.root = "/";
-    char buffer[4096];
-    if (::getcwd(buffer, sizeof buffer)) origin.fixed = SplitHostPath(buffer);
+    // Relative to the current directory, which ".." may climb out of up to
+    // "/"; "~/" is the user's home directory, as a shell reads it.
+    const std::string home = IsHomePath(dosPath) ? Env("HOME").value_or("") : std::string();
+    if (!home.empty()) {
+      origin.fixed = SplitHostPath(home);
+      dosPath.remove_prefix(2);
+    } else {
+      char buffer[4096];
+      if (::getcwd(buffer, sizeof buffer)) origin.fixed = SplitHostPath(buffer);
+    }
   }
 
   std::vector<std::string> parts = std::move(origin.fixed);

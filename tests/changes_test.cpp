@@ -210,6 +210,26 @@ TEST_F(Changes, AmendingKeepsTheEntryInPlaceOrMovesItByItsNewName) {
   }
 }
 
+// Values as long as their whole fields (written by lorcat or another
+// program; typing stops one short): a field visited and left as it was is
+// no change, and the database file is not touched.
+TEST_F(Changes, AVisitedFullLengthFieldIsNotAnAlteration) {
+  const std::string name = "abcdefghijklmno";                  // 15
+  const std::string file = std::string(60, 'f') + ".txt";      // 64
+  const std::string description = std::string(40, 'd') + "e";  // 41
+  for (int hotKey : {Keys::kAltN, Keys::kAltF, Keys::kAltD}) {
+    backend.Forget();
+    Database("lor.ini",
+             {MakeEntry("Aardvark", "first", "a.txt"), MakeEntry(name, description, file)});
+    const std::string before = dir.Read("lor.ini");
+    app.st.path.levels[0].current.Set(2);
+    Keys({Keys::kAltA, hotKey, Keys::kEnter, Keys::kEnter, ' ', Keys::kEsc});
+    Browse();
+    EXPECT_EQ(EveryMessageShown(), Texts{"Item NOT Altered"}) << hotKey;
+    EXPECT_EQ(dir.Read("lor.ini"), before) << hotKey;
+  }
+}
+
 TEST_F(Changes, AnAmendedEntryTakesAllItsFieldsAlong) {
   Database("lor.ini", {MakeEntry("alpha", "first", "a.txt"), MakeEntry("beta", "second", "b.txt")});
   Keys({Keys::kAltA});

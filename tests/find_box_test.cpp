@@ -229,6 +229,11 @@ TEST_F(FindBoxTest, TheFieldsKeysEditTheTextAndTheListKeysMoveTheBar) {
       // Insert flips the field to overwrite; letters, q and / are text.
       {{'x', a, m, Keys::kHome, Keys::kIns, g}, "gam", 12, 0, "3 Found"},
       {{'q', '/'}, "q/", 13, -1, "0 Found"},
+      // A terminal's line keys edit the text, and the walk follows it.
+      {{'x', 'y', 21, g, a, m}, "gam", 14, 0, "3 Found"},
+      {{g, a, m, 'z', 'z', 1, 5, Keys::kLeft, Keys::kLeft, 11}, "gam", 14, 0, "3 Found"},
+      {{'z', ' ', g, a, 23, 23, g, a, m}, "gam", 14, 0, "3 Found"},
+      {{g, a, m, 1, 'x', 5}, "xgam", 15, -1, "0 Found"},
       // The keys of changes and the find keys change nothing in the box.
       {{g, a, m, Keys::kAltA, Keys::kAltE, Keys::kF3, Keys::kF10}, "gam", 14, 0, "3 Found"},
   };

@@ -263,7 +263,14 @@ TEST(OptionLoop, HelpAndVersionEndWithExitCode0) {
   for (const std::string word : {"-h", "-H", "--help", "--HELP"}) {
     Outcome o = StartWith({word, "ignored"}, 0);
     EXPECT_EQ(o.code, 0) << word;
-    EXPECT_TRUE(o.out.starts_with(kUsage + "\nThe catalogue: /")) << word << ": " << o.out;
+    EXPECT_TRUE(o.out.starts_with(kUsage + "\n  name, -s name  open every entry"))
+        << word << ": " << o.out;
+    // One line of meaning for each option, then where the catalogue is.
+    for (const char* option : {"-e name ", "-f word ", "-k word ", "-t name ", "-i ", "-n ", "-v ",
+                               "-?, /word ", "-h, --help ", "--version "}) {
+      EXPECT_NE(o.out.find("\n  " + std::string(option)), std::string::npos) << option;
+    }
+    EXPECT_NE(o.out.find("\n\nThe catalogue: /"), std::string::npos) << word << ": " << o.out;
     EXPECT_NE(o.out.find("/lor.ini\n  the lor.ini in the directory LOR_HOME names"),
               std::string::npos)
         << word << ": " << o.out;

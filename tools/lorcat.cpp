@@ -42,6 +42,7 @@
 #include "db/lorlib.h"
 #include "db/lorlib_catalogue.h"
 #include "db/pasfun.h"
+#include "tools/catalogue_text.h"
 #include "tools/lorcat_check.h"
 #include "tools/machine_topics.h"
 #include "tools/staging.h"
@@ -77,10 +78,14 @@ constexpr const char* kHelp =
     "  lorcat build [--force] MANIFEST DIR\n"
     "      Writes the database files of the tree described by MANIFEST (\"-\" for\n"
     "      standard input) into DIR: DIR/lor.ini and the database of every topic\n"
-    "      that has entries listed under it. Page files are not copied. A\n"
-    "      manifest with errors gets one line per error (MANIFEST:LINE: ...) and\n"
-    "      nothing is written. A database file that already exists is replaced\n"
-    "      only with --force; a topic listed with no entries then loses its old\n"
+    "      that has entries listed under it. A dump records the directory it\n"
+    "      came from (its \"# source:\" line); build copies from there the files\n"
+    "      that relative Files of pages, help files and programs name, under\n"
+    "      their names there (a File outside that catalogue is left as it is).\n"
+    "      A manifest with errors gets one line per error (MANIFEST:LINE: ...),\n"
+    "      at most 20 and then how many more, and nothing is written. A\n"
+    "      database file that already exists is replaced only with --force (a\n"
+    "      copied file too); a topic listed with no entries then loses its old\n"
     "      database file too.\n"
     "  lorcat man [--quiet] [--config FILE] [DIR]\n"
     "      Writes the installed manual pages into the catalogue at DIR as the\n"
@@ -128,10 +133,15 @@ constexpr const char* kHelp =
     "  TYPE   topic, page, help, program, zpage, zhelp, zprogram (the compressed\n"
     "         page, help file and program), or the type code as a number 0..65535.\n"
     "  Name   up to 15 bytes; Description up to 41; File up to 64.\n"
-    "  Inside the quotes every byte stands for itself, except %HH: the byte\n"
-    "  with hexadecimal value HH. Dump writes %, \", bytes below 32, 127 and\n"
-    "  bytes above 127 this way (%25 %22 %09 %E9 ...), so every byte of a field\n"
-    "  comes back exactly; a raw control byte or %00 in a field is an error.\n"
+    "  The text is in the locale's character set: in a UTF-8 locale each\n"
+    "  character is stored as its code page 437 byte (an e with an acute\n"
+    "  accent as 130), and a character code page 437 lacks is an error naming\n"
+    "  its line; in any other locale the text is ASCII. Inside the quotes\n"
+    "  every character stands for itself, except %HH: the byte with\n"
+    "  hexadecimal value HH. Dump writes %, \", bytes below 32 and 127 this\n"
+    "  way (%25 %22 %09 ...), and bytes above 127 too outside a UTF-8 locale\n"
+    "  (%82), so every byte of a field comes back\n"
+    "  exactly; a raw control byte or %00 in a field is an error.\n"
     "\n"
     "  The entries of a topic follow the topic's line, indented two blanks more.\n"
     "  A topic's File names its database file, relative to the directory of the\n"
@@ -146,7 +156,7 @@ constexpr const char* kHelp =
     "  Entries may come in any order; a build stores them in the order of their\n"
     "  title-case Names and refuses two Names in one topic that differ only in\n"
     "  case. Dump writes them in stored order with fixed columns, so dump, build\n"
-    "  and dump again give the same text.\n"
+    "  and dump again give the same text (but for the \"# source:\" line).\n"
     "\n"
     "Exit status: 0 done; 1 a bad manifest, an existing catalogue, a damaged\n"
     "database (dump prints what it can read) or a file that cannot be read or\n"
@@ -167,29 +177,25 @@ constexpr std::size_t kFileWidth = 24;
 
 // ---------------------------------------------------------------- text fields
 
-bool NeedsEscape(unsigned char c) {
-  return c < 32 || c == 127 || c >= 128 || c == '"' || c == '%';
+// The locale's character set, read once: fields are written and read in it.
+Dos::Charset FieldCharset() {
+  static const Dos::Charset charset = CatalogueText::LocaleCharset();
+  return charset;
 }
 
 std::string Quote(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out = "\"";
-  for (char ch : text) {
-    auto c = static_cast<unsigned char>(ch);
-    if (NeedsEscape(c)) {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    } else {
-      out += ch;
-    }
-  }
+  for (char ch : text)
+    CatalogueText::AppendFieldByte(out, static_cast<unsigned char>(ch), FieldCharset());
   out += '"';
   return out;
 }
 
+// Padded to a width in characters (a UTF-8 field's bytes are more).
 std::string PadTo(std::string s, std::size_t width) {
-  if (s.size() < width) s.append(width - s.size(), ' ');
+  std::size_t shown = 0;
+  for (char c : s) shown += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  if (shown < width) s.append(width - shown, ' ');
   return s;
 }
 
@@ -276,8 +282,8 @@ class Dumper {
     files_.readOnlyOpen = true;
   }
 
-  bool Run(const std::string& rootName) {
-    out_ << kDumpHeader;
+  bool Run(const std::string& rootName, const std::string& dir) {
+    out_ << kDumpHeader << CatalogueText::SourceLine(dir);
     std::string root = "C:\\" + rootName;
     Dump(root, 0);
     return !warned_;
@@ -285,7 +291,10 @@ class Dumper {
 
  private:
   void Warn(std::string_view dosName, std::string_view message) {
-    std::cerr << "lorcat: " << dosName << ": " << message << "\n";
+    // Named by the host path the user knows, not by its name on drive C:.
+    const auto hostName = host_.MapPath(dosName);
+    std::cerr << "lorcat: " << (hostName ? *hostName : std::string(dosName)) << ": " << message
+              << "\n";
     warned_ = true;
   }
 
@@ -556,6 +565,16 @@ class Parser {
         p += 3;
         continue;
       }
+      if (c > 127 && FieldCharset() == Dos::Charset::kUtf8) {
+        std::string why;
+        auto byte = CatalogueText::ReadFieldCharacter(rest, p, why);
+        if (!byte) {
+          Error(std::string("in the ") + field + ": " + why);
+          return false;
+        }
+        out += static_cast<char>(*byte);
+        continue;
+      }
       out += static_cast<char>(c);
       ++p;
     }
@@ -680,6 +699,50 @@ std::optional<std::string> WriteDatabase(LorLib::Database& db, FileSys2::FileSys
   return std::nullopt;
 }
 
+// The files that the relative Files of pages, help files and programs name,
+// copied from the catalogue a dump came from (source) into the staging
+// directory under their names there, to be moved into place with the
+// databases. A File outside that catalogue, one that names no regular file
+// there, and one already in DIR (unless force) are left as they are.
+struct PageCopy {
+  std::string staged;    // the copy in the staging directory
+  std::string relative;  // its place under DIR
+};
+std::optional<std::string> StagePages(const Manifest& m, const std::string& source,
+                                      const std::string& dir, const std::string& staging,
+                                      bool force, std::vector<PageCopy>& copies) {
+  Dos::Host from = HostAt(source);
+  std::set<std::string> done;
+  std::error_code ec;
+  for (const Node& holder : m.nodes) {
+    if (holder.database.empty()) continue;
+    for (int index : holder.children) {
+      const LorLib::Entry& e = m.nodes[index].entry;
+      if (e.Type() == LorLib::kTopic) continue;
+      // The file the browser checks: the last of two words.
+      PasFun::Str<128> checked(LorLib::EntryFilePath(e.file.View(), holder.database));
+      if (PasFun::CountWords(checked.View()) > 1) {
+        PasFun::Str<128> first;
+        PasFun::TakeFirstWord(checked, first);
+      }
+      if (!InsideCatalogue(checked.View())) continue;
+      auto src = from.MapPath(checked.View());
+      if (!src || !fs::is_regular_file(*src, ec)) continue;
+      const fs::path relative = fs::path(*src).lexically_relative(source);
+      if (relative.empty() || *relative.begin() == "..") continue;
+      if (!done.insert(relative.string()).second) continue;
+      const fs::path dest = fs::path(dir) / relative;
+      if (fs::exists(dest, ec)) {
+        if (fs::equivalent(dest, *src, ec) || !force) continue;
+      }
+      const std::string staged = staging + "/page-" + std::to_string(copies.size());
+      if (!fs::copy_file(*src, staged, ec)) return "cannot copy " + *src + ": " + ec.message();
+      copies.push_back({staged, relative.string()});
+    }
+  }
+  return std::nullopt;
+}
+
 bool ReadWholeFile(const std::string& name, std::string& text) {
   if (name == "-") {
     text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
@@ -707,7 +770,7 @@ int Build(const std::string& manifestName, const std::string& dirArg, bool force
   std::map<std::string, std::string> emptyDbs;  // database key -> resolved name
   if (errors.empty()) CheckTree(m, manifestName, errors, written, emptyDbs);
   if (!errors.empty()) {
-    for (const std::string& e : errors) std::cerr << e << "\n";
+    CatalogueText::ReportErrors(std::cerr, errors);
     std::cerr << "lorcat: " << errors.size() << (errors.size() == 1 ? " error" : " errors")
               << "; nothing written\n";
     return 1;
@@ -745,7 +808,6 @@ int Build(const std::string& manifestName, const std::string& dirArg, bool force
     }
   }
   if (!present.empty() && !force) {
-    for (const std::string& p : present) std::cerr << "lorcat: " << p << " already exists\n";
     std::cerr << "lorcat: " << dir
               << " already holds a catalogue; nothing written (--force replaces it)\n";
     return 1;
@@ -771,13 +833,31 @@ int Build(const std::string& manifestName, const std::string& dirArg, bool force
     staged.emplace_back(*hostPath, holder.database);
   }
 
+  std::vector<PageCopy> pages;
+  if (auto source = CatalogueText::SourceOf(text)) {
+    if (auto failure = StagePages(m, *source, dir, staging.path(), force, pages)) {
+      std::cerr << "lorcat: " << *failure << "; nothing written\n";
+      return 1;
+    }
+  }
+
   // Into place. The mapping is asked afresh for each file, so a directory made
   // for one database is found (in whatever case) for the next.
   for (auto& [stagedFile, dosName] : staged) {
     auto dest = target.MapPath(dosName);
     if (dest) fs::create_directories(fs::path(*dest).parent_path(), ec);
     if (!dest || ec || std::rename(stagedFile.c_str(), dest->c_str()) != 0) {
-      std::cerr << "lorcat: cannot move " << dosName << " into " << dir << ": "
+      // Named by the host path it was to have, as the user knows it.
+      std::cerr << "lorcat: cannot move " << (dest ? *dest : dosName)
+                << " into place: " << (ec ? ec.message() : std::strerror(errno)) << "\n";
+      return 1;
+    }
+  }
+  for (const PageCopy& page : pages) {
+    const fs::path dest = fs::path(dir) / page.relative;
+    fs::create_directories(dest.parent_path(), ec);
+    if (ec || std::rename(page.staged.c_str(), dest.c_str()) != 0) {
+      std::cerr << "lorcat: cannot move " << page.relative << " into " << dir << ": "
                 << (ec ? ec.message() : std::strerror(errno)) << "\n";
       return 1;
     }
@@ -803,7 +883,7 @@ int Dump(std::string root, const std::string& programDir) {
   fs::path p = fs::absolute(root, ec);
   std::string dir = p.parent_path().string();
   std::ostringstream out;
-  bool clean = Dumper(dir, out).Run(p.filename().string());
+  bool clean = Dumper(dir, out).Run(p.filename().string(), dir);
   std::cout << out.str();
   std::cout.flush();
   if (!std::cout) {

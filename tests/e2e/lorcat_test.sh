@@ -8,6 +8,11 @@ LORCAT=$BIN/lorcat
 
 # The entry lines of a manifest: comments and blank lines left out.
 entries() { grep -v -e '^ *#' -e '^ *$' "$1"; }
+# A dump without its "# source:" line, which names the directory dumped.
+body() { grep -v '^# source: ' "$1"; }
+# The round trips below check every byte as %HH, which dump writes outside a
+# UTF-8 locale; the UTF-8 text has its own part further down.
+export LC_ALL=C
 
 # --- the sample: its text is in dump form, and dump, build, dump is stable
 "$LORCAT" build "$SRC/sample/catalogue.txt" "$work/s1" || fail "sample: build"
@@ -17,7 +22,8 @@ if ! diff <(entries "$SRC/sample/catalogue.txt") <(entries "$work/s1.txt"); then
 fi
 "$LORCAT" build "$work/s1.txt" "$work/s2" || fail "sample: build from the dump"
 "$LORCAT" dump "$work/s2/lor.ini" >"$work/s2.txt" || fail "sample: second dump"
-cmp -s "$work/s1.txt" "$work/s2.txt" || fail "sample: dump, build, dump changed the text"
+cmp -s <(body "$work/s1.txt") <(body "$work/s2.txt") ||
+  fail "sample: dump, build, dump changed the text"
 # With no ROOT, dump reads the lor.ini beside lorcat, also when lorcat is
 # started through a link from elsewhere.
 cp "$LORCAT" "$work/s1/lorcat" && ln -s "$work/s1/lorcat" "$work/lorcat-link"
@@ -57,7 +63,8 @@ n=$(entries "$work/big.txt" | wc -l)
 "$LORCAT" dump "$work/b1" >"$work/b1.txt" || fail "big: dump"
 "$LORCAT" build "$work/b1.txt" "$work/b2" || fail "big: build from the dump"
 "$LORCAT" dump "$work/b2" >"$work/b2.txt" || fail "big: second dump"
-cmp -s "$work/b1.txt" "$work/b2.txt" || fail "big: dump, build, dump changed the text"
+cmp -s <(body "$work/b1.txt") <(body "$work/b2.txt") ||
+  fail "big: dump, build, dump changed the text"
 # The same lines, in the stored order instead of the generated one.
 if ! diff <(entries "$work/big.txt" | sort) <(entries "$work/b1.txt" | sort) >/dev/null; then
   fail "big: the dump does not hold the generated entries"
@@ -190,7 +197,8 @@ printf 'topic "A" "x.lor" ""\n  page "p" "f" ""\ntopic "B" "X.LOR" ""\ntopic "Up
 "$LORCAT" dump "$work/sh" >"$work/sh.txt" || fail "shared: dump"
 grep -qF '  # (entries listed under "A")' "$work/sh.txt" || fail "shared: no note under B: $(cat "$work/sh.txt")"
 grep -qF '  # (database outside the catalogue: not listed)' "$work/sh.txt" || fail "shared: no note under Up"
-"$LORCAT" build "$work/sh.txt" "$work/sh2" && "$LORCAT" dump "$work/sh2" | cmp -s - "$work/sh.txt" ||
+"$LORCAT" build "$work/sh.txt" "$work/sh2" && "$LORCAT" dump "$work/sh2" | grep -v '^# source: ' |
+  cmp -s - <(body "$work/sh.txt") ||
   fail "shared: round trip"
 printf '\003\000\000\000' | cat - <(head -c 126 "$work/sh/lor.ini" | tail -c 122) >"$work/damaged.ini"
 "$LORCAT" dump "$work/damaged.ini" >"$work/dmg.txt" 2>"$work/dmg.err"

@@ -12,7 +12,8 @@ set -u
 . "$(dirname "$0")/lib.sh"
 LORCAT=$BIN/lorcat
 # The manifest lines of a dump without its comments.
-dump() { "$LORCAT" dump "$1" | grep -v '^ *#'; }
+# (In the C locale, so that bytes beyond ASCII come out as %HH.)
+dump() { LC_ALL=C "$LORCAT" dump "$1" | grep -v '^ *#'; }
 # What a dump lists outside the Manuals and Package docs topics.
 own_entries() {
   dump "$1" | awk '/^topic +"(Manuals|Package docs)"/ { skip = 1; next } /^[^ ]/ { skip = 0 } !skip'

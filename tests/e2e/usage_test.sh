@@ -1,9 +1,9 @@
 #!/bin/bash
 # The built lor19 prints exactly the nine usage lines (LF line ends) for -? and
 # for a word beginning with "/", and ends with exit code 1; a name before the
-# usage word is still searched first. --help and -h print them with the
-# catalogue's place and --version one line, both with exit code 0. TEMP is
-# unset, so no history is resumed.
+# usage word is still searched first. --help and -h print them with a line
+# of meaning for each option and the catalogue's place, and --version one
+# line, both with exit code 0. TEMP is unset, so no history is resumed.
 set -u
 . "$(dirname "$0")/lib.sh"
 usage='Usage  lor    [name    ...]
@@ -40,10 +40,14 @@ for prog in lor19 lor; do
   for word in --help -h --HELP; do
     out=$(env -u TEMP "$BIN/$prog" "$word" </dev/null 2>"$err")
     code=$?
-    want="${usage}
-The catalogue: $(cd "$BIN" && pwd -P)/lor.ini"
     expect "$prog $word: exit code" "$code" 0
-    expect "$prog $word: the first 11 lines" "$(printf '%s\n' "$out" | head -n 11)" "$want"
+    expect "$prog $word: the usage lines first" "$(printf '%s\n' "$out" | head -n 9)" "$(printf '%s' "$usage")"
+    expect_lines "$prog $word: a line for each option" "$out" \
+      "  -f word        list the entries whose Name contains the word" \
+      "  -h, --help     this text, exit code 0"
+    expect_has "$prog $word: then where the catalogue is" "$out" "
+
+The catalogue: $(cd "$BIN" && pwd -P)/lor.ini"
     [ -s "$err" ] && fail "$prog $word: standard error: $(cat "$err")"
   done
   out=$(env -u TEMP "$BIN/$prog" --version </dev/null 2>&1)

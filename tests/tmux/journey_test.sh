@@ -223,7 +223,8 @@ check "delete: lor.ini holds the sample's entries again" "$(unpack "$c/lor.ini")
 tm_keys $s M-x
 check "Alt X: lor ends with 0" "$(tm_status $s 15)" 0
 check "Alt X: no history file left" "$(ls "$work/tmp" | grep -ci 'lor.hst')" 0
-check "the catalogue as built" "$("$BIN/lorcat" dump "$c" 2>&1)" "$("$BIN/lorcat" dump "$sample" 2>&1)"
+check "the catalogue as built" "$("$BIN/lorcat" dump "$c" 2>&1 | grep -v "^# source: ")" \
+  "$("$BIN/lorcat" dump "$sample" 2>&1 | grep -v "^# source: ")"
 tm_stop $s
 
 # ------------------------------------------- searches from the shell, into a pipe
