@@ -29,11 +29,13 @@ done
 # sample's own "Missing Page" is missing from both): the same output, the
 # same file viewed, nothing on standard error.
 opened() { # CATALOGUE NAME: what the search printed and viewed, the catalogue's path as @
+  # (a compressed member is expanded into a private directory of the run's own,
+  # named afresh each time: its name is left out)
   rm -f "$log"
   run LOR_HOME="$1" VIEWER="$work/bin/logview %f" -- "$BIN/lor19" -s "$2"
   # (the sample's program shows the time: its seconds may differ between runs)
   { cat "$work/out" "$work/err"; echo "exit $code"; cat "$log" 2>/dev/null; } |
-    sed -e "s|$1|@|g" -e 's/[0-9][0-9]:[0-9][0-9]:[0-9][0-9]/hh:mm:ss/g'
+    sed -e "s|$1|@|g" -e 's/[0-9][0-9]:[0-9][0-9]:[0-9][0-9]/hh:mm:ss/g' -e 's|/lor-[A-Za-z0-9]\{6\}/|/lor-XXXXXX/|g'
 }
 names=$(grep -E '^ *(page|zpage|program) ' "$work/mycat.txt" | sed 's/^ *[a-z]* *"\([^"]*\)".*/\1/')
 [ "$(wc -l <<<"$names")" -ge 15 ] || fail "recipe: too few entries to open: $names"
