@@ -196,6 +196,11 @@ void Refresh(Host& host) {
       StartDetached({lorcat, "machine", "--quiet", "--if-stale", "--", choice.rebuild}, environ));
 }
 
+void UseCatalogueInPlace(Host& host) {
+  const Choice choice = Choose(PlacesOf(host), SourceRoot(host));
+  host.UseMachineDir(choice.inUse.empty() ? std::string() : CatalogueOf(choice.inUse));
+}
+
 void AwaitRebuild(Host& host, int milliseconds) {
   if (host.MachineRebuild() > 0) {
     if (WaitForChild(host.MachineRebuild(), milliseconds)) host.SetMachineRebuild(-1);
