@@ -196,9 +196,13 @@ void Refresh(Host& host) {
       StartDetached({lorcat, "machine", "--quiet", "--if-stale", "--", choice.rebuild}, environ));
 }
 
-void UseCatalogueInPlace(Host& host) {
+std::string CatalogueInUse(const Host& host) {
   const Choice choice = Choose(PlacesOf(host), SourceRoot(host));
-  host.UseMachineDir(choice.inUse.empty() ? std::string() : CatalogueOf(choice.inUse));
+  return choice.inUse.empty() ? std::string() : CatalogueOf(choice.inUse);
+}
+
+void UseCatalogueInPlace(Host& host) {
+  host.UseMachineDir(CatalogueInUse(host));
 }
 
 void AwaitRebuild(Host& host, int milliseconds) {
