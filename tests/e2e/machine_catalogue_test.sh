@@ -93,6 +93,15 @@ expect_has "the new document is found by the next search" "$(cat "$work/out")" "
 [ "$(generation)" != "$before" ] || fail "no new generation after the package was installed"
 expect "the old generation is removed" "$(cd "$shared" && ls -d gen-* | wc -l)" 1
 
+# --- a manual page added and indexed by mandb: found by the next search
+if [ "$mandb_ok" = 1 ]; then
+  printf '.TH GAMMA 1\n.SH NAME\ngamma \\- the third command\n' >"$r/usr/share/man/man1/gamma.1"
+  mandb -q -C "$r/etc/manpath.config" -c "$r/usr/share/man" >/dev/null 2>&1
+  mrun LOR_HOME="$c" -- "$BIN/lor19" -f gamma
+  expect_has "a page added: found by the next search" "$(cat "$work/out")" \
+    "(Lor Page)     : gamma          -- the third command"
+fi
+
 # --- a package's documents removed
 rm -r "$r/usr/share/doc/pkg3" "$r/var/lib/dpkg/info/pkg3.list"
 touch "$r/var/lib/dpkg/info"
@@ -120,6 +129,7 @@ while kill -0 $rebuilding 2>/dev/null; do
 done
 wait $rebuilding
 expect "searches during six rebuilds ($runs runs): every listing whole" "$torn" 0
+[ "$runs" -ge 3 ] || fail "only $runs searches ran during the rebuilds"
 
 # --- two rebuilds at once make one catalogue
 LOR_MACHINE_ROOT="$r" "$LORCAT" machine --quiet "$shared" &
