@@ -51,6 +51,21 @@ check_has "less shows the node" "$(tm_text $s)" "10.1 ls: List directory content
 tm_keys $s q
 waitfor $s "Briefly list"
 check "q comes back to ls" "$(place $s)" "Individual ut~1 1"
+# Root rebuilds the catalogue while the browser stands in it: the level shown
+# stays whole, and the way up and down again reads the new one, whole.
+before=$(readlink "$shared/current")
+LOR_MACHINE_ROOT=$r "$BIN/lorcat" machine --quiet "$shared"
+check "the rebuild made a new catalogue" "$([ "$(readlink "$shared/current")" != "$before" ] && echo new)" new
+tm_keys $s Up
+waitfor $s "Briefly list"
+check "after the rebuild, the level as it was" "$(name_at $s 0) $(name_at $s 1)" "dir ls"
+tm_keys $s Escape
+waitfor $s "Text creation"
+check "up in the new catalogue" "$(name_at $s 0) $(name_at $s 1) $(name_at $s 2)" \
+  "Extras Individual ut~1 Text creation"
+tm_keys $s Enter
+waitfor $s "List directory contents."
+check "down again" "$(name_at $s 0) $(name_at $s 1)" "dir ls"
 tm_keys $s M-x
 waitfor $s "lor ended: 0"
 tm_stop $s
@@ -64,5 +79,4 @@ waitfor $s "lor ended" 20
 check_has "the user's next lor -f finds the new document" "$(tm_text $s)" \
   "(Lor Page)     : README.pkg9    -- Read me first"
 tm_stop $s
-[ -e "$h/.cache/lor/current" ] || echo "ok   the user's own copy in their cache"
 tm_finish
