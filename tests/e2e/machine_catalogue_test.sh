@@ -143,6 +143,12 @@ expect "two rebuilds at once: it is current" "$(generation)" "$(cd "$shared" && 
 expect "two rebuilds at once: nothing else left" "$(ls -A "$shared" | sort | tr '\n' ' ')" \
   "current $(generation) lock "
 
+# --- a directory named like a catalogue that lorcat did not write stays
+mkdir -p "$shared/gen-mine12" && echo "mine" >"$shared/gen-mine12/notes"
+LOR_MACHINE_ROOT="$r" "$LORCAT" machine --quiet "$shared" || fail "a rebuild beside a stranger"
+expect "a stranger's gen-mine12 is left as it was" "$(cat "$shared/gen-mine12/notes" 2>&1)" "mine"
+rm -r "$shared/gen-mine12"
+
 # --- a user who cannot write the machine-wide cache
 if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
   h=$work/user-home
