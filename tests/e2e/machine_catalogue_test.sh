@@ -73,6 +73,17 @@ links=$(find "$shared/current/" -type l | wc -l)
 expect "the link reaches the directory" "$(readlink "$shared/current/pkgdocs/links/d1")" \
   "$(dirname "$(find "$r/usr/share/doc" -name copyright)")"
 
+# --- with info installed, a node is rendered by info -f FILE -n NODE -o -
+mkdir -p "$work/fakebin"
+printf '#!/bin/sh\necho "rendered by info: $*"\n' >"$work/fakebin/info"
+chmod +x "$work/fakebin/info"
+PATH="$work/fakebin:$PATH" LOR_MACHINE_ROOT="$r" "$LORCAT" machine --quiet "$work/withinfo" ||
+  fail "lorcat machine with info"
+withinfo=$(dump "$work/withinfo/current")
+file=$(sed -n 's/^ *page *"ls" *"\(text[^"]*\)".*/\1/p' <<<"$withinfo" | tr '\\' /)
+expect "with info: the node as info renders it" "$(cat "$work/withinfo/current/info/$file" 2>&1)" \
+  "rendered by info: -f $r/usr/share/info/coreutils.info.gz -n ls invocation -o -"
+
 # --- a user's catalogue reaches it through drive M:
 "$LORCAT" build /dev/stdin "$c" <<<'page     "Own"             "own.txt"                "My own page"' ||
   fail "lorcat build of the user's catalogue"
