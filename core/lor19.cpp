@@ -192,6 +192,17 @@ void WriteHelp(App& app) {
   app.host.WriteOut(
       "\n  the lor.ini in the directory LOR_HOME names; else the one beside lor19,\n"
       "  when you may write it; else the one in ${XDG_DATA_HOME:-~/.local/share}/lor\n");
+  // Where drive M: is.
+  app.host.WriteOut("The machine's documents (drive M:): ");
+  const std::string& machine = app.host.MachineDir();
+  if (machine.empty()) {
+    app.host.WriteOut("none yet");
+  } else {
+    app.host.WriteHostOut(machine);
+  }
+  app.host.WriteOut(
+      "\n  /var/cache/lor, else your copy in ${XDG_CACHE_HOME:-~/.cache}/lor; lor runs\n"
+      "  lorcat machine when they are stale, and sudo lorcat machine rebuilds them\n");
 }
 
 }  // namespace Lor19

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 extern char** environ;
@@ -100,14 +101,15 @@ std::string ManpathConfig(const Host& host) {
 
 bool MayRebuild(const std::string& base) {
   if (IsDirectory(base)) return ::access(base.c_str(), W_OK | X_OK) == 0;
-  std::string parent = base.substr(0, base.rfind('/'));
-  if (parent.empty()) parent = "/";
-  // A base that does not exist yet is made with its missing parents.
-  while (!IsDirectory(parent) && parent.size() > 1) {
-    parent = parent.substr(0, parent.rfind('/'));
-    if (parent.empty()) parent = "/";
-  }
-  return ::access(parent.c_str(), W_OK | X_OK) == 0;
+  // A base that does not exist yet is made with its missing parents: the
+  // nearest directory above it that exists decides.
+  std::string_view parent(base);
+  do {
+    const std::size_t slash = parent.rfind('/');
+    parent = slash == std::string_view::npos || slash == 0 ? std::string_view("/")
+                                                           : parent.substr(0, slash);
+  } while (parent.size() > 1 && !IsDirectory(std::string(parent)));
+  return ::access(std::string(parent).c_str(), W_OK | X_OK) == 0;
 }
 
 std::string CatalogueOf(const std::string& base) {
@@ -194,6 +196,15 @@ void Refresh(Host& host) {
   if (::access(lorcat.c_str(), X_OK) != 0) return;
   host.SetMachineRebuild(
       StartDetached({lorcat, "machine", "--quiet", "--if-stale", "--", choice.rebuild}, environ));
+}
+
+std::string CatalogueInUse(const Host& host) {
+  const Choice choice = Choose(PlacesOf(host), SourceRoot(host));
+  return choice.inUse.empty() ? std::string() : CatalogueOf(choice.inUse);
+}
+
+void UseCatalogueInPlace(Host& host) {
+  host.UseMachineDir(CatalogueInUse(host));
 }
 
 void AwaitRebuild(Host& host, int milliseconds) {

@@ -74,6 +74,15 @@ Choice Choose(const Places& places, const std::string& root);
 // a rebuild of it runs). Never waits.
 void Refresh(Host& host);
 
+// The directory of the catalogue in use (what drive M: names): the
+// machine-wide one when it is current, else the user's copy as Choose
+// decides; "" when there is none. Starts nothing.
+std::string CatalogueInUse(const Host& host);
+
+// Points drive M: at the catalogue to use, and starts nothing (the caller,
+// which runs the commands lor19 hands over).
+void UseCatalogueInPlace(Host& host);
+
 // For a command-line search: waits for the rebuild this run started, at most
 // milliseconds, then points drive M: at whichever catalogue is in place.
 void AwaitRebuild(Host& host, int milliseconds);

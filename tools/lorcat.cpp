@@ -58,6 +58,7 @@ constexpr const char* kUsage =
     "       lorcat man [--quiet] [--config FILE] [DIR]\n"
     "       lorcat docs [--quiet] [--from DOCDIR] [DIR]\n"
     "       lorcat machine [--quiet] [--if-stale] [DIR]\n"
+    "       lorcat machine --topics DIR\n"
     "       lorcat --help\n";
 
 constexpr const char* kHelp =
@@ -125,6 +126,10 @@ constexpr const char* kHelp =
     "      --if-stale (which does nothing when the catalogue is current) in the\n"
     "      background when it differs. LOR_MACHINE_ROOT names a directory that\n"
     "      stands for / in every source path (a test's fake machine).\n"
+    "  lorcat machine --topics DIR\n"
+    "      Adds the three topic entries that name the machine catalogue to the\n"
+    "      root of the catalogue at DIR (in place of a Manuals or Package docs\n"
+    "      that lorcat man or docs wrote there, whose directories go).\n"
     "\n"
     "The manifest: one line per entry, four fields separated by blanks:\n"
     "\n"

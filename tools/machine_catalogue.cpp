@@ -90,11 +90,30 @@ bool Swap(const std::string& base, const std::string& generation, std::string& o
   return true;
 }
 
+// true for a directory that lorcat machine made: a gen-XXXXXX whose state
+// file (written last of all, so a killed rebuild may lack it) or whose
+// databases say so.
+bool IsGeneration(const std::string& dir) {
+  std::error_code ec;
+  if (!fs::is_directory(fs::symlink_status(dir, ec))) return false;
+  std::ifstream state(dir + "/state");
+  std::string first;
+  if (std::getline(state, first)) return first == "lor machine catalogue 1";
+  const std::vector<std::string> names = ListDirectory(dir);
+  for (const std::string& n : names) {
+    if (n != "lor.ini" && n != "manuals" && n != "info" && n != "pkgdocs" && !n.ends_with(".lor")) {
+      return false;
+    }
+  }
+  return !names.empty();
+}
+
 // Removes the generations that are not current: the one just replaced, and
 // any a killed rebuild left (none runs beside this one, which holds the lock).
 void RemoveOldGenerations(const std::string& base, const std::string& keep) {
   for (const std::string& n : ListDirectory(base)) {
-    bool generation = n.starts_with("gen-") && n != keep;
+    bool generation =
+        n.starts_with("gen-") && n.size() == 10 && n != keep && IsGeneration(base + "/" + n);
     bool link = n.starts_with(".current-");
     std::error_code ec;
     if (generation && fs::is_directory(fs::symlink_status(base + "/" + n, ec))) {

@@ -342,7 +342,17 @@ bool BuildPackageDocs(const std::string& docRoot, const std::string& statusFile,
   };
   std::vector<Package> packages;
   count = 0;
-  for (const std::string& n : ListDirectory(root)) {
+  // Every directory is visited once in the whole walk, the packages' own
+  // first: a link into another package's directory adds nothing.
+  std::set<Identity> visited;
+  const std::vector<std::string> directories = ListDirectory(root);
+  for (const std::string& n : directories) {
+    struct stat st;
+    if (::lstat((root + "/" + n).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      visited.insert({st.st_dev, st.st_ino});
+    }
+  }
+  for (const std::string& n : directories) {
     std::string path = root + "/" + n;
     struct stat st;
     if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
@@ -357,7 +367,7 @@ bool BuildPackageDocs(const std::string& docRoot, const std::string& statusFile,
         continue;
       }
     }
-    std::set<Identity> visited{{st.st_dev, st.st_ino}};
+    visited.insert({st.st_dev, st.st_ino});
     CollectDocuments(path, "", 0, visited, p.documents);
     count += p.documents.size();
     if (!p.documents.empty()) packages.push_back(std::move(p));

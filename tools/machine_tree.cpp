@@ -503,8 +503,18 @@ std::string ReplaceRootEntry(FileSys2::FileSystem& files, LorLib::Database& db,
       if (exists && ::chown(name.data(), static_cast<uid_t>(-1), old.st_gid) == 0) {
         ::chmod(name.data(), static_cast<mode_t>(mode));  // chown may clear set-group-ID
       }
-      if (::rename(name.data(), rootPath.c_str()) != 0) {
-        why = std::strerror(errno);
+      // A root database that another program made meanwhile is not replaced
+      // by one that lacks its entries.
+      int moved =
+          exists ? ::rename(name.data(), rootPath.c_str())
+                 : ::renameat2(AT_FDCWD, name.data(), AT_FDCWD, rootPath.c_str(), RENAME_NOREPLACE);
+      if (moved != 0 && !exists && errno == EINVAL) {
+        // A file system without the flag: a new name is made, never replaced.
+        moved = ::link(name.data(), rootPath.c_str());
+        if (moved == 0) ::unlink(name.data());
+      }
+      if (moved != 0) {
+        why = errno == EEXIST ? "another program made it meanwhile" : std::strerror(errno);
         ::unlink(name.data());
       }
     }

@@ -73,6 +73,17 @@ links=$(find "$shared/current/" -type l | wc -l)
 expect "the link reaches the directory" "$(readlink "$shared/current/pkgdocs/links/d1")" \
   "$(dirname "$(find "$r/usr/share/doc" -name copyright)")"
 
+# --- with info installed, a node is rendered by info -f FILE -n NODE -o -
+mkdir -p "$work/fakebin"
+printf '#!/bin/sh\necho "rendered by info: $*"\n' >"$work/fakebin/info"
+chmod +x "$work/fakebin/info"
+PATH="$work/fakebin:$PATH" LOR_MACHINE_ROOT="$r" "$LORCAT" machine --quiet "$work/withinfo" ||
+  fail "lorcat machine with info"
+withinfo=$(dump "$work/withinfo/current")
+file=$(sed -n 's/^ *page *"ls" *"\(text[^"]*\)".*/\1/p' <<<"$withinfo" | tr '\\' /)
+expect "with info: the node as info renders it" "$(cat "$work/withinfo/current/info/$file" 2>&1)" \
+  "rendered by info: -f $r/usr/share/info/coreutils.info.gz -n ls invocation -o -"
+
 # --- a user's catalogue reaches it through drive M:
 "$LORCAT" build /dev/stdin "$c" <<<'page     "Own"             "own.txt"                "My own page"' ||
   fail "lorcat build of the user's catalogue"
@@ -92,6 +103,15 @@ mrun LOR_HOME="$c" -- "$BIN/lor19" -f readme.new
 expect_has "the new document is found by the next search" "$(cat "$work/out")" "README.new"
 [ "$(generation)" != "$before" ] || fail "no new generation after the package was installed"
 expect "the old generation is removed" "$(cd "$shared" && ls -d gen-* | wc -l)" 1
+
+# --- a manual page added and indexed by mandb: found by the next search
+if [ "$mandb_ok" = 1 ]; then
+  printf '.TH GAMMA 1\n.SH NAME\ngamma \\- the third command\n' >"$r/usr/share/man/man1/gamma.1"
+  mandb -q -C "$r/etc/manpath.config" -c "$r/usr/share/man" >/dev/null 2>&1
+  mrun LOR_HOME="$c" -- "$BIN/lor19" -f gamma
+  expect_has "a page added: found by the next search" "$(cat "$work/out")" \
+    "(Lor Page)     : gamma          -- the third command"
+fi
 
 # --- a package's documents removed
 rm -r "$r/usr/share/doc/pkg3" "$r/var/lib/dpkg/info/pkg3.list"
@@ -120,6 +140,7 @@ while kill -0 $rebuilding 2>/dev/null; do
 done
 wait $rebuilding
 expect "searches during six rebuilds ($runs runs): every listing whole" "$torn" 0
+[ "$runs" -ge 3 ] || fail "only $runs searches ran during the rebuilds"
 
 # --- two rebuilds at once make one catalogue
 LOR_MACHINE_ROOT="$r" "$LORCAT" machine --quiet "$shared" &
@@ -132,6 +153,12 @@ expect "two rebuilds at once: one generation" "$(cd "$shared" && ls -d gen-* | w
 expect "two rebuilds at once: it is current" "$(generation)" "$(cd "$shared" && ls -d gen-*)"
 expect "two rebuilds at once: nothing else left" "$(ls -A "$shared" | sort | tr '\n' ' ')" \
   "current $(generation) lock "
+
+# --- a directory named like a catalogue that lorcat did not write stays
+mkdir -p "$shared/gen-mine12" && echo "mine" >"$shared/gen-mine12/notes"
+LOR_MACHINE_ROOT="$r" "$LORCAT" machine --quiet "$shared" || fail "a rebuild beside a stranger"
+expect "a stranger's gen-mine12 is left as it was" "$(cat "$shared/gen-mine12/notes" 2>&1)" "mine"
+rm -r "$shared/gen-mine12"
 
 # --- a user who cannot write the machine-wide cache
 if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then

@@ -144,7 +144,12 @@ echo '<p>guide</p>' >"$d/alpha/guide.html"
 printf '\x89PNG' >"$d/alpha/logo.png"
 echo readme >"$d/zed/README.md"
 ln -s alpha "$d/alpha-dev"
+# A link back up, and one across to another package: each directory once.
+ln -s .. "$d/alpha/examples/up"
+ln -s ../../zed "$d/alpha/examples/zed"
 "$LORCAT" docs --from "$d" "$c" || fail "lorcat docs"
+expect "lorcat docs: the directory links add nothing" \
+  "$(dump "$c" | grep -c '"README"\|"hello.c"\|"README.md"')" 3
 expect_lines "the Package docs topics" "$(dump "$c")" \
   'topic    "Package docs"    "pkgdocs\index.lor"      "Documents of the installed packages"' \
   '  topic    "alpha"           "p0001.lor"              "Documents of alpha"' \
