@@ -308,11 +308,45 @@ echo "the find box over the 100,000-entry catalogue of the search figures:"
 LOR_BENCH_CATALOGUE=$cat_dir "$B/find_bench" --benchmark_min_time=0.3 2>&1 |
   grep -v 'WARNING.*DEBUG' | tee "$work/find100k"
 big_walk() { grep "^BM_FindKeystroke/$1 " "$work/find100k" | awk '{ print $2 }'; }
-big_worst_ext=$(for t in p_pr pr_pri pri_prin; do ext_ms "$t" "$work/find100k"; done | sort -n | tail -n 1)
+big_worst_ext=$(for t in p_pr pr_pri pri_prin zebra_zebra1 zebra1_zebra12; do ext_ms "$t" "$work/find100k"; done | sort -n | tail -n 1)
 big_fresh=$(for t in p pr pri prin; do big_walk "$t"; done | sort -n | tail -n 1)
 echo "find figures at 100,000: a letter that extends the text at most $big_worst_ext ms (goal 8 ms);" \
   "a walk afresh at most $big_fresh ms = $(ratio2 "$big_fresh" "$cm") x cat (${cm} ms; goal 1.5 x)"
+big_rss=$(cd "$cat_dir" && "${term_env[@]}" LOR_HOME="$cat_dir" "$B/ptyrun" -q 40 frame key:open:/ \
+  key:letter:p key:letter:r key:letter:i rss quit:'\ex' -- ./lor19 | grep '^rss ' | sed 's/.*kib=//' | tail -n 1)
+echo "peak resident size of the browser with the find box over the 100,000 entries: ${big_rss} KiB (goal under 8192)"
+note "find memory over 100,000 entries: ${big_rss} KiB after /, p, r, i (goal under 8192 KiB)"
 note "find over 100,000 entries: a letter that extends the text at most $big_worst_ext ms in the process (goal 8 ms); a walk afresh at most $big_fresh ms = $(ratio2 "$big_fresh" "$cm") x cat (goal 1.5 x)"
+
+# ---------------------------------------------------------------- a million
+echo
+echo "== search and find over 1,000,000 entries in 10,000 topic databases (make_catalogue --million)"
+mil_dir=$work/million
+"$B/make_catalogue" --million "$mil_dir" || exit 1
+cp "$LOR_BIN/lor19" "$mil_dir/"
+(cd "$mil_dir" && find . -name '*.LOR' -o -name lor.ini) >"$work/mdatabases"
+cd "$mil_dir" || exit 1
+xargs -a "$work/mdatabases" cat >/dev/null  # into the page cache
+mf=$("$B/runstat" 5 ./lor19 -f zebra)
+mk=$("$B/runstat" 5 ./lor19 -k quartz)
+mc=$("$B/runstat" 5 xargs -a "$work/mdatabases" cat)
+cd - >/dev/null || exit 1
+mfm=$(echo "$mf" | field median_ms)
+mkm=$(echo "$mk" | field median_ms)
+mcm=$(echo "$mc" | field median_ms)
+echo "lor19 -f zebra $mf"
+echo "lor19 -k quartz $mk"
+echo "cat of the databases $mc"
+LOR_BENCH_CATALOGUE=$mil_dir "$B/find_bench" --benchmark_min_time=0.3 \
+  --benchmark_filter='Keystroke/(pr|zebra)$|Extends/zebra' 2>&1 | grep -v 'WARNING.*DEBUG' | tee "$work/find1m"
+m_ext=$(for t in zebra_zebra1 zebra1_zebra12; do ext_ms "$t" "$work/find1m"; done | sort -n | tail -n 1)
+m_fresh=$(grep '^BM_FindKeystroke/' "$work/find1m" | awk '{ print $2 }' | sort -n | tail -n 1)
+echo "million figures: -f ${mfm} ms = $(ratio2 "$mfm" "$mcm") x cat (${mcm} ms), -k ${mkm} ms = $(ratio2 "$mkm" "$mcm") x cat" \
+  "(goal 1.5 x); peak $(echo "$mf" | field maxrss_kib) KiB; find: a letter that extends the text $m_ext ms (goal 60 ms)," \
+  "a walk afresh at most $m_fresh ms = $(ratio2 "$m_fresh" "$mcm") x cat"
+note "search over 1,000,000 entries: -f ${mfm} ms = $(ratio2 "$mfm" "$mcm") x cat (${mcm} ms), -k ${mkm} ms = $(ratio2 "$mkm" "$mcm") x cat (goal 1.5 x), peak $(echo "$mf" | field maxrss_kib) KiB"
+note "find over 1,000,000 entries: a letter that extends the text $m_ext ms in the process (goal 60 ms); a walk afresh at most $m_fresh ms = $(ratio2 "$m_fresh" "$mcm") x cat"
+rm -rf "$mil_dir"
 
 # ---------------------------------------------------------------- manuals
 echo

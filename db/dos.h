@@ -273,6 +273,9 @@ class PathMemo {
   PathMemo(const PathMemo&) = delete;
   PathMemo& operator=(const PathMemo&) = delete;
 
+  // Names kept at most (about half a megabyte): past it the memo starts over.
+  static constexpr std::size_t kMostKept = 4096;
+
   void Resume() {
     if (inForce_) return;
     outer_ = host_.memo_;

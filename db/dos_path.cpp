@@ -143,7 +143,15 @@ std::optional<std::string> Host::Match(const std::string& hostDir, std::string_v
       it = memo_->listings_.emplace(hostDir, ReadDirectory(hostDir)).first;
     return it->second;
   });
-  if (match) memo_->matches_.emplace(std::move(key), *match);
+  if (match) {
+    // A bounded memo: a walk over a catalogue of any size keeps to the same
+    // memory; what is dropped is looked up again when it is met again.
+    if (memo_->matches_.size() >= PathMemo::kMostKept) {
+      memo_->matches_.clear();
+      memo_->listings_.clear();
+    }
+    memo_->matches_.emplace(std::move(key), *match);
+  }
   return match;
 }
 
