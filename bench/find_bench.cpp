@@ -105,14 +105,21 @@ BENCHMARK_CAPTURE(BM_FindKeystroke, pr, "pr")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FindKeystroke, pri, "pri")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FindKeystroke, prin, "prin")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FindKeystroke, xylo, "xylo")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_FindExtends, p_pr, "p", "pr")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_FindExtends, pr_pri, "pr", "pri")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_FindExtends, pri_prin, "pri", "prin")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FindExtends, p_pr, "p", "pr")->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK_CAPTURE(BM_FindExtends, pr_pri, "pr", "pri")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+BENCHMARK_CAPTURE(BM_FindExtends, pri_prin, "pri", "prin")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 // Over the generated search catalogues about one Name in a hundred holds
 // "zebra": a walk that keeps every match, even over 1,000,000 entries.
 BENCHMARK_CAPTURE(BM_FindKeystroke, zebra, "zebra")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_FindExtends, zebra_zebra1, "zebra", "zebra1")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FindExtends, zebra_zebra1, "zebra", "zebra1")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 BENCHMARK_CAPTURE(BM_FindExtends, zebra1_zebra12, "zebra1", "zebra12")
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
 BENCHMARK_MAIN();

@@ -300,7 +300,7 @@ echo "find figures: a keystroke's walk and first page in the process: / $(walk_m
   "peak resident size ${rss_before} KiB before the box, ${rss_after} KiB with 20,031 results"
 note "find over 20,031 entries in 30 databases: a keystroke's walk $(walk_ms p)-$(walk_ms prin) ms in the process; key to frame ${f_letter} ms median, ${f_letter_worst} ms worst (goal 50 ms); / with every entry ${f_open} ms"
 note "find memory: ${rss_before} KiB before the box, ${rss_after} KiB with 20,031 results (VmHWM)"
-ext_ms() { grep "^BM_FindExtends/$1 " "$2" | awk '{ print $2 }'; }
+ext_ms() { grep -E "^BM_FindExtends/$1[/ ]" "$2" | awk '{ print $2 }'; }
 note "find narrowing over 20,031 entries: a letter that extends the text p>pr $(ext_ms p_pr "$work/find"), pr>pri $(ext_ms pr_pri "$work/find"), pri>prin $(ext_ms pri_prin "$work/find") ms in the process"
 # The same keystrokes over the 100,000 entries of the search figures, and
 # the walk afresh beside cat of the same database files.

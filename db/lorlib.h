@@ -11,8 +11,11 @@
 //
 // Changes keep every stored entry visible at every moment: a change stopped
 // after any single write (a kill, a full disk) leaves at worst one entry twice,
-// never one missing. A reader takes no lock and may see that short-lived
-// double.
+// as two byte-identical neighbours, never one missing. A reader takes no lock
+// and may see that short-lived double. An add that finds such a pair in the
+// last block of the entries it moves takes the copy's slot as its room, so a
+// copy left behind goes with the next add before it; lorcat check --repair
+// removes the others.
 //
 // Several programs may change one database (a shared catalogue, two
 // terminals): a change opens the file for writing, which waits for the file's
