@@ -275,6 +275,9 @@ class PathMemo {
 
   // Names kept at most (about half a megabyte): past it the memo starts over.
   static constexpr std::size_t kMostKept = 4096;
+  // Whole paths kept at most (about 2 MB): one per database of a catalogue
+  // of 1,000,000 entries.
+  static constexpr std::size_t kMostPaths = 16384;
 
   void Resume() {
     if (inForce_) return;
@@ -303,6 +306,8 @@ class PathMemo {
   // host directory + NUL + component -> the host name it matched
   std::unordered_map<std::string, std::string> matches_;
   std::unordered_map<std::string, std::vector<std::string>> listings_;
+  // 'D' or 'H' (DOS or host text) + a path from the root -> its host path
+  std::unordered_map<std::string, std::string> paths_;
 };
 
 // The names in a host directory, "." and ".." left out, in the order the
