@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -163,6 +164,47 @@ void BM_AddEntryAtFront(benchmark::State& state) {
   state.SetLabel(SplitLabel(lockUs / adds, flushUs / adds));
 }
 BENCHMARK(BM_AddEntryAtFront)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The floor of an add at the front: the same change made by hand in a few
+// large reads and writes (1 MiB blocks, from the end down) under the same
+// lock and flush, what the block moves of AddEntry are measured against.
+void BM_AddAtFrontFloor(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    WriteImage();
+    Db d;
+    FileSys2::FileRec f;
+    LorLib::Entry first{};
+    first.name.Assign("A-first");
+    first.SetType(LorLib::kLorPage);
+    state.ResumeTiming();
+    d.db.OpenDatabase(f, "C:\\big.lor", true, false);
+    const int fd = f.desc->handle;
+    constexpr std::size_t kChunk = 1 << 20;
+    std::vector<char> buffer(kChunk);
+    std::size_t end = LorLib::kHeaderSize + std::size_t{kCount} * LorLib::kEntrySize;
+    bool ok = true;
+    while (ok && end > LorLib::kHeaderSize) {
+      const std::size_t n = std::min(kChunk, end - LorLib::kHeaderSize);
+      const std::size_t from = end - n;
+      ok = ::pread(fd, buffer.data(), n, static_cast<off_t>(from)) == static_cast<ssize_t>(n) &&
+           ::pwrite(fd, buffer.data(), n, static_cast<off_t>(from + LorLib::kEntrySize)) ==
+               static_cast<ssize_t>(n);
+      end = from;
+    }
+    PasFun::LeU32 count;
+    count.Set(kCount + 1);
+    ok = ok && ::pwrite(fd, &first, sizeof first, LorLib::kHeaderSize) == sizeof first &&
+         ::pwrite(fd, &count, sizeof count, 0) == sizeof count;
+    f.desc->written = true;
+    d.fs.CloseFile(f);
+    if (!ok || f.result != FileSys2::fileOk) {
+      state.SkipWithError("the floor's writes failed");
+      return;
+    }
+  }
+}
+BENCHMARK(BM_AddAtFrontFloor)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // One change after another at the end of the database: each opens for
 // writing and takes the lock, appends (a look-up and two writes), and closes,

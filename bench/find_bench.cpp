@@ -3,7 +3,8 @@
 // LOR_BENCH_CATALOGUE): the walk of every database below the root for the
 // text typed so far, then the reading of the first page of results and of
 // the highlighted result's topic path, as the box does before its frame goes
-// out. Each keystroke starts a new walk; the figure is the time per
+// out: a keystroke that walks afresh, and one that extends the text of a
+// finished walk and narrows its results. The figure is the time per
 // keystroke. Counters: the results kept and the system calls of the file
 // layer.
 
@@ -46,34 +47,79 @@ Program& TheProgram() {
   return p;
 }
 
+// The first page of results and the highlighted one's topic path, as the box
+// reads them before its frame goes out.
+std::uint32_t ReadFirstPage(Browser::Finder& finder) {
+  const std::uint32_t results = finder.Count();
+  LorLib::Entry entry;
+  for (std::uint32_t n = 1; n <= results && n <= 16; ++n) finder.Read(finder.Place(n), entry);
+  if (results > 0) benchmark::DoNotOptimize(finder.PathOf(finder.Place(1)));
+  return results;
+}
+
+void WalkToTheEnd(Browser::Finder& finder, const char* text) {
+  finder.Start(text);
+  while (!finder.Step(2048)) {
+  }
+}
+
+// A keystroke that walks afresh (a text that does not hold the last one).
 void BM_FindKeystroke(benchmark::State& state, const char* text) {
+  Program& p = TheProgram();
+  std::uint32_t results = 0;
+  std::uint64_t calls = 0;
+  for (auto _ : state) {
+    Browser::Finder finder(p.app);
+    const std::uint64_t before = p.app.fs.systemCalls;
+    WalkToTheEnd(finder, text);
+    results = ReadFirstPage(finder);
+    calls += p.app.fs.systemCalls - before;
+  }
+  state.counters["results"] = results;
+  state.counters["calls"] = static_cast<double>(calls) / static_cast<double>(state.iterations());
+}
+
+// A keystroke that extends the text of a finished walk: its results narrowed.
+void BM_FindExtends(benchmark::State& state, const char* from, const char* to) {
   Program& p = TheProgram();
   Browser::Finder finder(p.app);
   std::uint32_t results = 0;
-  const std::uint64_t callsBefore = p.app.fs.systemCalls;
   for (auto _ : state) {
-    finder.Start(text);
-    while (!finder.Step(2048)) {
-    }
-    results = finder.Count();
-    LorLib::Entry entry;
-    for (std::uint32_t n = 1; n <= results && n <= 16; ++n) finder.Read(finder.Place(n), entry);
-    if (results > 0) benchmark::DoNotOptimize(finder.PathOf(finder.Place(1)));
+    state.PauseTiming();
+    WalkToTheEnd(finder, "no such text at all");  // a finished walk with no results
+    WalkToTheEnd(finder, from);
+    state.ResumeTiming();
+    WalkToTheEnd(finder, to);
+    results = ReadFirstPage(finder);
   }
   state.counters["results"] = results;
-  state.counters["calls"] = static_cast<double>(p.app.fs.systemCalls - callsBefore) /
-                            static_cast<double>(state.iterations());
 }
 
 }  // namespace
 
-// "/" opens the box with every entry; then four letters, each a new walk; and
-// a text that leaves one page.
+// "/" opens the box with every entry; then four letters, each walked afresh;
+// a text that leaves one page; and each letter typed after the one before.
 BENCHMARK_CAPTURE(BM_FindKeystroke, open, "")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FindKeystroke, p, "p")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FindKeystroke, pr, "pr")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FindKeystroke, pri, "pri")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FindKeystroke, prin, "prin")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FindKeystroke, xylo, "xylo")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FindExtends, p_pr, "p", "pr")->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK_CAPTURE(BM_FindExtends, pr_pri, "pr", "pri")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+BENCHMARK_CAPTURE(BM_FindExtends, pri_prin, "pri", "prin")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+// Over the generated search catalogues about one Name in a hundred holds
+// "zebra": a walk that keeps every match, even over 1,000,000 entries.
+BENCHMARK_CAPTURE(BM_FindKeystroke, zebra, "zebra")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FindExtends, zebra_zebra1, "zebra", "zebra1")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+BENCHMARK_CAPTURE(BM_FindExtends, zebra1_zebra12, "zebra1", "zebra12")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
 BENCHMARK_MAIN();

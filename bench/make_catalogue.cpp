@@ -13,6 +13,9 @@
 // contains "zebra" and one Description in a hundred "quartz", the words the
 // benchmark searches for. DIR/catalogue.txt is the text form.
 //
+// --million makes the same shape ten times over: lor.ini holds 100 topics,
+// 1,000,000 entries in 10,000 topic databases.
+//
 // --manuals makes one of the size of a machine's manual pages instead: lor.ini
 // holds 5 topics, each of them 5 topics and 100 pages, each of those 780
 // pages: 20,030 entries in 30 topic databases and lor.ini, two levels below
@@ -172,15 +175,16 @@ struct Generator {
 
 int main(int argc, char** argv) {
   const bool manuals = argc == 3 && std::string(argv[1]) == "--manuals";
-  if (argc != 2 && !manuals) {
-    std::cerr << "usage: make_catalogue [--manuals] DIR\n";
+  const bool million = argc == 3 && std::string(argv[1]) == "--million";
+  if (argc != 2 && !manuals && !million) {
+    std::cerr << "usage: make_catalogue [--manuals | --million] DIR\n";
     return 2;
   }
   std::string dir = argv[argc - 1];
   ::mkdir(dir.c_str(), 0777);
   Generator g(dir);
   std::vector<LorLib::Entry> root;
-  for (int t = 0; t < (manuals ? 5 : 10); ++t) {
+  for (int t = 0; t < (manuals ? 5 : million ? 100 : 10); ++t) {
     char sub[12];
     std::snprintf(sub, sizeof sub, "T%02d", t);
     root.push_back(Generator::Make(g.Word() + "-" + sub, "Books on " + g.Word(),

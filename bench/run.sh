@@ -78,6 +78,7 @@ if command -v strace >/dev/null; then
   preads=$(echo "$calls" | awk '$NF == "pread64" { print $4 }')
   total=$(echo "$calls" | awk '$NF == "total" { print $4 }')
   per_record=$(awk -v p="${preads:-0}" 'BEGIN { printf "%.3f", p / 100000 }')
+  calls_per_record=$(awk -v p="${total:-0}" 'BEGIN { printf "%.3f", p / 100000 }')
   echo "system calls of lor19 -f: $total in all, ${preads:-0} pread64 = $per_record per record" \
     "(one read per record, plus the count of each database opened)"
 else
@@ -85,8 +86,8 @@ else
 fi
 echo "search figures: -f ${fm} ms = $(ratio "$fm" "$gm") x grep, $(ratio "$fm" "$cm") x cat;" \
   "-k ${km} ms = $(ratio "$km" "$gm") x grep, $(ratio "$km" "$cm") x cat (goal: within 4 x grep)"
-note "search -f: ${fm} ms, $(ratio "$fm" "$gm") x grep (${gm} ms), $(ratio "$fm" "$cm") x cat (${cm} ms); goal within 4 x grep"
-note "search -k: ${km} ms, $(ratio "$km" "$gm") x grep, $(ratio "$km" "$cm") x cat; preads per record $per_record"
+note "search -f: ${fm} ms, $(ratio "$fm" "$gm") x grep (${gm} ms), $(ratio2 "$fm" "$cm") x cat (${cm} ms); goal at most 1.3 x cat"
+note "search -k: ${km} ms, $(ratio "$km" "$gm") x grep, $(ratio2 "$km" "$cm") x cat; preads per record $per_record, system calls per record ${calls_per_record:-n/a} (strace -c -f; goal at most 0.1); goal at most 1.3 x cat"
 
 # ---------------------------------------------------------------- database
 echo
@@ -101,13 +102,15 @@ find_calls=$(field 'calls\/lookup' <"$work/db")
 add_ms=$(grep '^BM_AddEntryAtFront' "$work/db" | awk '{ print $2, $3 }')
 add_moved=$(field 'calls\/moved' <"$work/db")
 add_split=$(grep '^BM_AddEntryAtFront' "$work/db" | sed -n 's/.*\(open+lock .*us\).*/\1/p')
+floor_ms=$(grep '^BM_AddAtFrontFloor' "$work/db" | awk '{ print $2 }')
+add_floor=$(ratio "$(grep '^BM_AddEntryAtFront' "$work/db" | awk '{ print $2 }')" "$floor_ms")
 end_us=$(grep '^BM_ChangeAtTheEnd' "$work/db" | awk '{ print $2, $3 }')
 end_split=$(grep '^BM_ChangeAtTheEnd' "$work/db" | sed -n 's/.*\(open+lock .*us\).*/\1/p')
 echo "database figures: FindEntry $find_ns and $find_calls calls per look-up (log2 65000 + 1 = 17);" \
   "a change adding at the front $add_ms ($add_split), $add_moved calls per moved entry (design: 2);" \
   "a change adding at the end $end_us ($end_split)"
 note "FindEntry in 65,000: $find_ns per look-up, $find_calls calls (at most 17)"
-note "AddEntry at the front of 65,000, the whole change: $add_ms ($add_split), $add_moved system calls per moved entry (design: 2)"
+note "AddEntry at the front of 65,000, the whole change: $add_ms ($add_split), $(grep '^BM_AddEntryAtFront' "$work/db" | field 'calls\/add') system calls; $add_floor x the few-calls floor ($floor_ms ms; goal at most 3 x)"
 note "a change adding at the end of 65,000 (lock and flush): $end_us ($end_split)"
 
 # ---------------------------------------------------------------- screen
@@ -297,6 +300,53 @@ echo "find figures: a keystroke's walk and first page in the process: / $(walk_m
   "peak resident size ${rss_before} KiB before the box, ${rss_after} KiB with 20,031 results"
 note "find over 20,031 entries in 30 databases: a keystroke's walk $(walk_ms p)-$(walk_ms prin) ms in the process; key to frame ${f_letter} ms median, ${f_letter_worst} ms worst (goal 50 ms); / with every entry ${f_open} ms"
 note "find memory: ${rss_before} KiB before the box, ${rss_after} KiB with 20,031 results (VmHWM)"
+ext_ms() { grep -E "^BM_FindExtends/$1[/ ]" "$2" | awk '{ print $2 }'; }
+note "find narrowing over 20,031 entries: a letter that extends the text p>pr $(ext_ms p_pr "$work/find"), pr>pri $(ext_ms pr_pri "$work/find"), pri>prin $(ext_ms pri_prin "$work/find") ms in the process"
+# The same keystrokes over the 100,000 entries of the search figures, and
+# the walk afresh beside cat of the same database files.
+echo "the find box over the 100,000-entry catalogue of the search figures:"
+LOR_BENCH_CATALOGUE=$cat_dir "$B/find_bench" --benchmark_min_time=0.3 2>&1 |
+  grep -v 'WARNING.*DEBUG' | tee "$work/find100k"
+big_walk() { grep "^BM_FindKeystroke/$1 " "$work/find100k" | awk '{ print $2 }'; }
+big_worst_ext=$(for t in p_pr pr_pri pri_prin zebra_zebra1 zebra1_zebra12; do ext_ms "$t" "$work/find100k"; done | sort -n | tail -n 1)
+big_fresh=$(for t in p pr pri prin; do big_walk "$t"; done | sort -n | tail -n 1)
+echo "find figures at 100,000: a letter that extends the text at most $big_worst_ext ms (goal 8 ms);" \
+  "a walk afresh at most $big_fresh ms = $(ratio2 "$big_fresh" "$cm") x cat (${cm} ms; goal 1.5 x)"
+big_rss=$(cd "$cat_dir" && "${term_env[@]}" LOR_HOME="$cat_dir" "$B/ptyrun" -q 40 frame key:open:/ \
+  key:letter:p key:letter:r key:letter:i rss quit:'\ex' -- ./lor19 | grep '^rss ' | sed 's/.*kib=//' | tail -n 1)
+echo "peak resident size of the browser with the find box over the 100,000 entries: ${big_rss} KiB (goal under 8192)"
+note "find memory over 100,000 entries: ${big_rss} KiB after /, p, r, i (goal under 8192 KiB)"
+note "find over 100,000 entries: a letter that extends the text at most $big_worst_ext ms in the process (goal 8 ms); a walk afresh at most $big_fresh ms = $(ratio2 "$big_fresh" "$cm") x cat (goal 1.5 x)"
+
+# ---------------------------------------------------------------- a million
+echo
+echo "== search and find over 1,000,000 entries in 10,000 topic databases (make_catalogue --million)"
+mil_dir=$work/million
+"$B/make_catalogue" --million "$mil_dir" || exit 1
+cp "$LOR_BIN/lor19" "$mil_dir/"
+(cd "$mil_dir" && find . -name '*.LOR' -o -name lor.ini) >"$work/mdatabases"
+cd "$mil_dir" || exit 1
+xargs -a "$work/mdatabases" cat >/dev/null  # into the page cache
+mf=$("$B/runstat" 5 ./lor19 -f zebra)
+mk=$("$B/runstat" 5 ./lor19 -k quartz)
+mc=$("$B/runstat" 5 xargs -a "$work/mdatabases" cat)
+cd - >/dev/null || exit 1
+mfm=$(echo "$mf" | field median_ms)
+mkm=$(echo "$mk" | field median_ms)
+mcm=$(echo "$mc" | field median_ms)
+echo "lor19 -f zebra $mf"
+echo "lor19 -k quartz $mk"
+echo "cat of the databases $mc"
+LOR_BENCH_CATALOGUE=$mil_dir "$B/find_bench" --benchmark_min_time=0.3 \
+  --benchmark_filter='Keystroke/(pr|zebra)$|Extends/zebra' 2>&1 | grep -v 'WARNING.*DEBUG' | tee "$work/find1m"
+m_ext=$(for t in zebra_zebra1 zebra1_zebra12; do ext_ms "$t" "$work/find1m"; done | sort -n | tail -n 1)
+m_fresh=$(grep '^BM_FindKeystroke/' "$work/find1m" | awk '{ print $2 }' | sort -n | tail -n 1)
+echo "million figures: -f ${mfm} ms = $(ratio2 "$mfm" "$mcm") x cat (${mcm} ms), -k ${mkm} ms = $(ratio2 "$mkm" "$mcm") x cat" \
+  "(goal 1.5 x); peak $(echo "$mf" | field maxrss_kib) KiB; find: a letter that extends the text $m_ext ms (goal 60 ms)," \
+  "a walk afresh at most $m_fresh ms = $(ratio2 "$m_fresh" "$mcm") x cat"
+note "search over 1,000,000 entries: -f ${mfm} ms = $(ratio2 "$mfm" "$mcm") x cat (${mcm} ms), -k ${mkm} ms = $(ratio2 "$mkm" "$mcm") x cat (goal 1.5 x), peak $(echo "$mf" | field maxrss_kib) KiB"
+note "find over 1,000,000 entries: a letter that extends the text $m_ext ms in the process (goal 60 ms); a walk afresh at most $m_fresh ms = $(ratio2 "$m_fresh" "$mcm") x cat"
+rm -rf "$mil_dir"
 
 # ---------------------------------------------------------------- manuals
 echo
@@ -328,13 +378,13 @@ if [ -x "$accessdb" ] && [ -f /var/cache/man/index.db ] && command -v apropos >/
   am=$(printf '%s\n' "${a[@]}" | median)
   fm2=$(printf '%s\n' "${f[@]}" | median)
   wm=$(printf '%s\n' "${w[@]}" | median)
-  echo "lor19 -k $word ${km2} ms, apropos $word ${am} ms: $(ratio2 "$km2" "$am") x (goal at most 0.3)"
-  echo "lor19 -f $word ${fm2} ms, whatis -w '*$word*' ${wm} ms: $(ratio2 "$fm2" "$wm") x (goal at most 0.3)"
+  echo "lor19 -k $word ${km2} ms, apropos $word ${am} ms: $(ratio2 "$km2" "$am") x (goal at most 0.1)"
+  echo "lor19 -f $word ${fm2} ms, whatis -w '*$word*' ${wm} ms: $(ratio2 "$fm2" "$wm") x (goal at most 0.1)"
   # The floor of the walk: one read call per record, timed alone.
   floor=$("$B/pread_floor" "$mcat/manuals")
   [ -n "$floor" ] && echo "$floor"
   note "lorcat man: fresh $(echo "$fresh" | field median_ms) ms, rerun $(echo "$rerun" | field median_ms) ms for $pages pages in $dbs databases (goal under 2000 ms)"
-  note "Manuals: lor19 -k $word $km2 ms = $(ratio2 "$km2" "$am") x apropos ($am ms); lor19 -f $word $fm2 ms = $(ratio2 "$fm2" "$wm") x whatis -w ($wm ms); goal 0.3${floor:+; $floor}"
+  note "Manuals: lor19 -k $word $km2 ms = $(ratio2 "$km2" "$am") x apropos ($am ms); lor19 -f $word $fm2 ms = $(ratio2 "$fm2" "$wm") x whatis -w ($wm ms); goal 0.1${floor:+; $floor}"
 else
   echo "no man-db index on this machine: skipped"
   note "Manuals: skipped (no man-db index)"

@@ -1,11 +1,12 @@
 #include "browser/find.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "browser/list_view.h"
+#include "db/filelib2.h"
 #include "db/pasfun.h"
 #include "entries/open_entry.h"
-#include "entries/search.h"
 
 namespace Browser {
 
@@ -43,6 +44,16 @@ struct Finder::OpenTopic {
   std::uint32_t count = 0;
 };
 
+struct Finder::MemoInForce {
+  explicit MemoInForce(Finder& f) : finder(f) {
+    if (finder.memo_) finder.memo_->Resume();
+  }
+  ~MemoInForce() {
+    if (finder.memo_) finder.memo_->Pause();
+  }
+  Finder& finder;
+};
+
 Finder::Finder(Lor19::App& app)
     : app_(app),
       rootDepth_(app.st.path.depth),
@@ -59,7 +70,6 @@ Finder::~Finder() {
 }
 
 void Finder::Stop() {
-  memo_.reset();
   while (depth_ > 0) {
     app_.fs.CloseFile(frames_[depth_ - 1].file);
     --depth_;
@@ -67,19 +77,21 @@ void Finder::Stop() {
 }
 
 void Finder::Start(std::string_view text) {
-  if (complete_ && Finished() && PasFun::FoldedText(text_).FoundIn(text)) {
+  if (complete_ && Finished() && pattern_.FoundIn(text)) {
     Narrow(text);
     return;
   }
   complete_ = false;
   Stop();
   memo_.reset();
-  memo_.emplace(app_.host);
+  memo_.emplace(app_.host, false);
+  MemoInForce inForce(*this);
   for (int i = 0; i < kOpenTopics; ++i) {
     app_.fs.CloseFile(open_[i].file);
     open_[i].topic = kNoTopic;
   }
   text_ = std::string(text);
+  pattern_ = PasFun::FoldedText(text_);
   names_.clear();
   descriptions_.clear();
   more_ = false;
@@ -98,7 +110,6 @@ void Finder::Start(std::string_view text) {
   app_.db.OpenDatabase(frame.file, root.databaseFileName.View(), false, false);
   if (frame.file.result != FileSys2::fileOk) {
     app_.fs.CloseFile(frame.file);
-    memo_.reset();
     return;
   }
   frame.topic = 0;
@@ -114,31 +125,29 @@ void Finder::Start(std::string_view text) {
 
 void Finder::Narrow(std::string_view text) {
   text_ = std::string(text);
-  const PasFun::FoldedText pattern(text_);
-  Dos::PathMemo memo(app_.host);
-  std::vector<FoundPlace> names, descriptions, byDescription;
+  pattern_ = PasFun::FoldedText(text_);
+  const PasFun::FoldedText& pattern = pattern_;
+  MemoInForce inForce(*this);
+  // Both lists in walk order at once, so each database is opened once and
+  // read in blocks. A Name match of the old text that holds the new one in
+  // its Description alone joins the Description matches in its place.
+  std::vector<FoundPlace> names, descriptions;
   LorLib::Entry entry;
-  for (const FoundPlace& place : names_) {
+  std::size_t n = 0, d = 0;
+  while (n < names_.size() || d < descriptions_.size()) {
+    const bool byName =
+        d == descriptions_.size() || (n < names_.size() && WalkOrder(names_[n], descriptions_[d]));
+    const FoundPlace place = byName ? names_[n++] : descriptions_[d++];
     if (!ReadForNarrowing(place, entry)) continue;
-    if (pattern.FoundIn(entry.name.View())) {
+    if (byName && pattern.FoundIn(entry.name.View())) {
       names.push_back(place);
     } else if (pattern.FoundIn(entry.description.View())) {
-      byDescription.push_back(place);
-    }
-  }
-  for (const FoundPlace& place : descriptions_) {
-    if (ReadForNarrowing(place, entry) && pattern.FoundIn(entry.description.View())) {
       descriptions.push_back(place);
     }
   }
   for (int i = 0; i < Lor19::kLevels; ++i) app_.fs.CloseFile(frames_[i].file);
-  // A Name match of the old text that holds the new one in its Description
-  // alone joins the Description matches in its place in the walk.
-  std::vector<FoundPlace> merged(descriptions.size() + byDescription.size());
-  std::merge(descriptions.begin(), descriptions.end(), byDescription.begin(), byDescription.end(),
-             merged.begin(), [this](FoundPlace a, FoundPlace b) { return WalkOrder(a, b); });
   names_ = std::move(names);
-  descriptions_ = std::move(merged);
+  descriptions_ = std::move(descriptions);
   kept_ = names_.size() + descriptions_.size();
 }
 
@@ -148,9 +157,30 @@ bool Finder::ReadForNarrowing(FoundPlace place, LorLib::Entry& entry) {
   if (frame.topic != place.topic || !frame.file.IsOpen()) {
     app_.fs.CloseFile(frame.file);
     frame.topic = place.topic;
-    app_.db.OpenDatabase(frame.file, topic.database.View(), false, false);
-    frame.count = frame.file.result == FileSys2::fileOk ? app_.db.entryCount : 0;
+    frame.count = 0;
     frame.blockCount = 0;
+    if (!frame.block) frame.block = std::make_unique<LorLib::Entry[]>(kBlock);
+    FileLib2::OpenForReading(app_.fs, frame.file, topic.database.View());
+    if (frame.file.result != FileSys2::fileOk) return false;
+    // The count and the first block with one read: the count as a database
+    // open takes it, no more than the whole entries the file holds.
+    std::vector<char>& head = headBlock_;
+    head.resize(LorLib::kHeaderSize + kBlock * LorLib::kEntrySize);
+    app_.fs.ReadBlock(frame.file, head.data(), static_cast<std::uint16_t>(head.size()));
+    if (frame.file.result != FileSys2::fileOk || frame.file.lastCount < LorLib::kHeaderSize) {
+      return false;
+    }
+    PasFun::LeU32 stored;
+    std::memcpy(&stored, head.data(), sizeof stored);
+    const std::uint64_t size = app_.fs.SizeAtOpen(frame.file);
+    const std::uint64_t present =
+        size < LorLib::kHeaderSize ? 0 : (size - LorLib::kHeaderSize) / LorLib::kEntrySize;
+    frame.count = static_cast<std::uint32_t>(std::min<std::uint64_t>(stored.Get(), present));
+    frame.blockStart = 1;
+    frame.blockCount = std::min<std::uint32_t>(
+        frame.count, (frame.file.lastCount - LorLib::kHeaderSize) / LorLib::kEntrySize);
+    std::memcpy(frame.block.get(), head.data() + LorLib::kHeaderSize,
+                std::size_t{frame.blockCount} * LorLib::kEntrySize);
   }
   if (place.record > frame.count) return false;
   if (place.record < frame.blockStart || place.record >= frame.blockStart + frame.blockCount) {
@@ -165,21 +195,25 @@ bool Finder::ReadForNarrowing(FoundPlace place, LorLib::Entry& entry) {
 }
 
 bool Finder::WalkOrder(FoundPlace a, FoundPlace b) const {
+  if (a.topic == b.topic) return a.record < b.record;
   // A place's way from the find's root: the record of each topic entered,
   // then its own. The walk examines a topic's entry, then what is below it,
   // then the entries after it: walk order is the order of these ways.
-  auto way = [this](FoundPlace p) {
-    std::vector<std::uint32_t> records{p.record};
-    for (std::uint32_t t = p.topic; t != 0; t = topics_[t].parent) {
-      records.push_back(topics_[t].record);
-    }
-    std::reverse(records.begin(), records.end());
-    return records;
+  auto way = [this](FoundPlace p, std::uint32_t* records) {
+    const int length = topics_[p.topic].depth - rootDepth_;
+    records[length] = p.record;
+    int at = length;
+    for (std::uint32_t t = p.topic; t != 0; t = topics_[t].parent)
+      records[--at] = topics_[t].record;
+    return length + 1;
   };
-  return way(a) < way(b);
+  std::uint32_t wayA[Lor19::kLevels + 1], wayB[Lor19::kLevels + 1];
+  const int lengthA = way(a, wayA), lengthB = way(b, wayB);
+  return std::lexicographical_compare(wayA, wayA + lengthA, wayB, wayB + lengthB);
 }
 
 bool Finder::Step(std::uint32_t records) {
+  MemoInForce inForce(*this);
   std::uint32_t spent = 0;
   while (depth_ > 0 && spent < records) {
     Frame& frame = frames_[depth_ - 1];
@@ -216,7 +250,7 @@ bool Finder::Step(std::uint32_t records) {
 
 void Finder::Examine(const LorLib::Entry& entry, FoundPlace place) {
   const std::size_t total = names_.size() + descriptions_.size();
-  if (Entries::ContainsText(text_, entry.name.View())) {
+  if (pattern_.FoundIn(entry.name.View())) {
     if (names_.size() >= kMaxFound) {
       more_ = true;
       return;
@@ -229,7 +263,7 @@ void Finder::Examine(const LorLib::Entry& entry, FoundPlace place) {
       descriptions_.pop_back();
       more_ = true;
     }
-  } else if (Entries::ContainsText(text_, entry.description.View())) {
+  } else if (pattern_.FoundIn(entry.description.View())) {
     if (total >= kMaxFound) {
       more_ = true;
       return;
@@ -298,10 +332,7 @@ void Finder::Leave() {
   }
   --depth_;
   // The walk came to its end: with nothing dropped, its results are all.
-  if (depth_ == 0) {
-    complete_ = !more_;
-    memo_.reset();
-  }
+  if (depth_ == 0) complete_ = !more_;
 }
 
 FoundPlace Finder::Place(std::uint32_t n) const {

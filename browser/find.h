@@ -30,6 +30,7 @@
 #include "core/app.h"
 #include "db/filesys2.h"
 #include "db/lorlib.h"
+#include "db/pasfun.h"
 
 namespace Browser {
 
@@ -120,16 +121,23 @@ class Finder {
   // The databases of the topic path's levels 0..rootDepth_ as host files.
   std::vector<std::optional<FileSys2::FileIdentity>> pathIds_;
   std::string text_;
+  PasFun::FoldedText pattern_{""};  // text_, folded once for the walk
   std::vector<FoundTopic> topics_;
   std::vector<FoundPlace> names_;
   std::vector<FoundPlace> descriptions_;
   // The databases walked in this walk, with the highest depth each stood at.
   std::map<std::pair<std::uint64_t, std::uint64_t>, int> visited_;
   bool more_ = false;
-  // The walk in progress maps each directory and database path once.
+  // The walk maps each directory and database path once; what it found
+  // serves the narrowing keystrokes after it too (a file gone since is a
+  // result gone), until a walk starts afresh. In force only while the
+  // finder works.
   std::optional<Dos::PathMemo> memo_;
-  bool complete_ = false;   // the last walk finished with every match it met kept
-  std::uint64_t kept_ = 0;  // results ever kept in this walk
+  struct MemoInForce;
+  bool complete_ = false;
+  std::vector<char> headBlock_;  // Narrow: a database's count and first block, read at once   //
+                                 // the last walk finished with every match it met kept
+  std::uint64_t kept_ = 0;       // results ever kept in this walk
   // The walk's way down: frames_[0 .. depth_ - 1], one per open database.
   std::unique_ptr<Frame[]> frames_;
   int depth_ = 0;

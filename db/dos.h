@@ -274,17 +274,38 @@ enum class ChildStreams { kTerminal, kQuiet };
 bool StartAndWait(std::vector<std::string> args, char* const* envp, int& exitCode,
                   ChildStreams streams = ChildStreams::kTerminal);
 
-// For as long as it lives (one walk over a catalogue: a search, one
+// For as long as it is in force (one walk over a catalogue: a search, one
 // keystroke of the find box), the host's path mapping looks up each
 // component found in a directory once: a database path, its directories and
 // each directory's listing for the case-blind and 8.3 match are read once
 // and reused. Only names found are kept, so a file that appears meanwhile is
-// found; the next walk maps everything afresh.
+// found; the next walk maps everything afresh. A memo is in force from its
+// making (or Resume) to its end (or Pause); memos end in any order.
 class PathMemo {
  public:
-  explicit PathMemo(Host& host) : host_(host), outer_(host.memo_) { host.memo_ = this; }
-  // Memos end in any order: the one ending is taken out of the host's chain.
-  ~PathMemo() {
+  explicit PathMemo(Host& host, bool inForce = true) : host_(host) {
+    if (inForce) Resume();
+  }
+  ~PathMemo() { Pause(); }
+  PathMemo(const PathMemo&) = delete;
+  PathMemo& operator=(const PathMemo&) = delete;
+
+  // Names kept at most (about half a megabyte): past it the memo starts over.
+  static constexpr std::size_t kMostKept = 4096;
+  // Whole paths kept at most (about 2 MB): one per database of a catalogue
+  // of 1,000,000 entries.
+  static constexpr std::size_t kMostPaths = 16384;
+
+  void Resume() {
+    if (inForce_) return;
+    outer_ = host_.memo_;
+    host_.memo_ = this;
+    inForce_ = true;
+  }
+  // Out of the host's chain, what it found kept for a Resume.
+  void Pause() {
+    if (!inForce_) return;
+    inForce_ = false;
     if (host_.memo_ == this) {
       host_.memo_ = outer_;
       return;
@@ -293,16 +314,17 @@ class PathMemo {
       if (m->outer_ == this) m->outer_ = outer_;
     }
   }
-  PathMemo(const PathMemo&) = delete;
-  PathMemo& operator=(const PathMemo&) = delete;
 
  private:
   friend class Host;
   Host& host_;
-  PathMemo* outer_;
+  PathMemo* outer_ = nullptr;
+  bool inForce_ = false;
   // host directory + NUL + component -> the host name it matched
   std::unordered_map<std::string, std::string> matches_;
   std::unordered_map<std::string, std::vector<std::string>> listings_;
+  // 'D' or 'H' (DOS or host text) + a path from the root -> its host path
+  std::unordered_map<std::string, std::string> paths_;
 };
 
 // Starts the program at the host path args[0] in a session of its own, its

@@ -143,7 +143,15 @@ std::optional<std::string> Host::Match(const std::string& hostDir, std::string_v
       it = memo_->listings_.emplace(hostDir, ReadDirectory(hostDir)).first;
     return it->second;
   });
-  if (match) memo_->matches_.emplace(std::move(key), *match);
+  if (match) {
+    // A bounded memo: a walk over a catalogue of any size keeps to the same
+    // memory; what is dropped is looked up again when it is met again.
+    if (memo_->matches_.size() >= PathMemo::kMostKept) {
+      memo_->matches_.clear();
+      memo_->listings_.clear();
+    }
+    memo_->matches_.emplace(std::move(key), *match);
+  }
   return match;
 }
 
@@ -162,6 +170,15 @@ std::optional<std::string> Host::Utf8Name(std::string_view component) {
 }
 
 std::optional<std::string> Host::MapPathFrom(std::string_view dosPath, bool dosText) const {
+  // A path from drive C: or the host's root mapped whole before in this
+  // memo's time, every component found, is that host path again.
+  const bool fromRoot =
+      !dosPath.empty() && (IsSeparator(dosPath[0]) || (dosPath.size() >= 2 && dosPath[1] == ':'));
+  std::string memoKey;
+  if (memo_ && fromRoot) {
+    memoKey.assign(1, dosText ? 'D' : 'H').append(dosPath);
+    if (auto it = memo_->paths_.find(memoKey); it != memo_->paths_.end()) return it->second;
+  }
   Origin origin;
   if (dosPath.size() >= 2 && PasFun::IsLetter(static_cast<unsigned char>(dosPath[0])) &&
       dosPath[1] == ':') {
@@ -198,6 +215,7 @@ std::optional<std::string> Host::MapPathFrom(std::string_view dosPath, bool dosT
     for (const auto& p : parts) dir = Join(dir, p);
     return dir;
   };
+  bool allFound = true;
   for (std::string_view component : Components(dosPath)) {
     if (component == ".") continue;
     if (component == "..") {
@@ -214,10 +232,16 @@ std::optional<std::string> Host::MapPathFrom(std::string_view dosPath, bool dosT
     std::optional<std::string> utf8Name;
     if (!match && dosText) utf8Name = Utf8Name(component);
     if (!match && utf8Name) match = Match(dir, *utf8Name);
+    allFound = allFound && match.has_value();
     if (!match && utf8Name && TextCharset() == Charset::kUtf8) match = utf8Name;
     parts.push_back(match ? *match : std::string(component));
   }
-  return current();
+  std::string mapped = current();
+  if (!memoKey.empty() && allFound) {
+    if (memo_->paths_.size() >= PathMemo::kMostPaths) memo_->paths_.clear();
+    memo_->paths_.emplace(std::move(memoKey), mapped);
+  }
+  return mapped;
 }
 
 bool Host::FindFirst(std::string_view pattern) const {

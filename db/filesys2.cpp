@@ -232,13 +232,18 @@ void FileSystem::OpenFile(FileRec& f, std::string_view name, bool create) {
       // entries, and a read from a pipe or a terminal would wait for input.
       struct stat st {};
       ++systemCalls;
-      if (::fstat(fd, &st) == 0 && (readOnlyOpen ? !S_ISREG(st.st_mode) : ReadOnlyAttribute(st))) {
+      const bool statted = ::fstat(fd, &st) == 0;
+      if (statted && (readOnlyOpen ? !S_ISREG(st.st_mode) : ReadOnlyAttribute(st))) {
         ++systemCalls;
         ::close(fd);
         f.result = fileAccessDenied;
         return;
       }
       Opened(f, fd, path, false, !readOnlyOpen);
+      f.desc->statted = statted;
+      f.desc->device = static_cast<std::uint64_t>(st.st_dev);
+      f.desc->inode = static_cast<std::uint64_t>(st.st_ino);
+      f.desc->sizeAtOpen = static_cast<std::uint64_t>(st.st_size);
       return;
     }
     f.result = OpenError(errno, path, systemCalls);
@@ -442,6 +447,7 @@ std::optional<FileIdentity> FileSystem::Identity(std::string_view name) {
 
 std::optional<FileIdentity> FileSystem::Identity(FileRec& f) {
   if (!f.IsOpen()) return std::nullopt;
+  if (f.desc->statted) return FileIdentity{f.desc->device, f.desc->inode};
   struct stat st {};
   ++systemCalls;
   if (::fstat(f.desc->handle, &st) != 0) return std::nullopt;
@@ -599,6 +605,12 @@ std::uint64_t FileSystem::FileSize(FileRec& f) {
   }
   f.result = fileOk;
   return static_cast<std::uint64_t>(st.st_size);
+}
+
+std::uint64_t FileSystem::SizeAtOpen(FileRec& f) {
+  if (!f.IsOpen() || !f.desc->statted) return FileSize(f);
+  f.result = fileOk;
+  return f.desc->sizeAtOpen;
 }
 
 }  // namespace FileSys2

@@ -60,6 +60,10 @@ struct FileDesc {
   int dirHandle = -1;
   std::string atName;
   std::string atReplaces;
+  // From the open's own fstat, when it made one: the file's identity (fixed
+  // for as long as it is open) and its size then.
+  bool statted = false;
+  std::uint64_t device = 0, inode = 0, sizeAtOpen = 0;
 };
 
 // Why OpenPrivateForReading refused a file that is there.
@@ -154,6 +158,9 @@ class FileSystem {
   // The length of the open file in bytes (one fstat); 0 with a result other
   // than fileOk when the platform cannot tell. The result goes into f.
   std::uint64_t FileSize(FileRec& f);
+  // The length of the file when it was opened, without a system call where
+  // the open looked at it (a file opened for reading); else FileSize.
+  std::uint64_t SizeAtOpen(FileRec& f);
 
   const Dos::Host& Host() const { return host_; }
 

@@ -54,10 +54,10 @@ void Database::OpenDatabase(FileRec& f, std::string_view name, bool forWriting, 
   databaseName = fileName;
   entryCount = 0;
   if (f.result != fileOk) return;
-  ReadCount(f);
+  ReadCount(f, !forWriting);
 }
 
-void Database::ReadCount(FileRec& f) {
+void Database::ReadCount(FileRec& f, bool sizeAtOpen) {
   entryCount = 0;
   fs_.SetFilePos(f, 0);
   PasFun::LeU32 stored;
@@ -67,7 +67,9 @@ void Database::ReadCount(FileRec& f) {
   // copied and cut: count only the whole entries present, so that nothing
   // reads past the end into a record left half filled. (A file shorter than 4
   // bytes, or with a count of 0, is an empty database.)
-  std::uint64_t size = fs_.FileSize(f);
+  // A reading open's own look at the file gives its size; a change reads it
+  // under the lock.
+  std::uint64_t size = sizeAtOpen ? fs_.SizeAtOpen(f) : fs_.FileSize(f);
   if (f.result != fileOk) return;
   std::uint64_t present = size < kHeaderSize ? 0 : (size - kHeaderSize) / kEntrySize;
   entryCount = count < present ? count : static_cast<std::uint32_t>(present);

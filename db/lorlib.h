@@ -11,8 +11,11 @@
 //
 // Changes keep every stored entry visible at every moment: a change stopped
 // after any single write (a kill, a full disk) leaves at worst one entry twice,
-// never one missing. A reader takes no lock and may see that short-lived
-// double.
+// as two byte-identical neighbours, never one missing. A reader takes no lock
+// and may see that short-lived double. An add that finds such a pair in the
+// last block of the entries it moves takes the copy's slot as its room, so a
+// copy left behind goes with the next add before it; lorcat check --repair
+// removes the others.
 //
 // Several programs may change one database (a shared catalogue, two
 // terminals): a change opens the file for writing, which waits for the file's
@@ -105,9 +108,10 @@ class Database {
   // is closed), entryCount read under it; create makes a missing file,
   // exclusively, so a file another program has just made is opened as it is.
   void OpenDatabase(FileSys2::FileRec& f, std::string_view name, bool forWriting, bool create);
-  // The count of the database open in f read again (f stays where it is on
-  // the host: a walk that comes back to a level it kept open).
-  void ReadCount(FileSys2::FileRec& f);
+  // The count of the database open in f read again, bounded by the file's
+  // size now, or by its size when it was opened (sizeAtOpen: the open itself
+  // read it).
+  void ReadCount(FileSys2::FileRec& f, bool sizeAtOpen = false);
   void ReadEntry(FileSys2::FileRec& f, std::uint32_t index, Entry& entry);
   // Reads entries index .. index + n - 1 (n at most kEntriesPerRead) with one
   // read: the number of whole entries read, fewer where the file ends first.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "db/dos.h"
+#include "db/filelib2.h"
 #include "db/filesys2.h"
 #include "db/pasfun.h"
 #include "entries/open_entry.h"
@@ -137,11 +138,16 @@ struct LevelFiles {
   // The number of entries opened when each level's file was opened.
   std::uint64_t openedAt[Lor19::kLevels] = {};
   std::uint32_t counts[Lor19::kLevels] = {};  // each level's count, read at its open
+  // Opened where the walk met the topic, its count not read yet.
+  bool countUnread[Lor19::kLevels] = {};
+  // The database of the topic last examined, opened to tell which file it is.
+  FileSys2::FileRec topicFile;
   std::uint64_t entriesOpened = 0;
   std::vector<LorLib::Entry> block = std::vector<LorLib::Entry>(LorLib::kEntriesPerRead);
 
   void Close(Lor19::App& app, int level) {
     if (files[level].IsOpen()) app.fs.CloseFile(files[level]);
+    countUnread[level] = false;
   }
 };
 
@@ -196,12 +202,18 @@ bool Examine(Lor19::App& app, Walk& walk, const LorLib::Entry& entry) {
     // The topic's database is named relative to the database that holds it.
     walk.database.Assign(
         LorLib::EntryFilePath(entry.file.View(), st.path.Current().databaseFileName.View()));
-    walk.databaseId = app.fs.Identity(walk.database.View());
+    // Opened here, the file tells which it is, and a descent walks it as it is.
+    FileSys2::FileRec& file = walk.levels.topicFile;
+    FileLib2::OpenForReading(app.fs, file, walk.database.View());
+    walk.databaseId = file.result == FileSys2::fileOk ? app.fs.Identity(file) : std::nullopt;
+    if (!walk.databaseId) app.fs.CloseFile(file);
     // A topic found by -T is browsed wherever it leads; any other topic that
     // leads back into the walk's own way down is passed by.
     if (walk.stop || !walk.databaseId || !walk.chain.Holds(*walk.databaseId)) {
       walk.descend = true;
       walk.topic = entry;
+    } else {
+      app.fs.CloseFile(file);
     }
   }
   return false;
@@ -216,7 +228,11 @@ void WalkLevel(Lor19::App& app, Walk& walk) {
   LevelFiles& levels = walk.levels;
   const int depth = app.st.path.depth;
   FileSys2::FileRec& f = levels.files[depth];
-  if (f.IsOpen() && levels.openedAt[depth] == levels.entriesOpened) {
+  if (f.IsOpen() && levels.countUnread[depth]) {
+    levels.countUnread[depth] = false;
+    app.db.databaseName = level.databaseFileName;
+    app.db.ReadCount(f, true);
+  } else if (f.IsOpen() && levels.openedAt[depth] == levels.entriesOpened) {
     // Back from a descent: the level's count as it was read, its records
     // read again below.
     app.db.databaseName = level.databaseFileName;
@@ -308,6 +324,13 @@ SearchResult SearchEntries(Lor19::App& app, int mode, const Lor19::Text128& stri
       const bool replacing = path.depth == Lor19::kMaxDepth;
       if (!replacing) ++path.depth;
       levels.Close(app, path.depth);
+      if (levels.topicFile.IsOpen()) {
+        // The database the topic was opened as is the one walked.
+        std::swap(levels.files[path.depth].desc, levels.topicFile.desc);
+        levels.files[path.depth].result = FileSys2::fileOk;
+        levels.openedAt[path.depth] = levels.entriesOpened;
+        levels.countUnread[path.depth] = true;
+      }
       chain.Entered(path.depth, walk.databaseId, replacing);
       Lor19::TopicLevel& level = path.Current();
       level.topic = walk.topic;

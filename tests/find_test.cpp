@@ -184,6 +184,16 @@ TEST(FindMatch, ALongerTextNarrowsAFinishedWalk) {
     Finder fresh(f.app);
     EXPECT_EQ(narrowed, FindAll(fresh, c.then)) << "'" << c.first << "' then '" << c.then << "'";
   }
+  // A database gone since the walk takes its results with it.
+  {
+    TreeRig f;
+    Finder finder(f.app);
+    WalkToTheEnd(finder, "gamma", 3);
+    std::filesystem::remove(f.dir / "zeta.lor");
+    EXPECT_EQ(FindAll(finder, "gammad"), Shown{});
+    const Shown rays{"Alpha\\Inner: GAMMA ray", "Topics List: Beta page"};
+    EXPECT_EQ(FindAll(finder, "gamma r"), rays);
+  }
   // A walk that met more than it kept walks again for a longer text too.
   std::vector<LorLib::Entry> many;
   for (int i = 0; i < 65010; ++i) {
