@@ -85,6 +85,8 @@ TEST_F(Toolkit, MarkupComposesByRuleOrder) {
   for (const MarkupCase& c : cases) {
     SCOPED_TRACE("markup \"" + Printable(c.markup) + "\"");
     ASSERT_EQ(c.shown.size(), c.pattern.size());
+    // The shown text, which key bars find their zones in, is what is drawn.
+    EXPECT_EQ(IOLib::MarkupText(c.markup), c.shown);
     Tui::Window w = con.OpenWindow(0, 0, 80, 1, 0x07, false);
     tk.WriteMarkup(w, c.markup, kNormal, kKey);
     EXPECT_TRUE(CellsAre(screen(), 0, 0, c.shown, c.pattern,

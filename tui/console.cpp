@@ -117,6 +117,16 @@ int Console::WhereY(Window w) const {
   return rec ? rec->row - rec->top : 0;
 }
 
+int Console::WindowLeft(Window w) const {
+  const WindowRec* rec = Get(w);
+  return rec ? rec->left : 0;
+}
+
+int Console::WindowTop(Window w) const {
+  const WindowRec* rec = Get(w);
+  return rec ? rec->top : 0;
+}
+
 void Console::WriteCells(Window w, std::span<const Cell> cells) {
   WindowRec* rec = Get(w);
   if (!rec || rec->col > rec->right) return;

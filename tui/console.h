@@ -97,6 +97,9 @@ class Console {
   void GotoXY(Window w, int col, int row);
   int WhereX(Window w) const;
   int WhereY(Window w) const;
+  // The screen column and row of a window's top-left cell (0 for no open window).
+  int WindowLeft(Window w) const;
+  int WindowTop(Window w) const;
   void WriteCells(Window w, std::span<const Cell> cells);
   void SetAttr(Window w, int row, int fromCol, int toCol, std::uint8_t attr);
   void ScrollUp(Window w);

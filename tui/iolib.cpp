@@ -34,15 +34,13 @@ void Put(Tui::Console& con, Tui::Window w, const Line& line, int n) {
     con.WriteCells(w, std::span<const Tui::Cell>(line.data(), static_cast<std::size_t>(n)));
 }
 
-}  // namespace
-
 // The markup rules are tried in a fixed order for every character; the order
 // is what makes "@@" one hot "@", a "}" outside braces an ordinary character,
 // and markup after "@" act while the hot letter waits for the next drawn one.
-void Toolkit::WriteMarkup(Tui::Window w, std::string_view text, std::uint8_t normal,
-                          std::uint8_t key) {
+// Returns the number of cells laid out in line.
+int LayOutMarkup(std::string_view text, std::uint8_t normal, std::uint8_t key, std::uint8_t bracket,
+                 Line& line) {
   text = UpToNul(text);
-  Line line;
   int n = 0;
   std::uint8_t current = normal;
   bool hotPending = false, inBraces = false, inBrackets = false;
@@ -59,7 +57,7 @@ void Toolkit::WriteMarkup(Tui::Window w, std::string_view text, std::uint8_t nor
       current = normal;
     } else if (c == '[' && !inBrackets) {
       inBrackets = true;
-      current = bracketAttr;
+      current = bracket;
     } else if (inBrackets && c == ']') {
       inBrackets = false;
       current = normal;
@@ -74,7 +72,24 @@ void Toolkit::WriteMarkup(Tui::Window w, std::string_view text, std::uint8_t nor
       line[static_cast<std::size_t>(n++)] = MakeCell(c, current);
     }
   }
+  return n;
+}
+
+}  // namespace
+
+void Toolkit::WriteMarkup(Tui::Window w, std::string_view text, std::uint8_t normal,
+                          std::uint8_t key) {
+  Line line;
+  const int n = LayOutMarkup(text, normal, key, bracketAttr, line);
   Put(con, w, line, n);
+}
+
+std::string MarkupText(std::string_view markup) {
+  Line line;
+  const int n = LayOutMarkup(markup, 0, 0, 0, line);
+  std::string shown;
+  for (int i = 0; i < n; ++i) shown += static_cast<char>(line[static_cast<std::size_t>(i)].ch);
+  return shown;
 }
 
 void Toolkit::WriteText(Tui::Window w, std::string_view text, std::uint8_t attr) {

@@ -123,6 +123,10 @@ class LineEditor {
   std::uint8_t attr_;
 };
 
+// The characters a markup line shows, one a cell, as WriteMarkup draws them
+// (its codes take no cell, a tab its blanks).
+std::string MarkupText(std::string_view markup);
+
 // Milliseconds from t until the clock's text changes: both forms show the
 // colon in the first half of every second, so at the next half second.
 int MsUntilClockChange(const Tui::TimeOfDay& t);
