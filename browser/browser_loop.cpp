@@ -40,7 +40,8 @@ class Loop {
 
   void ShowLevel();
   void Act(int key);
-  void KeyPressFeedback(int from, int to);
+  // A key pressed shows on the key bar: the zone whose click gives key lights.
+  void KeyPressFeedback(int key);
   void RedrawRowsAndBar() {
     DrawRows(app_, session_);
     MoveHighlight(app_, session_, 0);
@@ -116,8 +117,9 @@ void Loop::ShowLevel() {
   DrawKeyBar(app_);
 }
 
-void Loop::KeyPressFeedback(int from, int to) {
-  app_.con.SetAttr(app_.screen.header, 1, from, to, app_.screen.attr.keyPress);
+void Loop::KeyPressFeedback(int key) {
+  const IOLib::KeyBar keyBar = BrowserKeyBar(app_.screen.header);
+  keyBar.Light(app_.con, keyBar.ZoneOfKey(key), app_.screen.attr.keyPress);
 }
 
 void Loop::Act(int key) {
@@ -132,15 +134,15 @@ void Loop::Act(int key) {
     case Keys::kEsc:
     case Keys::kBackspace:
       exit_.back = true;
-      KeyPressFeedback(0, 15);
+      KeyPressFeedback(Keys::kEsc);
       break;
     case Keys::kAltX:
       exit_.exit = true;
-      KeyPressFeedback(17, 22);
+      KeyPressFeedback(Keys::kAltX);
       break;
     case Keys::kF1:
     case Keys::kAltH:
-      KeyPressFeedback(23, 33);
+      KeyPressFeedback(Keys::kF1);
       ShowHelpPage(app_);
       DrawKeyBar(app_);
       break;

@@ -15,14 +15,6 @@ constexpr long kHundredthsPerDay = 24L * 60 * 60 * 100;
 // The scroll arrows repeat while a button stays down, one step per pause.
 constexpr long kRepeatPause = 5;
 
-// The three zones of the key bar, columns from..to of row 1.
-struct Zone {
-  int from, to, key;
-};
-constexpr Zone kKeyBarZones[] = {
-    {0, 15, Keys::kEsc}, {17, 22, Keys::kAltX}, {23, 33, Keys::kF1}, {34, 47, Keys::kF3}};
-constexpr int kZones = static_cast<int>(std::size(kKeyBarZones));
-
 // Scroll bar cells in the frame window: the up arrow, ten track cells, the
 // down arrow; the thumb is drawn over the track.
 constexpr int kBarColumn = 63;
@@ -159,10 +151,7 @@ ListPosition Showing(ListPosition p, std::uint32_t count) {
 }
 
 int KeyBarZone(int column) {
-  for (int z = 0; z < kZones; ++z) {
-    if (column >= kKeyBarZones[z].from && column <= kKeyBarZones[z].to) return z + 1;
-  }
-  return 0;
+  return BrowserKeyBar(0).ZoneAt(column);
 }
 
 ListPosition LevelRows::Position() {
@@ -323,13 +312,13 @@ int ReadListKey(Lor19::Display d, ListRows& rows, ListReading& how) {
     const bool right = pass.right;
     wheel += pass.wheel;
 
+    const IOLib::KeyBar keyBar = BrowserKeyBar(d.screen.header);
+    const int zone = keyBar.ZoneUnder(d.con, column, row);
     if (!left && !right) {
-      const int zone = row == kKeyBarRow ? KeyBarZone(column) : 0;
       if (zone != 0 && zone != how.hovered) {
         HidePointer(d);
         rows.DrawKeyBar();
-        const Zone& z = kKeyBarZones[zone - 1];
-        d.con.SetAttr(d.screen.header, kKeyBarRow, z.from, z.to, d.screen.attr.keyPress);
+        keyBar.Light(d.con, zone, d.screen.attr.keyPress);
         ShowPointer(d);
         how.hovered = zone;
       } else if (zone == 0 && how.hovered != 0) {
@@ -361,8 +350,8 @@ int ReadListKey(Lor19::Display d, ListRows& rows, ListReading& how) {
       continue;
     }
     if (left) {
-      if (row == kKeyBarRow && KeyBarZone(column) != 0) {
-        key = kKeyBarZones[KeyBarZone(column) - 1].key;
+      if (zone != 0) {
+        key = keyBar.Key(zone);
       } else if (onList) {
         const int listRow = row - kListTop;
         if (static_cast<std::uint32_t>(listRow) == p.current - p.first) {

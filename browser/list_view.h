@@ -22,7 +22,6 @@ inline constexpr int kListColumns = 60;
 inline constexpr std::uint32_t kMaxEntries = 65000;
 
 // Screen cells of the mouse zones.
-inline constexpr int kKeyBarRow = 1;
 inline constexpr int kListTop = 5;  // list rows 0..15 are screen rows 5..20
 inline constexpr int kListLeft = 10;
 inline constexpr int kListRight = 69;
@@ -73,8 +72,8 @@ bool NeedsReset(ListPosition p, std::uint32_t count);
 // it, else the bar on the top row (or on the last full page).
 ListPosition Showing(ListPosition p, std::uint32_t count);
 
-// The key-bar zone under a cell of row 1: 1 for columns 0..15, 2 for 17..22,
-// 3 for 23..33, 4 for 34..47 (the find keys), 0 for none.
+// The key-bar zone under a column of the key bar's row: 1 going back (Esc),
+// 2 leaving (Alt X), 3 help (F1), 4 the find keys; 0 for none.
 int KeyBarZone(int column);
 
 // --- what a list box shows

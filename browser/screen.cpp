@@ -5,13 +5,21 @@
 
 #include "browser/mouse.h"
 #include "db/pasfun.h"
+#include "tui/keys.h"
 
 namespace Browser {
 
 namespace {
 
-// Columns 0..33 hold the three zones every screen has; 34..47 the find keys.
+// The key bar every screen of the browser shows: going back, leaving and help,
+// then the find keys. The colon after BACKSPACE belongs to no zone.
 constexpr std::string_view kKeyBar = " {ESC}, {BACKSPACE} : E@xit  {F1} : @Help  {/}, {F3} : Find ";
+constexpr IOLib::KeyBar::Zone kKeyBarZones[] = {
+    {" ESC, BACKSPACE ", Keys::kEsc},
+    {" Exit ", Keys::kAltX},
+    {" F1 : Help ", Keys::kF1},
+    {" /, F3 : Find ", Keys::kF3},
+};
 constexpr int kTypeLabelColumn = 79 - 23;
 
 // A damaged database file may hold a type outside 0..6: its label is blank, so
@@ -56,6 +64,10 @@ void PutChar(Lor19::Display d, Tui::Window w, int col, int row, char ch, std::ui
 
 }  // namespace
 
+IOLib::KeyBar BrowserKeyBar(Tui::Window header) {
+  return IOLib::KeyBar(kKeyBar, kKeyBarZones, {header, 0, kKeyBarRow});
+}
+
 std::string_view TypeLabel(std::uint16_t type) {
   return type < std::size(kTypeLabels) ? kTypeLabels[type] : kNoLabel;
 }
@@ -73,7 +85,7 @@ void SetUpScreen(Lor19::Display d) {
   s.header = d.con.OpenWindow(0, 0, 80, 2, s.attr.panel, false);
   const std::string banner = std::string(kVersion) + (s.windir ? " (Windows)" : "");
   d.tk.WriteCentred(s.header, banner, s.attr.panel, 0, 80, 0, false);
-  d.con.SetAttr(s.header, 1, 0, 79, s.attr.keyBar);
+  d.con.SetAttr(s.header, kKeyBarRow, 0, 79, s.attr.keyBar);
   d.tk.SetClock(IOLib::ClockSettings{
       71, 0, s.attr.panel, static_cast<std::uint16_t>(IOLib::ClockMode::k12Hour), s.header});
   // The clock shows from the first frame on, not only after the first key wait.
@@ -126,14 +138,13 @@ void DrawTitleBox(Lor19::Display d, int w, int h, std::string_view title) {
 
 void DrawKeyBar(Lor19::Display d) {
   Lor19::ScreenState& s = d.screen;
-  d.con.GotoXY(s.header, 0, 1);
-  d.tk.WriteMarkup(s.header, kKeyBar, s.attr.keyBar, s.attr.keyBarHot);
+  BrowserKeyBar(s.header).Draw(d.tk, s.attr.keyBar, s.attr.keyBarHot);
   if (d.screen.lastShownType < std::size(kTypeLabels)) ShowTypeLabel(d, d.screen.lastShownType);
 }
 
 void ShowTypeLabel(Lor19::Display d, std::uint16_t type) {
   Lor19::ScreenState& s = d.screen;
-  d.con.GotoXY(s.header, kTypeLabelColumn, 1);
+  d.con.GotoXY(s.header, kTypeLabelColumn, kKeyBarRow);
   d.tk.WriteText(s.header, TypeLabel(type), s.attr.keyBar);
   d.screen.lastShownType = type < std::size(kTypeLabels) ? type : Lor19::kNoTypeShown;
 }
@@ -146,7 +157,7 @@ std::string FitLabel(std::string_view text) {
 
 void ShowLabel(Lor19::Display d, std::string_view text) {
   Lor19::ScreenState& s = d.screen;
-  d.con.GotoXY(s.header, kTypeLabelColumn, 1);
+  d.con.GotoXY(s.header, kTypeLabelColumn, kKeyBarRow);
   d.tk.WriteText(s.header, FitLabel(text), s.attr.keyBar);
 }
 
@@ -162,7 +173,7 @@ void ShowHelpPage(Lor19::Display d) {
   Lor19::ScreenState& s = d.screen;
   const bool mouse = d.pointer.present;
   if (mouse) WaitForButtonRelease(d);
-  d.con.SetAttr(s.header, 1, 0, 79, s.attr.dimmedKeyBar);
+  d.con.SetAttr(s.header, kKeyBarRow, 0, 79, s.attr.dimmedKeyBar);
   Tui::Window help = d.con.OpenWindow(7, 3, 66, 20, s.attr.panel, true);
   d.con.SetAttr(help, 0, 0, 65, s.attr.keyBar);
   d.con.GotoXY(help, mouse ? 10 : 20, 0);

@@ -10,6 +10,7 @@
 
 #include "core/screen_state.h"
 #include "tui/console.h"
+#include "tui/key_bar.h"
 
 namespace Browser {
 
@@ -21,6 +22,10 @@ void OpenDialog(Lor19::Display d, int w, int h, std::string_view title);
 void DrawBox(Lor19::Display d, Tui::Window window, int x0, int y0, int width, int height,
              std::uint8_t edge1, std::uint8_t edge2);
 void DrawTitleBox(Lor19::Display d, int w, int h, std::string_view title);
+// The key bar's row in the header.
+inline constexpr int kKeyBarRow = 1;
+// The browser's key bar in the header window: Esc, Alt X, F1 and F3 zones.
+IOLib::KeyBar BrowserKeyBar(Tui::Window header);
 void DrawKeyBar(Lor19::Display d);
 void ShowTypeLabel(Lor19::Display d, std::uint16_t type);
 // Another text in the type label's place, right-aligned (FitLabel); the last

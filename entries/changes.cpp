@@ -12,6 +12,7 @@
 #include "db/pasfun.h"
 #include "entries/message_box.h"
 #include "entries/search.h"
+#include "tui/key_bar.h"
 #include "tui/keys.h"
 
 namespace Entries {
@@ -32,23 +33,11 @@ constexpr std::string_view kWriteError = "Failed : Write Error";
 // since the list was drawn.
 constexpr std::string_view kNoLongerThere = "Entry No Longer There";
 
-// The delete dialog's zones on screen row 10: Yes, then No.
+// The delete dialog and its key bar on its top edge: Yes, then No.
 constexpr int kDialogRow = 10;
-struct Zone {
-  int firstCol, lastCol;  // screen columns
-  int key;
-};
-constexpr Zone kYesNoZones[] = {{31, 39, 'Y'}, {40, 47, 'N'}};
 constexpr int kDialogLeft = 29;
-
-// 1 for Yes, 2 for No, 0 for none.
-int YesNoZoneAt(int col, int row) {
-  if (row != kDialogRow) return 0;
-  for (int i = 0; i < 2; ++i) {
-    if (col >= kYesNoZones[i].firstCol && col <= kYesNoZones[i].lastCol) return i + 1;
-  }
-  return 0;
-}
+constexpr std::string_view kYesNoKeys = " @Y : Yes  @N : No ";
+constexpr IOLib::KeyBar::Zone kYesNoZones[] = {{" Y : Yes ", 'Y'}, {" N : No ", 'N'}};
 
 std::string_view LevelDatabase(Lor19::App& app) {
   return app.st.path.Current().databaseFileName.View();
@@ -155,10 +144,10 @@ bool ConfirmDelete(Lor19::Display d) {
   con.SetAttr(d.screen.header, 1, 0, 79, attr.dimmedKeyBar);
   Tui::Window shadow = con.OpenWindow(31, 11, 22, 4, 0x00, true);
   Tui::Window dialog = con.OpenWindow(kDialogLeft, kDialogRow, 22, 4, attr.panel, true);
+  const IOLib::KeyBar keyBar(kYesNoKeys, kYesNoZones, {dialog, 2, 0});
   auto showYesNoKeyBar = [&] {
     con.SetAttr(dialog, 0, 0, 21, attr.keyBar);
-    con.GotoXY(dialog, 2, 0);
-    d.tk.WriteMarkup(dialog, " @Y : Yes  @N : No ", attr.keyBar, attr.keyBarHot);
+    keyBar.Draw(d.tk, attr.keyBar, attr.keyBarHot);
   };
   showYesNoKeyBar();
   con.GotoXY(dialog, 2, 2);
@@ -174,16 +163,13 @@ bool ConfirmDelete(Lor19::Display d) {
     key = pass.key;
     if (!mouse) continue;
 
-    const int zone = YesNoZoneAt(pass.column, pass.row);
+    const int zone = keyBar.ZoneUnder(con, pass.column, pass.row);
     if (zone != lit) {
       showYesNoKeyBar();
-      if (zone != 0) {
-        const Zone& z = kYesNoZones[zone - 1];
-        con.SetAttr(dialog, 0, z.firstCol - kDialogLeft, z.lastCol - kDialogLeft, attr.keyPress);
-      }
+      keyBar.Light(con, zone, attr.keyPress);
       lit = zone;
     }
-    if (pass.left && zone != 0) key = kYesNoZones[zone - 1].key;
+    if (pass.left && zone != 0) key = keyBar.Key(zone);
   } while (key == Keys::kNone);
   if (mouse) Browser::WaitForButtonRelease(d);
 

@@ -8,6 +8,7 @@
 #include "browser/mouse.h"
 #include "browser/screen.h"
 #include "db/pasfun.h"
+#include "tui/key_bar.h"
 #include "tui/keys.h"
 
 namespace Entries {
@@ -19,8 +20,13 @@ constexpr int kFormTop = 6;   // screen row of the form's row 0
 constexpr int kFormWidth = 68;
 constexpr int kFormHeight = 13;
 
+// The form's key bar, on its top edge from its second column.
 constexpr std::string_view kFormKeys =
     " @N : Name  @F : File  @D : Desc  @T : Type  {ESC} : Abort  {Enter} : Done ";
+constexpr IOLib::KeyBar::Zone kFormZones[] = {
+    {" N : Name ", Keys::kAltN}, {" F : File ", Keys::kAltF},   {" D : Desc ", Keys::kAltD},
+    {" T : Type ", Keys::kAltT}, {" ESC : Abort ", Keys::kEsc}, {" Enter : Done ", Keys::kEnter},
+};
 
 // Value rows of the fields, in form coordinates.
 constexpr int kNameRow = 2;
@@ -28,25 +34,6 @@ constexpr int kFileRow = 5;
 constexpr int kDescriptionRow = 8;
 constexpr int kTypeRow = 11;
 constexpr int kTypeLabelColumn = 43;
-
-// The zones of the form's key bar, by c = screen column - 7 on screen row 6;
-// each lights form columns c + 1 over its range.
-struct Zone {
-  int firstC, lastC;
-  int key;
-};
-constexpr Zone kZones[] = {
-    {0, 9, Keys::kAltN},   {10, 19, Keys::kAltF}, {20, 29, Keys::kAltD},
-    {30, 39, Keys::kAltT}, {40, 52, Keys::kEsc},  {53, 66, Keys::kEnter},
-};
-
-// 1..6 for the zone that holds c, 0 for none.
-int ZoneAt(int c) {
-  for (int i = 0; i < static_cast<int>(std::size(kZones)); ++i) {
-    if (c >= kZones[i].firstC && c <= kZones[i].lastC) return i + 1;
-  }
-  return 0;
-}
 
 // A held left button on a field's value row selects that field.
 int FieldKeyAt(int screenRow) {
@@ -102,16 +89,14 @@ struct Form {
 
   const Lor19::Attributes& Attr() const { return d.screen.attr; }
 
+  IOLib::KeyBar KeyBar() const { return IOLib::KeyBar(kFormKeys, kFormZones, {window, 1, 0}); }
+
   void ShowFormKeyBar() {
     d.con.SetAttr(window, 0, 0, kFormWidth - 1, Attr().keyBar);
-    d.con.GotoXY(window, 1, 0);
-    d.tk.WriteMarkup(window, kFormKeys, Attr().keyBar, Attr().keyBarHot);
+    KeyBar().Draw(d.tk, Attr().keyBar, Attr().keyBarHot);
   }
 
-  void LightZone(int zone) {
-    const Zone& z = kZones[zone - 1];
-    d.con.SetAttr(window, 0, z.firstC + 1, z.lastC + 1, Attr().keyPress);
-  }
+  void LightZone(int zone) { KeyBar().Light(d.con, zone, Attr().keyPress); }
 
   // A Type outside 0..6 cannot be shown or stored sensibly: it becomes Topic.
   void ShowFormTypeLabel() {
@@ -251,8 +236,9 @@ bool EntryForm(Lor19::Display d, LorLib::Entry& entry) {
       const int col = pass.column;
       const int row = pass.row;
       const bool left = pass.left;
-      if (row == kFormTop && col >= 7 && !d.pointer.hiddenByTyping) {
-        const int zone = ZoneAt(col - 7);
+      const IOLib::KeyBar keyBar = form.KeyBar();
+      if (row == kFormTop && !d.pointer.hiddenByTyping) {
+        const int zone = keyBar.ZoneUnder(d.con, col, row);
         if (zone != hover) {
           if (zone != 0) {
             Browser::HidePointer(d);
@@ -264,7 +250,7 @@ bool EntryForm(Lor19::Display d, LorLib::Entry& entry) {
           }
           hover = zone;
         }
-        if (left && zone != 0) key = kZones[zone - 1].key;
+        if (left && zone != 0) key = keyBar.Key(zone);
       } else if (left && col >= 6 && col <= 74) {
         const int fieldKey = FieldKeyAt(row);
         if (fieldKey != Keys::kNone) key = fieldKey;
