@@ -4,6 +4,7 @@
 #include <string>
 
 #include "browser/mouse.h"
+#include "db/entry_types.h"
 #include "db/pasfun.h"
 
 namespace Browser {
@@ -13,15 +14,6 @@ namespace {
 // Columns 0..33 hold the three zones every screen has; 34..47 the find keys.
 constexpr std::string_view kKeyBar = " {ESC}, {BACKSPACE} : E@xit  {F1} : @Help  {/}, {F3} : Find ";
 constexpr int kTypeLabelColumn = 79 - 23;
-
-// A damaged database file may hold a type outside 0..6: its label is blank, so
-// the label of the entry shown before does not stay on the key bar.
-constexpr std::string_view kTypeLabels[] = {
-    "                  Topic", "   Lor Page (Text file)", "           Windows Help",
-    "                Program", "    Compressed Lor Page", "Compressed Windows Help",
-    "     Compressed Program",
-};
-constexpr std::string_view kNoLabel = "                       ";
 
 struct HelpLine {
   int row;
@@ -57,7 +49,7 @@ void PutChar(Lor19::Display d, Tui::Window w, int col, int row, char ch, std::ui
 }  // namespace
 
 std::string_view TypeLabel(std::uint16_t type) {
-  return type < std::size(kTypeLabels) ? kTypeLabels[type] : kNoLabel;
+  return LorLib::TypeRow(type).keyBarLabel;
 }
 
 void SetUpScreen(Lor19::Display d) {
@@ -128,18 +120,18 @@ void DrawKeyBar(Lor19::Display d) {
   Lor19::ScreenState& s = d.screen;
   d.con.GotoXY(s.header, 0, 1);
   d.tk.WriteMarkup(s.header, kKeyBar, s.attr.keyBar, s.attr.keyBarHot);
-  if (d.screen.lastShownType < std::size(kTypeLabels)) ShowTypeLabel(d, d.screen.lastShownType);
+  if (LorLib::KnownType(d.screen.lastShownType)) ShowTypeLabel(d, d.screen.lastShownType);
 }
 
 void ShowTypeLabel(Lor19::Display d, std::uint16_t type) {
   Lor19::ScreenState& s = d.screen;
   d.con.GotoXY(s.header, kTypeLabelColumn, 1);
   d.tk.WriteText(s.header, TypeLabel(type), s.attr.keyBar);
-  d.screen.lastShownType = type < std::size(kTypeLabels) ? type : Lor19::kNoTypeShown;
+  d.screen.lastShownType = LorLib::KnownType(type) ? type : Lor19::kNoTypeShown;
 }
 
 std::string FitLabel(std::string_view text) {
-  constexpr std::size_t kWidth = kNoLabel.size();
+  constexpr std::size_t kWidth = LorLib::kUnknownType.keyBarLabel.size();
   if (text.size() > kWidth) return "..." + std::string(text.substr(text.size() - (kWidth - 3)));
   return std::string(kWidth - text.size(), ' ') + std::string(text);
 }
@@ -151,7 +143,7 @@ void ShowLabel(Lor19::Display d, std::string_view text) {
 }
 
 void ShowLastLabel(Lor19::Display d) {
-  if (d.screen.lastShownType < std::size(kTypeLabels)) {
+  if (LorLib::KnownType(d.screen.lastShownType)) {
     ShowTypeLabel(d, d.screen.lastShownType);
   } else {
     ShowLabel(d, "");
