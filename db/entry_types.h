@@ -23,7 +23,8 @@ enum class CommandTemplate : std::uint8_t {
   kViewer,   // the viewer template (VIEWER)
   kEditor,   // the editor template (EDITOR)
   kHelp,     // the Windows Help template
-  kProgram,  // "%f": the entry's own program, without a description
+  kProgram,  // "%f": the entry's own program, without a description; a Program's File is
+             // its command words, a Compressed Program's the archive as any compressed entry's
 };
 
 // What one way of opening does with an entry.
@@ -49,10 +50,10 @@ struct EntryTypeRow {
   CommandTemplate edit;           // the template of opening for editing
   bool compressed;                // expanded by the expansion script before its command runs
   Handling browserEnter;          // Enter in the browser
-  Handling browserAltE;           // Alt E (and Edit Page) in the browser
-  bool menuEditPage;              // the menu draws Edit Page enabled with this entry in the buffer
-  Handling searchView;            // -S and a bare name
-  Handling searchEdit;            // -E
+  Handling browserAltE;  // Alt E (and Edit Page) in the browser: opens unchecked or nothing
+  bool menuEditPage;     // the menu draws Edit Page enabled with this entry in the buffer
+  Handling searchView;   // -S and a bare name
+  Handling searchEdit;   // -E
 
   Handling HandlingBy(Opener by, Purpose purpose) const {
     if (by == Opener::kBrowser) return purpose == Purpose::kView ? browserEnter : browserAltE;

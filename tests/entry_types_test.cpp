@@ -11,6 +11,7 @@
 
 #include "browser/screen.h"
 #include "core/settings.h"
+#include "entries/open_entry.h"
 #include "entries/search.h"
 #include "tests/support/database.h"
 #include "tests/support/rig.h"
@@ -199,6 +200,25 @@ TEST_F(Opening, TheBrowserAndTheSearchHandleEachTypeAsItsRowSays) {
     EXPECT_EQ(Browse(row.type, row.present, Keys::kAltE), row.altE);
     EXPECT_EQ(Search(row.type, row.present, Entries::kView), row.view);
     EXPECT_EQ(Search(row.type, row.present, Entries::kEdit), row.edit);
+  }
+}
+
+// The browser keeps a resolved path in 64 characters, the search in 128.
+TEST(CommandFor, TheFileIsCutAtTheOpenersBuffer) {
+  LorTest::Rig f;
+  f.LoadSettings();
+  const std::string database = "C:\\" + std::string(50, 'D') + "\\lor.ini";
+  const std::string resolved = "C:\\" + std::string(50, 'D') + "\\pages\\item.txt";
+  for (std::uint16_t type : {LorLib::kLorPage, LorLib::kCompressedProgram}) {
+    const LorLib::Entry entry = LorTest::MakeEntry("Item", "About it", "pages\\item.txt", type);
+    EXPECT_EQ(Entries::CommandFor(f.app, entry, database, LorLib::Opener::kBrowser,
+                                  LorLib::Purpose::kView)
+                  .file,
+              resolved.substr(0, 64));
+    EXPECT_EQ(
+        Entries::CommandFor(f.app, entry, database, LorLib::Opener::kSearch, LorLib::Purpose::kEdit)
+            .file,
+        resolved);
   }
 }
 
