@@ -178,52 +178,34 @@ void Loop::Act(int key) {
 }
 
 void Loop::Open() {
+  using LorLib::Handling;
   if (Count() == 0) return;
   ReadHighlighted();
-  const LorLib::Entry& entry = session_.entry;
-  const std::uint16_t type = entry.Type();
-  if (type == LorLib::kTopic) {
-    if (st_.path.depth < Lor19::kMaxDepth) {
-      Descend();
-    } else {
-      Entries::MessageBox(app_, "Topics Are Nested Too Deeply");
-    }
-    return;
-  }
-
-  PasFun::Str<64> path;
-  path.Assign(LorLib::EntryFilePath(entry.file.View(), Level().databaseFileName.View()));
-  switch (type) {
-    case LorLib::kLorPage:
-    case LorLib::kWindowsHelp:
-    case LorLib::kCompressedLorPage:
-    case LorLib::kCompressedWindowsHelp: {
-      if (!FileLib2::FileExists(app_.fs, Entries::CheckedPath(path.View()).View())) {
-        FileNotFound(Entries::CheckedPath(path.View()).View());
+  // The rebuilt screen reads into the entry buffer: the command is a copy.
+  const Entries::EntryCommand c =
+      Entries::CommandFor(app_, session_.entry, Level().databaseFileName.View(),
+                          LorLib::Opener::kBrowser, LorLib::Purpose::kView);
+  switch (c.handling) {
+    case Handling::kDescend:
+      if (st_.path.depth < Lor19::kMaxDepth) {
+        Descend();
+      } else {
+        Entries::MessageBox(app_, "Topics Are Nested Too Deeply");
+      }
+      return;
+    case Handling::kOpenChecked:
+      if (!FileLib2::FileExists(app_.fs, Entries::CheckedPath(c.file).View())) {
+        FileNotFound(Entries::CheckedPath(c.file).View());
         return;
       }
-      const bool page = type == LorLib::kLorPage || type == LorLib::kCompressedLorPage;
-      const bool compressed =
-          type == LorLib::kCompressedLorPage || type == LorLib::kCompressedWindowsHelp;
-      // The description is copied: the rebuilt screen reads into the buffer.
-      const PasFun::Str<41> description = entry.description;
-      RunWithScreenDown(path.View(), description.View(),
-                        page ? st_.viewerTemplate.View() : std::string_view("WinHelp %f"),
-                        compressed ? Entries::Expansion::kForViewing : Entries::Expansion::kNone);
       break;
-    }
-    case LorLib::kProgram: {
-      // The rebuilt screen reads into the entry buffer: the command is a copy.
-      const std::string command =
-          Entries::ProgramCommand(app_.fs, entry.file.View(), Level().databaseFileName.View());
-      RunWithScreenDown(command, "", Entries::kProgramTemplate, Entries::Expansion::kNone,
-                        Dos::CommandKind::kProgram);
+    case Handling::kOpenUnchecked:
       break;
-    }
     default:
       Entries::MessageBox(app_, "Illegal Type!");
-      break;
+      return;
   }
+  RunWithScreenDown(c.file, c.description, c.commandTemplate, c.expansion, c.kind);
 }
 
 // The box keeps its fixed words; the key bar line above it names the host
@@ -400,16 +382,13 @@ void Loop::Edit() {
   if (Refused()) return;
   if (Count() == 0) return;
   ReadHighlighted();
-  const std::uint16_t type = session_.entry.Type();
   // Only text pages are edited, and without an existence test: the editor
   // may create the page.
-  if (type != LorLib::kLorPage && type != LorLib::kCompressedLorPage) return;
-  PasFun::Str<64> path;
-  path.Assign(LorLib::EntryFilePath(session_.entry.file.View(), Level().databaseFileName.View()));
-  const PasFun::Str<41> description = session_.entry.description;
-  RunWithScreenDown(path.View(), description.View(), st_.editorTemplate.View(),
-                    type == LorLib::kCompressedLorPage ? Entries::Expansion::kForEditing
-                                                       : Entries::Expansion::kNone);
+  const Entries::EntryCommand c =
+      Entries::CommandFor(app_, session_.entry, Level().databaseFileName.View(),
+                          LorLib::Opener::kBrowser, LorLib::Purpose::kEdit);
+  if (c.handling != LorLib::Handling::kOpenUnchecked) return;
+  RunWithScreenDown(c.file, c.description, c.commandTemplate, c.expansion, c.kind);
   DrawKeyBar(app_);
 }
 

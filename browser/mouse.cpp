@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "db/entry_types.h"
 #include "db/lorlib.h"
 #include "tui/keys.h"
 
@@ -107,7 +108,7 @@ int PopUpMenu(Lor19::Display d, int column, int row, std::uint32_t count,
   int enabled = 3;
   if (count == 0) {
     enabled = 1;
-  } else if (bufferType == LorLib::kLorPage) {
+  } else if (LorLib::TypeRow(bufferType).menuEditPage) {
     enabled = 4;
   }
   auto itemAttr = [&](int item) { return item < enabled ? attr.panel : attr.disabledItem; };

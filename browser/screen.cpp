@@ -4,6 +4,7 @@
 #include <string>
 
 #include "browser/mouse.h"
+#include "db/entry_types.h"
 #include "db/pasfun.h"
 #include "tui/keys.h"
 
@@ -21,15 +22,6 @@ constexpr IOLib::KeyBar::Zone kKeyBarZones[] = {
     {" /, F3 : Find ", Keys::kF3},
 };
 constexpr int kTypeLabelColumn = 79 - 23;
-
-// A damaged database file may hold a type outside 0..6: its label is blank, so
-// the label of the entry shown before does not stay on the key bar.
-constexpr std::string_view kTypeLabels[] = {
-    "                  Topic", "   Lor Page (Text file)", "           Windows Help",
-    "                Program", "    Compressed Lor Page", "Compressed Windows Help",
-    "     Compressed Program",
-};
-constexpr std::string_view kNoLabel = "                       ";
 
 struct HelpLine {
   int row;
@@ -69,7 +61,7 @@ IOLib::KeyBar BrowserKeyBar(Tui::Window header) {
 }
 
 std::string_view TypeLabel(std::uint16_t type) {
-  return type < std::size(kTypeLabels) ? kTypeLabels[type] : kNoLabel;
+  return LorLib::TypeRow(type).keyBarLabel;
 }
 
 void SetUpScreen(Lor19::Display d) {
@@ -139,18 +131,18 @@ void DrawTitleBox(Lor19::Display d, int w, int h, std::string_view title) {
 void DrawKeyBar(Lor19::Display d) {
   Lor19::ScreenState& s = d.screen;
   BrowserKeyBar(s.header).Draw(d.tk, s.attr.keyBar, s.attr.keyBarHot);
-  if (d.screen.lastShownType < std::size(kTypeLabels)) ShowTypeLabel(d, d.screen.lastShownType);
+  if (LorLib::KnownType(d.screen.lastShownType)) ShowTypeLabel(d, d.screen.lastShownType);
 }
 
 void ShowTypeLabel(Lor19::Display d, std::uint16_t type) {
   Lor19::ScreenState& s = d.screen;
   d.con.GotoXY(s.header, kTypeLabelColumn, kKeyBarRow);
   d.tk.WriteText(s.header, TypeLabel(type), s.attr.keyBar);
-  d.screen.lastShownType = type < std::size(kTypeLabels) ? type : Lor19::kNoTypeShown;
+  d.screen.lastShownType = LorLib::KnownType(type) ? type : Lor19::kNoTypeShown;
 }
 
 std::string FitLabel(std::string_view text) {
-  constexpr std::size_t kWidth = kNoLabel.size();
+  constexpr std::size_t kWidth = LorLib::kUnknownType.keyBarLabel.size();
   if (text.size() > kWidth) return "..." + std::string(text.substr(text.size() - (kWidth - 3)));
   return std::string(kWidth - text.size(), ' ') + std::string(text);
 }
@@ -162,7 +154,7 @@ void ShowLabel(Lor19::Display d, std::string_view text) {
 }
 
 void ShowLastLabel(Lor19::Display d) {
-  if (d.screen.lastShownType < std::size(kTypeLabels)) {
+  if (LorLib::KnownType(d.screen.lastShownType)) {
     ShowTypeLabel(d, d.screen.lastShownType);
   } else {
     ShowLabel(d, "");

@@ -37,8 +37,9 @@ void ShowHelpPage(Lor19::Display d);
 void CloseDialog(Lor19::Display d);
 void CloseScreen(Lor19::Display d);
 
-// The 23-character right-aligned label of a type (0..6); 23 blanks for any
-// other value, which ShowTypeLabel then remembers as "no type shown".
+// The 23-character right-aligned key-bar label of a type's row in the table
+// of entry types; 23 blanks for a code no row holds, which ShowTypeLabel then
+// remembers as "no type shown".
 std::string_view TypeLabel(std::uint16_t type);
 // A text in the label's 23 cells: right-aligned, or cut from the left with
 // "..." in front when longer.

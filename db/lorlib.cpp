@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "db/entry_types.h"
 #include "db/filelib2.h"
 
 namespace LorLib {
@@ -280,10 +281,7 @@ ChangeResult Database::DeleteEntry(FileRec& f, std::uint32_t index) {
 }
 
 void Database::WriteEntryLine(const Entry& entry) {
-  static constexpr const char* kLabels[] = {"(Topic)       ", "(Lor Page)    ", "(Windows Help)",
-                                            "(Program)     "};
-  std::uint16_t type = entry.Type();
-  std::string line = type < 4 ? kLabels[type] : "(Unknown)     ";
+  std::string line(TypeRow(entry.Type()).listingLabel);
   line += " : ";
   std::string_view name = entry.name.View();
   line += name;

@@ -7,6 +7,7 @@
 
 #include "browser/mouse.h"
 #include "browser/screen.h"
+#include "db/entry_types.h"
 #include "db/pasfun.h"
 #include "tui/key_bar.h"
 #include "tui/keys.h"
@@ -98,9 +99,9 @@ struct Form {
 
   void LightZone(int zone) { KeyBar().Light(d.con, zone, Attr().keyPress); }
 
-  // A Type outside 0..6 cannot be shown or stored sensibly: it becomes Topic.
+  // A Type no row holds cannot be shown or stored sensibly: it becomes Topic.
   void ShowFormTypeLabel() {
-    if (entry.Type() > LorLib::kCompressedProgram) entry.SetType(LorLib::kTopic);
+    if (!LorLib::KnownType(entry.Type())) entry.SetType(LorLib::kTopic);
     d.con.GotoXY(window, kTypeLabelColumn, kTypeRow);
     d.tk.WriteText(window, Browser::TypeLabel(entry.Type()), Attr().panel);
   }
@@ -155,9 +156,7 @@ struct Form {
           end = EditField(kDescriptionRow, entry.description, false);
           break;
         case kType: {
-          std::uint16_t type = static_cast<std::uint16_t>(entry.Type() + 1);
-          if (type > LorLib::kCompressedProgram) type = LorLib::kTopic;
-          entry.SetType(type);
+          entry.SetType(LorLib::NextType(entry.Type()));
           ShowFormTypeLabel();
           break;
         }

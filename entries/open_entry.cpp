@@ -127,54 +127,68 @@ std::string HandOffCommand(Lor19::App& app, std::string_view command, Dos::Comma
   return run.Outcome();
 }
 
-bool OpenFoundEntry(Lor19::App& app, const LorLib::Entry& entry, bool forEditing) {
-  Lor19::ProgramState& st = app.st;
-  Lor19::TopicLevel& level = st.path.Current();
-  Text128 resolved;
-  std::uint16_t type = entry.Type();
-  if (type == LorLib::kProgram) {
+EntryCommand CommandFor(Lor19::App& app, const LorLib::Entry& entry, std::string_view database,
+                        LorLib::Opener by, LorLib::Purpose purpose) {
+  using LorLib::CommandTemplate;
+  const Lor19::ProgramState& st = app.st;
+  const LorLib::EntryTypeRow& row = LorLib::TypeRow(entry.Type());
+  const CommandTemplate templ = row.TemplateFor(purpose);
+  EntryCommand c;
+  c.handling = row.HandlingBy(by, purpose);
+  if (templ == CommandTemplate::kProgram && !row.compressed) {
     // A program's words: its first may be a command the runner looks up, so
     // there is no file to check; one that cannot run says so when run.
-    resolved.Assign(ProgramCommand(app.fs, entry.file.View(), level.databaseFileName.View()));
+    c.file = ProgramCommand(app.fs, entry.file.View(), database);
+  } else if (by == LorLib::Opener::kBrowser) {
+    c.file = PasFun::Str<64>(LorLib::EntryFilePath(entry.file.View(), database)).ToString();
   } else {
-    resolved.Assign(LorLib::EntryFilePath(entry.file.View(), level.databaseFileName.View()));
-    if (!FileLib2::FileExists(app.fs, CheckedPath(resolved.View()).View())) {
-      app.host.WriteLine(ShownHostPath(app.host, CheckedPath(resolved.View()).View()) +
-                         " not found");
-      return false;
-    }
+    c.file = Text128(LorLib::EntryFilePath(entry.file.View(), database)).ToString();
   }
-  if (type > LorLib::kCompressedProgram || type == LorLib::kTopic) return false;
+  switch (templ) {
+    case CommandTemplate::kNone:
+      break;
+    case CommandTemplate::kViewer:
+      c.commandTemplate = st.viewerTemplate.View();
+      break;
+    case CommandTemplate::kEditor:
+      c.commandTemplate = st.editorTemplate.View();
+      break;
+    case CommandTemplate::kHelp:
+      c.commandTemplate = by == LorLib::Opener::kBrowser ? kBrowserHelpTemplate : kHelpTemplate;
+      break;
+    case CommandTemplate::kProgram:
+      c.commandTemplate = kProgramTemplate;
+      c.kind = Dos::CommandKind::kProgram;
+      break;
+  }
+  if (templ != CommandTemplate::kProgram) c.description = entry.description.ToString();
+  if (row.compressed) {
+    c.expansion =
+        purpose == LorLib::Purpose::kEdit ? Expansion::kForEditing : Expansion::kForViewing;
+  }
+  return c;
+}
 
-  std::string_view commandTemplate;
-  std::string_view description = entry.description.View();
-  Dos::CommandKind kind = Dos::CommandKind::kViewer;
-  switch (type) {
-    case LorLib::kLorPage:
-    case LorLib::kCompressedLorPage:
-      commandTemplate = forEditing ? st.editorTemplate.View() : st.viewerTemplate.View();
-      break;
-    case LorLib::kWindowsHelp:
-    case LorLib::kCompressedWindowsHelp:
-      commandTemplate = kHelpTemplate;
-      break;
-    default:  // programs
-      commandTemplate = kProgramTemplate;
-      description = {};
-      kind = Dos::CommandKind::kProgram;
-      break;
+bool OpenFoundEntry(Lor19::App& app, const LorLib::Entry& entry, bool forEditing) {
+  using LorLib::Handling;
+  Lor19::TopicLevel& level = app.st.path.Current();
+  const EntryCommand c =
+      CommandFor(app, entry, level.databaseFileName.View(), LorLib::Opener::kSearch,
+                 forEditing ? LorLib::Purpose::kEdit : LorLib::Purpose::kView);
+  if (c.handling != Handling::kOpenUnchecked &&
+      !FileLib2::FileExists(app.fs, CheckedPath(c.file).View())) {
+    app.host.WriteLine(ShownHostPath(app.host, CheckedPath(c.file).View()) + " not found");
+    return false;
   }
-  bool compressed = type >= LorLib::kCompressedLorPage;
+  if (c.handling != Handling::kOpenChecked && c.handling != Handling::kOpenUnchecked) return false;
+
   // The saved topic path points after the entry, so a resumed search goes on
   // with the next one.
   level.current.Set(level.current.Get() + 1);
-  const Expansion expansion = !compressed  ? Expansion::kNone
-                              : forEditing ? Expansion::kForEditing
-                                           : Expansion::kForViewing;
   const std::string outcome =
-      RunEntryCommand(app, resolved.View(), description, commandTemplate, expansion, kind);
+      RunEntryCommand(app, c.file, c.description, c.commandTemplate, c.expansion, c.kind);
   if (!outcome.empty()) app.host.WriteError(outcome);
-  st.found = true;
+  app.st.found = true;
   return true;
 }
 

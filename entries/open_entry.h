@@ -10,11 +10,15 @@
 
 #include "core/app.h"
 #include "db/dos_session.h"
+#include "db/entry_types.h"
 #include "db/pasfun.h"
 
 namespace Entries {
 
+// The Windows Help template as the search spells it, and as the browser does:
+// the runner looks a program up ignoring case, so both run the same one.
 inline constexpr std::string_view kHelpTemplate = "Winhelp %f";
+inline constexpr std::string_view kBrowserHelpTemplate = "WinHelp %f";
 inline constexpr std::string_view kProgramTemplate = "%f";
 
 // The part of a resolved file argument that names the file on disk: all of it,
@@ -44,6 +48,25 @@ std::string RunEntryCommand(Lor19::App& app, std::string_view fileArgument,
                             std::string_view description, std::string_view commandTemplate,
                             Expansion expansion, Dos::CommandKind kind = Dos::CommandKind::kViewer);
 
+// One entry's command for one purpose, as the browser or the search opens it.
+struct EntryCommand {
+  LorLib::Handling handling = LorLib::Handling::kNothing;  // from the type's row
+  // The File value resolved against the entry's database, cut at the opener's
+  // buffer (64 characters in the browser, 128 in the search); a Program's
+  // words made into its command line (RunEntryCommand cuts that at 128).
+  std::string file;
+  std::string_view commandTemplate;  // empty for a type that never runs
+  std::string description;           // empty for a program
+  Expansion expansion = Expansion::kNone;
+  Dos::CommandKind kind = Dos::CommandKind::kViewer;
+};
+
+// What the opener does with the entry of the database for the purpose, and
+// the command that opens it: the template of its type, the viewer and editor
+// templates from the settings.
+EntryCommand CommandFor(Lor19::App& app, const LorLib::Entry& entry, std::string_view database,
+                        LorLib::Opener by, LorLib::Purpose purpose);
+
 // Runs the command now (TEMP not set) and sets the found flag, or writes the
 // history and batch files and the run record into TEMP and ends the program
 // with exit code 255. After a run here: the line to tell the user when the
@@ -55,7 +78,7 @@ std::string HandOffCommand(Lor19::App& app, std::string_view command,
 // The search's opening of one entry whose Name matched, for viewing or for
 // editing: resolve, check ("<resolved> not found" on standard output when
 // missing), advance the current record, run with the template of its type.
-// Types above 6 are checked but never opened; true when the entry was opened
+// Types no row holds are checked but never opened; true when the entry was opened
 // (the current record has then been advanced past it).
 bool OpenFoundEntry(Lor19::App& app, const LorLib::Entry& entry, bool forEditing);
 

@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "db/dos.h"
+#include "db/entry_types.h"
 #include "db/filesys2.h"
 #include "db/lorlib.h"
 #include "db/lorlib_catalogue.h"
@@ -171,10 +172,6 @@ constexpr const char* kDumpHeader =
     "# Lor catalogue manifest (lorcat dump; lorcat --help describes it).\n"
     "# TYPE \"Name\" \"File\" \"Description\"; a topic's entries follow it, indented.\n";
 
-constexpr const char* kTypeWords[] = {"topic", "page",  "help",    "program",
-                                      "zpage", "zhelp", "zprogram"};
-constexpr std::size_t kTypeWordCount = std::size(kTypeWords);
-
 // Column widths of a dump line: type word, quoted Name, quoted File.
 constexpr std::size_t kTypeWidth = 8;
 constexpr std::size_t kNameWidth = 17;
@@ -205,7 +202,8 @@ std::string PadTo(std::string s, std::size_t width) {
 }
 
 std::string TypeWord(std::uint16_t type) {
-  return type < kTypeWordCount ? kTypeWords[type] : std::to_string(type);
+  const std::string_view word = LorLib::TypeRow(type).lorcatWord;
+  return word.empty() ? std::to_string(type) : std::string(word);
 }
 
 std::string EntryLine(const LorLib::Entry& e, std::size_t depth) {
@@ -475,9 +473,12 @@ class Parser {
     std::string word(rest.substr(0, p));
     std::optional<std::uint16_t> type = TypeOf(word);
     if (!type) {
-      Error("unknown type \"" + word +
-            "\"; the types are topic, page, help, program, zpage, zhelp, zprogram or a "
-            "number 0..65535");
+      std::string words;
+      for (std::uint16_t t = 0; t < LorLib::kTypeCount; ++t) {
+        words +=
+            std::string(LorLib::TypeRow(t).lorcatWord) + (t + 1 < LorLib::kTypeCount ? ", " : "");
+      }
+      Error("unknown type \"" + word + "\"; the types are " + words + " or a number 0..65535");
       return false;
     }
     static constexpr const char* kFieldNames[] = {"Name", "File", "Description"};
@@ -516,8 +517,8 @@ class Parser {
   }
 
   static std::optional<std::uint16_t> TypeOf(const std::string& word) {
-    for (std::size_t i = 0; i < kTypeWordCount; ++i) {
-      if (word == kTypeWords[i]) return static_cast<std::uint16_t>(i);
+    for (std::uint16_t t = 0; t < LorLib::kTypeCount; ++t) {
+      if (word == LorLib::TypeRow(t).lorcatWord) return t;
     }
     if (word.empty() || word.size() > 5) return std::nullopt;
     unsigned long value = 0;
