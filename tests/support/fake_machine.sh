@@ -2,7 +2,10 @@
 # A small fake machine for the machine catalogue's tests: fake_machine ROOT
 # makes ROOT stand for / (LOR_MACHINE_ROOT=ROOT) with
 #   etc/manpath.config      mapping ROOT/usr/share/man to ROOT/var/cache/man
-#   usr/share/man           alpha(1), beta(3), indexed by mandb when it is installed
+#   usr/share/man           alpha(1), beta(3) and five pages whose own names
+#                           are too long for a File even behind a link to
+#                           their directory (gcloud_compute_...), indexed by
+#                           mandb when it is installed
 #   usr/share/info          a dir file (section "Individual utilities": ls,
 #                           from coreutils; "Text creation": demo) and two info
 #                           files, coreutils split in two parts with an index
@@ -24,6 +27,12 @@ fake_machine() {
     gzip -n >"$r/usr/share/man/man1/alpha.1.gz"
   printf '.TH BETA 3\n.SH NAME\nbeta \\- the beta call\n.SH DESCRIPTION\nBeta.\n' \
     >"$r/usr/share/man/man3/beta.3"
+  local n long
+  for n in 1 2 3 4 5; do
+    long=gcloud_compute_instances_network-interfaces_update-access-config-number-$n
+    printf '.TH %s 1\n.SH NAME\n%s \\- update access config %s\n.SH DESCRIPTION\nLong page %s.\n' \
+      "$long" "$long" "$n" "$n" | gzip -n >"$r/usr/share/man/man1/$long.1.gz"
+  done
   mandb_ok=0
   if command -v mandb >/dev/null &&
     mandb -q -C "$r/etc/manpath.config" -c "$r/usr/share/man" >/dev/null 2>&1; then
