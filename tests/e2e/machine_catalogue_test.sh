@@ -61,8 +61,10 @@ expect_has "pkg1: its synopsis" "$pkg1" '"the first package"'
 for name in README CHANGES RBASH inputrc.arrows index.html notes.txt; do
   expect_has "pkg1: $name is listed" "$pkg1" "\"$name\""
 done
-expect_has "the HTML manual is one entry" "$pkg1" '"HTML manual, 3 pages in html"'
-for name in logo.png a.html b.html; do
+expect_has "the HTML manual is one entry" "$pkg1" '"HTML manual, 4 pages in html"'
+expect_has "the HTML manual opens at its start page, not at its Index node" "$pkg1" \
+  'index.html" "HTML manual, 4 pages in html"'
+for name in logo.png a.html b.html Index.html; do
   [[ "$pkg1" == *"\"$name\""* ]] && fail "pkg1: $name is listed"
 done
 expect "the link loop more/up -> .. adds nothing" "$(grep -c 'notes.txt' <<<"$pkg1")" 1

@@ -12,7 +12,7 @@
 #                           marker, and extra.info, which the dir file does not
 #                           list but which carries its own dir entry
 #   usr/share/doc           pkg1 (README, CHANGES.gz, RBASH, inputrc.arrows,
-#                           logo.png, a manual of three HTML pages in html/,
+#                           logo.png, a manual of four HTML pages in html/,
 #                           a link loop/up -> ..) and pkg2 (copyright, in a
 #                           directory whose name is too long for a File)
 #   var/lib/dpkg            status (the synopses) and info/*.list
@@ -73,7 +73,9 @@ EOF
   printf 'The restricted shell.\n' >"$d/pkg1/RBASH"
   printf '"\\e[A": history-search-backward\n' >"$d/pkg1/inputrc.arrows"
   printf '\x89PNG\r\n\x1a\n\0\0\0' >"$d/pkg1/logo.png"
-  for p in index a b; do
+  # Index.html is the manual's index of terms, as makeinfo names its node
+  # "Index"; index.html its start page.
+  for p in index a b Index; do
     printf '<html><body><a href="a.html">%s</a></body></html>\n' "$p" >"$d/pkg1/html/$p.html"
   done
   mkdir -p "$d/pkg1/more" && ln -s .. "$d/pkg1/more/up"
