@@ -289,9 +289,11 @@ bool WriteImage(const std::string& path, const std::vector<LorLib::Entry>& entri
   return true;
 }
 
-// Copies a page byte for byte into a file created new. A source that is gone
-// or cannot be read (a package removed meanwhile) is passed over, as a link
-// to it would have led nowhere; a copy that cannot be written fails.
+// Copies a page byte for byte into a file created new, readable by those who
+// may read the source (a link would have let no one else read it either). A
+// source that is gone or cannot be read (a package removed meanwhile) is
+// passed over, as a link to it would have led nowhere; a copy that cannot be
+// written fails.
 bool CopyPage(const std::string& source, const std::string& path, std::string& error) {
   int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (in < 0) return true;
@@ -300,8 +302,9 @@ bool CopyPage(const std::string& source, const std::string& path, std::string& e
     ::close(in);
     return true;
   }
-  int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+  int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   int failed = out < 0 ? errno : 0;
+  if (failed == 0 && ::fchmod(out, (st.st_mode & 0444) | S_IWUSR) != 0) failed = errno;
   char buffer[65536];
   while (failed == 0) {
     ssize_t n = ::read(in, buffer, sizeof buffer);

@@ -35,6 +35,10 @@ page man1/printenv-of-everything.1 'printenv-of-everything \- print all of the e
 page man1/printenv-of-everyone.1 'printenv-of-everyone \- print the environment of all users'
 long=a-command-whose-name-makes-the-path-too-long-for-a-file-field
 page "man1/$long.1" "$long \\- a page reached through a link"
+# One only its owner may read: its copy is no more readable than it.
+secret=another-command-whose-name-makes-the-path-too-long-for-a-file
+page "man1/$secret.1" "$secret \\- a page for its owner alone"
+chmod 600 "$m/man1/$secret.1"
 page man1/cafe.1 'cafe \- café naïve — “quoted”'
 page man3/beta.3 'beta, gamma \- the beta calls'
 gzip -n "$m/man3/beta.3"
@@ -85,12 +89,17 @@ copy=$(sed -n 's/^ *page *"[^"]*" *"pages\\\([^"]*\)".*/\1/p' <<<"$line")
   fail "the long page's copy is not a file of its own"
 cmp -s "$c/manuals/pages/$copy" "$m/man1/$long.1" || fail "the copy differs from the page"
 [ "${#copy}" -le 40 ] || fail "the copy's name $copy is longer than 40"
+expect "the copy is as readable as the page" "$(stat -c %a "$c/manuals/pages/$copy")" 644
+secret_copy=$(dump "$c" | grep -F 'a page for its owner alone' |
+  sed -n 's/^ *page *"[^"]*" *"pages\\\([^"]*\)".*/\1/p')
+expect "the owner's page: its copy for the owner alone" \
+  "$(stat -c %a "$c/manuals/pages/$secret_copy" 2>&1)" 600
 [ -z "$(find "$c/manuals" -type l)" ] || fail "the long page made a link: $(find "$c/manuals" -type l)"
 expect "the user's own entries after lorcat man" "$(own_entries "$c")" "$mine"
 
 # --- a rerun after the tree changed: Manuals replaced, the user's entries kept
 page man1/omega.1 'omega \- the last command'
-rm "$m/man1/$long.1"
+rm "$m/man1/$long.1" "$m/man1/$secret.1"
 mandb -q -C "$cfg" -c "$m" >/dev/null 2>&1
 before=$(ls "$c")
 "$LORCAT" man --config "$cfg" "$c" || fail "lorcat man, second run"
