@@ -37,6 +37,8 @@ struct KnownDocument {
 constexpr KnownDocument kKnownDocuments[] = {
     {"copyright", nullptr, "Copyright and licence terms"},
     {"changelog.Debian", "Debian changes", "Changes made in the Debian package"},
+    // A binary-only rebuild's own log, beside the package's (binNMU).
+    {"changelog.Debian.*", nullptr, "Changes of a Debian binary-only rebuild"},
     {"changelog*", nullptr, "Changes from release to release"},
     {"CHANGES*", nullptr, "Changes from release to release"},
     {"COMPAT*", nullptr, "Compatibility with earlier releases"},

@@ -70,6 +70,8 @@ done
 expect "the link loop more/up -> .. adds nothing" "$(grep -c 'notes.txt' <<<"$pkg1")" 1
 pkg2=$(grep -F '"copyright"' <<<"$m")
 expect_has "pkg2: its long directory through one link" "$pkg2" '"links\d1\copyright"'
+expect_has "pkg2: the changelog of a binary-only rebuild" "$m" \
+  '"changelog.Deb~1" "links\d1\changelog.Debian.amd64.gz" "Changes of a Debian binary-only rebuild"'
 # Pages whose own names no File holds even behind a link: copied, byte for
 # byte and keeping their extensions, under short names into the generation;
 # the links stay one per long directory.

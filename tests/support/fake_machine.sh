@@ -13,7 +13,8 @@
 #                           list but which carries its own dir entry
 #   usr/share/doc           pkg1 (README, CHANGES.gz, RBASH, inputrc.arrows,
 #                           logo.png, a manual of four HTML pages in html/,
-#                           a link loop/up -> ..) and pkg2 (copyright, in a
+#                           a link loop/up -> ..) and pkg2 (copyright and the
+#                           changelog of a binary-only rebuild, in a
 #                           directory whose name is too long for a File)
 #   var/lib/dpkg            status (the synopses) and info/*.list
 # mandb_ok is 1 when the manual pages were indexed.
@@ -82,6 +83,7 @@ EOF
   echo "A note inside." >"$d/pkg1/more/notes.txt"
   pkg2=pkg2-with-a-directory-name-long-enough-to-need-a-link-of-its-own
   mkdir -p "$d/$pkg2" && echo "Copyright pkg2." >"$d/$pkg2/copyright"
+  echo "Binary-only rebuild." | gzip -n >"$d/$pkg2/changelog.Debian.amd64.gz"
   printf 'Package: pkg1\nDescription: the first package\n\nPackage: %s\nDescription: the second package\n\n' \
     "$pkg2" >"$r/var/lib/dpkg/status"
   touch "$r/var/lib/dpkg/info/pkg1.list" "$r/var/lib/dpkg/info/$pkg2.list"
