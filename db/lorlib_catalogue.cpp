@@ -105,7 +105,8 @@ bool SameFile(std::string_view a, std::string_view b) {
 }
 
 // Removes a tree directory that lorcat man or lorcat docs wrote: only when it
-// holds nothing but database files and the links directory (of links only).
+// holds nothing but database files, the links directory (of links only) and
+// the pages directory (of the files it copied, no directory).
 void RemoveLorcatTree(const std::string& dir) {
   std::error_code ec;
   if (fs::is_symlink(fs::symlink_status(dir, ec)) || !fs::is_directory(dir, ec)) return;
@@ -120,6 +121,13 @@ void RemoveLorcatTree(const std::string& dir) {
            !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         fs::file_status st = it->symlink_status(ec);
         if (!fs::is_symlink(st) && !fs::is_directory(st)) return;
+      }
+      continue;
+    }
+    if (upper == "PAGES") {
+      if (!fs::is_directory(fs::symlink_status(path, ec))) return;
+      for (const std::string& page : Dos::ReadDirectory(path)) {
+        if (!fs::is_regular_file(fs::symlink_status(path + "/" + page, ec))) return;
       }
       continue;
     }

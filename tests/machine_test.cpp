@@ -1,14 +1,18 @@
 // The freshness of the machine's documents catalogue: the recorded state of
-// its sources against the sources now, and the choice of the catalogue in use.
+// its sources against the sources now, and the choice of the catalogue in use;
+// and the move of a catalogue with an older copy of the machine's topics.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <ctime>
+#include <filesystem>
 #include <string>
 
 #include "db/dos_machine.h"
+#include "db/lorlib_catalogue.h"
+#include "tests/support/database.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -88,3 +92,58 @@ TEST(MachineFreshness, TheCatalogueInUseAndWhatIsRebuilt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A catalogue that an older Lor made with its own copy of the Manuals: the
+// root's topic that lorcat man wrote, its tree, and what the test adds to it.
+std::string OldCatalogue(const TempDir& dir) {
+  LorTest::WriteDatabase(dir / "cat/lor.ini",
+                         {LorTest::MakeEntry("Manuals", "The manual pages of this machine",
+                                             "manuals\\index.lor", LorLib::kTopic),
+                          LorTest::MakeEntry("Own", "My own page", "own.txt")});
+  LorTest::WriteDatabase(dir / "cat/manuals/index.lor",
+                         {LorTest::MakeEntry("1 User commands", "", "s1.lor", LorLib::kTopic)});
+  LorTest::WriteDatabase(dir / "cat/manuals/s1.lor", {LorTest::MakeEntry("ls", "", "/bin/ls.1")});
+  return dir / "cat";
+}
+
+}  // namespace
+
+TEST(MachineMigration, AnOldCopyOfTheManualsIsRemovedWhenAllOfItIsLorcats) {
+  struct Case {
+    const char* what;
+    void (*add)(const TempDir&);
+    bool removed;
+  };
+  const Case cases[] = {
+      {"databases alone", [](const TempDir&) {}, true},
+      {"the links to long directories and to long names",
+       [](const TempDir& d) {
+         std::filesystem::create_directories(d / "cat/manuals/links/f");
+         ASSERT_EQ(::symlink("/usr/share/man/man1", (d / "cat/manuals/links/d1").c_str()), 0);
+         ASSERT_EQ(::symlink("/nowhere.1.gz", (d / "cat/manuals/links/f/x~1.1.gz").c_str()), 0);
+       },
+       true},
+      {"the copies of pages with long names",
+       [](const TempDir& d) { d.Write("cat/manuals/pages/gcloud_x~1.1.gz", "page"); }, true},
+      {"a file of the user's beside the databases",
+       [](const TempDir& d) { d.Write("cat/manuals/notes.txt", "mine"); }, false},
+      {"a file of the user's among the links",
+       [](const TempDir& d) { d.Write("cat/manuals/links/notes.txt", "mine"); }, false},
+      {"a directory of the user's among the copies",
+       [](const TempDir& d) { d.Write("cat/manuals/pages/mine/notes.txt", "mine"); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string cat = OldCatalogue(dir);
+    c.add(dir);
+    Dos::Host host(cat, "lor19", {}, {});
+    EXPECT_TRUE(LorLib::LinkMachineTopics(host));
+    const LorTest::DatabaseFile root = LorTest::ReadDatabase(cat + "/lor.ini");
+    ASSERT_EQ(root.entries.size(), 4u);
+    EXPECT_EQ(root.entries[1].file.ToString(), "M:\\manuals.lor");
+    EXPECT_EQ(dir.Exists("cat/manuals"), !c.removed);
+  }
+}

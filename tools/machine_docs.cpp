@@ -37,6 +37,8 @@ struct KnownDocument {
 constexpr KnownDocument kKnownDocuments[] = {
     {"copyright", nullptr, "Copyright and licence terms"},
     {"changelog.Debian", "Debian changes", "Changes made in the Debian package"},
+    // A binary-only rebuild's own log, beside the package's (binNMU).
+    {"changelog.Debian.*", nullptr, "Changes of a Debian binary-only rebuild"},
     {"changelog*", nullptr, "Changes from release to release"},
     {"CHANGES*", nullptr, "Changes from release to release"},
     {"COMPAT*", nullptr, "Compatibility with earlier releases"},
@@ -265,16 +267,22 @@ struct Document {
 using Identity = std::pair<dev_t, ino_t>;
 
 // The start page of a manual of several HTML pages in dir: index.html (or
-// .htm) beside at least one more HTML page; "" when dir holds none.
+// .htm) beside at least one more HTML page; "" when dir holds none. The name
+// in lower case comes first: makeinfo writes a manual's top node as
+// index.html and its node "Index", the index of terms, as Index.html.
 std::string ManualIndex(const std::vector<std::string>& names) {
   std::size_t html = 0;
   std::string index;
+  auto rank = [](const std::string& n) {
+    std::string_view bare = WithoutCompression(n);
+    return std::pair(bare != "index.html" && bare != "index.htm", n);
+  };
   for (const std::string& n : names) {
     if (!IsHtml(n)) continue;
     ++html;
     std::string_view bare = WithoutCompression(n);
     if ((EqualIgnoringCase(bare, "index.html") || EqualIgnoringCase(bare, "index.htm")) &&
-        (index.empty() || n < index)) {
+        (index.empty() || rank(n) < rank(index))) {
       index = n;
     }
   }

@@ -35,10 +35,10 @@ namespace {
 // The most entries one generated database holds: the browser adds nothing to a
 // database of this many, so a section with more is split by first letter.
 constexpr std::size_t kMaxEntries = 65000;
-// A link name of a page of its own, behind "links\f\" in a File.
-constexpr std::size_t kLinkNameSize = 40;
+// The name of a copied page, behind "pages\" in a File.
+constexpr std::size_t kCopyNameSize = 40;
 
-// A file name as a link name may hold it: ASCII letters, digits and ._+- only.
+// A file name as a copy's name may hold it: ASCII letters, digits and ._+- only.
 std::string SafeFileName(std::string_view name) {
   std::string out;
   for (char ch : name) {
@@ -210,33 +210,37 @@ std::string Tree::FileFor(const std::string& hostPath) {
   const std::string dir = slash == 0 ? std::string("/") : hostPath.substr(0, slash);
   const std::string name = hostPath.substr(slash + 1);
   // One link per directory: "links\d3\" and the page's own name.
-  auto [it, added] =
-      directoryLinks.try_emplace(dir, "d" + std::to_string(directoryLinks.size() + 1));
-  if (added) links.emplace_back(it->second, dir);
-  std::string viaDirectory = "links\\" + it->second + "\\" + name;
-  if (FitsFile(viaDirectory)) return viaDirectory;
-  // A name that no File can hold gets a link of its own: the start of the
+  auto it = directoryLinks.find(dir);
+  const std::string linkName =
+      it != directoryLinks.end() ? it->second : "d" + std::to_string(directoryLinks.size() + 1);
+  std::string viaDirectory = "links\\" + linkName + "\\" + name;
+  if (FitsFile(viaDirectory)) {
+    if (it == directoryLinks.end()) {
+      directoryLinks.emplace(dir, linkName);
+      links.emplace_back(linkName, dir);
+    }
+    return viaDirectory;
+  }
+  // A name that no File can hold: the file is copied under the start of its
   // name, "~" and a number, before the extensions (".1.gz"), so that the
   // viewer still sees what the file is.
   std::string base = SafeFileName(name);
-  std::string link = base;
-  auto taken = [&](const std::string& n) {
-    return std::find(fileLinkNames.begin(), fileLinkNames.end(), n) != fileLinkNames.end();
-  };
-  if (link.size() > kLinkNameSize || taken(link)) {
+  std::string copy = base;
+  if (copy.size() > kCopyNameSize || copyNames.contains(UpperKey(copy))) {
     std::size_t dot = base.find('.', 1);
     std::string tail = dot == std::string::npos ? std::string() : base.substr(dot);
     if (tail.size() > 12) tail = tail.substr(tail.size() - 12);
     std::string stem = base.substr(0, base.size() - tail.size());
     for (unsigned n = 1;; ++n) {
       std::string number = "~" + std::to_string(n);
-      link = stem.substr(0, kLinkNameSize - tail.size() - number.size()) + number + tail;
-      if (!taken(link)) break;
+      copy = stem.substr(0, kCopyNameSize - tail.size() - number.size()) + number + tail;
+      if (!copyNames.contains(UpperKey(copy))) break;
     }
   }
-  fileLinkNames.push_back(link);
-  links.emplace_back("f/" + link, hostPath);
-  return "links\\f\\" + link;
+  // Names differ ignoring case, as the catalogue's paths do.
+  copyNames.insert(UpperKey(copy));
+  copies.emplace_back(copy, hostPath);
+  return "pages\\" + copy;
 }
 
 LorLib::Entry ToEntry(const Item& item) {
@@ -285,6 +289,43 @@ bool WriteImage(const std::string& path, const std::vector<LorLib::Entry>& entri
   return true;
 }
 
+// Copies a page byte for byte into a file created new, readable by those who
+// may read the source (a link would have let no one else read it either). A
+// source that is gone or cannot be read (a package removed meanwhile) is
+// passed over, as a link to it would have led nowhere; a copy that cannot be
+// written fails.
+bool CopyPage(const std::string& source, const std::string& path, std::string& error) {
+  int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (in < 0) return true;
+  struct stat st;
+  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(in);
+    return true;
+  }
+  int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  int failed = out < 0 ? errno : 0;
+  if (failed == 0 && ::fchmod(out, (st.st_mode & 0444) | S_IWUSR) != 0) failed = errno;
+  char buffer[65536];
+  while (failed == 0) {
+    ssize_t n = ::read(in, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // a read error keeps what was read, as a file cut short would
+    for (ssize_t done = 0; failed == 0 && done < n;) {
+      ssize_t w = ::write(out, buffer + done, static_cast<std::size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) failed = w < 0 ? errno : EIO;
+      if (w > 0) done += w;
+    }
+  }
+  ::close(in);
+  if (out >= 0 && ::close(out) != 0 && failed == 0) failed = errno;
+  if (failed != 0) {
+    error = "cannot write " + path + ": " + std::strerror(failed);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool WriteDatabaseFile(const std::string& path, std::vector<Item> items, unsigned mode,
@@ -325,13 +366,19 @@ bool WriteTreeFiles(Tree& tree, const std::string& fresh, const std::string& ind
     if (!WriteDatabaseFile(path, std::move(d.items), mode, error)) return false;
   }
   if (!tree.links.empty()) {
-    fs::create_directories(fresh + "/links/f", ec);
+    fs::create_directories(fresh + "/links", ec);
     for (const auto& [name, target] : tree.links) {
       std::string link = fresh + "/links/" + name;
       if (::symlink(target.c_str(), link.c_str()) != 0) {
         error = "cannot make the link " + link + ": " + std::strerror(errno);
         return false;
       }
+    }
+  }
+  if (!tree.copies.empty()) {
+    fs::create_directories(fresh + "/pages", ec);
+    for (const auto& [name, source] : tree.copies) {
+      if (!CopyPage(source, fresh + "/pages/" + name, error)) return false;
     }
   }
   for (const auto& [relative, text] : tree.texts) {
@@ -399,11 +446,11 @@ void PlaceItems(Tree& tree, std::vector<Item> items, const std::string& base,
 namespace {
 
 // true when a directory holds only what lorcat writes into a tree of its own:
-// database files and the links directory.
+// database files, the links directory and the pages copied.
 bool OnlyOurs(const std::string& dir, std::string& stranger) {
   for (const std::string& name : ListDirectory(dir)) {
     std::string upper = UpperKey(name);
-    if (upper == "LINKS") continue;
+    if (upper == "LINKS" || upper == "PAGES") continue;
     if (upper.size() > 4 && upper.ends_with(".LOR")) continue;
     stranger = dir + "/" + name;
     return false;

@@ -1,13 +1,15 @@
 // The tree writer of the machine's topics: a topic's entries as databases
 // (split by first letter past 65,000 entries), names made unique within a
 // database, paths longer than a File holds reached through one link per
-// directory, and the whole tree written into a directory of its own.
+// directory (or, for a file whose own name is too long even for that, a copy
+// under a short name), and the whole tree written into a directory of its own.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -80,17 +82,20 @@ struct Tree {
   std::string directory;  // "manuals": its databases, links and texts
   Item root;              // its topic in the root database
   std::vector<Database> databases;
-  // Links in the tree's links directory: name, target directory or file.
+  // Links in the tree's links directory: name, target directory.
   std::vector<std::pair<std::string, std::string>> links;
   std::map<std::string, std::string> directoryLinks;  // target directory -> link name
-  std::vector<std::string> fileLinkNames;
+  // Files copied into the tree's pages directory: short name, host path.
+  std::vector<std::pair<std::string, std::string>> copies;
+  std::set<std::string> copyNames;
   // Text pages the tree holds itself: path relative to the directory, text.
   std::vector<std::pair<std::string, std::string>> texts;
   unsigned spare = 0;  // numbers for database names that a DOS name cannot hold
 
   // The File value of a page: its host path, or its name behind the link of
   // its directory ("links\d3\ls.1.gz") when the path does not fit a File,
-  // or a link of its own when even that does not fit.
+  // or a copy of the file under a short name ("pages\gcloud_acc~1.1.gz")
+  // when even that does not fit, so that such names cost no link each.
   std::string FileFor(const std::string& hostPath);
 };
 

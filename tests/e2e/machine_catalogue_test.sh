@@ -61,15 +61,38 @@ expect_has "pkg1: its synopsis" "$pkg1" '"the first package"'
 for name in README CHANGES RBASH inputrc.arrows index.html notes.txt; do
   expect_has "pkg1: $name is listed" "$pkg1" "\"$name\""
 done
-expect_has "the HTML manual is one entry" "$pkg1" '"HTML manual, 3 pages in html"'
-for name in logo.png a.html b.html; do
+expect_has "the HTML manual is one entry" "$pkg1" '"HTML manual, 4 pages in html"'
+expect_has "the HTML manual opens at its start page, not at its Index node" "$pkg1" \
+  'index.html" "HTML manual, 4 pages in html"'
+for name in logo.png a.html b.html Index.html; do
   [[ "$pkg1" == *"\"$name\""* ]] && fail "pkg1: $name is listed"
 done
 expect "the link loop more/up -> .. adds nothing" "$(grep -c 'notes.txt' <<<"$pkg1")" 1
 pkg2=$(grep -F '"copyright"' <<<"$m")
 expect_has "pkg2: its long directory through one link" "$pkg2" '"links\d1\copyright"'
+expect_has "pkg2: the changelog of a binary-only rebuild" "$m" \
+  '"changelog.Deb~1" "links\d1\changelog.Debian.amd64.gz" "Changes of a Debian binary-only rebuild"'
+# Pages whose own names no File holds even behind a link: copied, byte for
+# byte and keeping their extensions, under short names into the generation;
+# the links stay one per long directory.
 links=$(find "$shared/current/" -type l | wc -l)
 [ "$links" -le 5 ] || fail "lorcat machine made $links links"
+if [ "$mandb_ok" = 1 ]; then
+  copied=0
+  for n in 1 2 3 4 5; do
+    long=gcloud_compute_instances_network-interfaces_update-access-config-number-$n
+    file=$(grep -F "update access config $n\"" <<<"$m" | sed -n 's/^ *page *"[^"]*" *"\([^"]*\)".*/\1/p')
+    case $file in
+    'pages\'*.1.gz) ;;
+    *) fail "$long: its File is not a copy's: $file" ;;
+    esac
+    [ "${#file}" -le 64 ] || fail "$long: a File of ${#file} characters"
+    copy=$shared/current/manuals/$(tr '\\' / <<<"$file")
+    [ -f "$copy" ] && [ ! -L "$copy" ] || fail "$long: no copy at $copy"
+    cmp -s "$copy" "$r/usr/share/man/man1/$long.1.gz" && copied=$((copied + 1))
+  done
+  expect "the long pages copied byte for byte" "$copied" 5
+fi
 expect "the link reaches the directory" "$(readlink "$shared/current/pkgdocs/links/d1")" \
   "$(dirname "$(find "$r/usr/share/doc" -name copyright)")"
 

@@ -3,7 +3,7 @@
 # by the machine's own mandb into a cache of its own, becomes the Manuals
 # topics: sections with their suffixed sections inside, long and colliding
 # names made unique, summaries cut to 41 characters and turned into code page
-# 437, paths too long for a File reached through a link; a rerun replaces
+# 437, paths too long for a File reached through a link or a copy; a rerun replaces
 # Manuals and keeps the user's own entries; what lorcat did not write stops
 # it. A small document root becomes Package docs. A section of more entries
 # than a database may hold is split by first letter. Last, the real machine
@@ -35,6 +35,10 @@ page man1/printenv-of-everything.1 'printenv-of-everything \- print all of the e
 page man1/printenv-of-everyone.1 'printenv-of-everyone \- print the environment of all users'
 long=a-command-whose-name-makes-the-path-too-long-for-a-file-field
 page "man1/$long.1" "$long \\- a page reached through a link"
+# One only its owner may read: its copy is no more readable than it.
+secret=another-command-whose-name-makes-the-path-too-long-for-a-file
+page "man1/$secret.1" "$secret \\- a page for its owner alone"
+chmod 600 "$m/man1/$secret.1"
 page man1/cafe.1 'cafe \- café naïve — “quoted”'
 page man3/beta.3 'beta, gamma \- the beta calls'
 gzip -n "$m/man3/beta.3"
@@ -76,25 +80,33 @@ expect_lines "the Manuals topics" "$(dump "$c")" \
   "    page     \"gamma\"           \"$m/man3/beta.3.gz\" \"the beta calls\"" \
   "    page     \"eta\"             \"$m/man8/eta.8.xz\" \"administer etas\"" \
   "    page     \"zeta\"            \"$m/man8/zeta.8.bz2\" \"administer zetas\""
-# The long name, which no link to its directory makes short enough: a link of
-# its own beside the databases (links\f\), named after the page.
+# The long name, which no link to its directory makes short enough: a copy
+# of the page beside the databases (pages\), named after it.
 line=$(dump "$c" | grep -F '"a-command-who~1"')
-link=$(sed -n 's/^ *page *"[^"]*" *"links\\f\\\([^"]*\)".*/\1/p' <<<"$line")
-[ -n "$link" ] || fail "the long page has no link as its File: $line"
-expect "the link reaches the page" "$(readlink "$c/manuals/links/f/$link")" "$m/man1/$long.1"
-[ "${#link}" -le 40 ] || fail "the link name $link is longer than 40"
+copy=$(sed -n 's/^ *page *"[^"]*" *"pages\\\([^"]*\)".*/\1/p' <<<"$line")
+[ -n "$copy" ] || fail "the long page has no copy as its File: $line"
+[ -f "$c/manuals/pages/$copy" ] && [ ! -L "$c/manuals/pages/$copy" ] ||
+  fail "the long page's copy is not a file of its own"
+cmp -s "$c/manuals/pages/$copy" "$m/man1/$long.1" || fail "the copy differs from the page"
+[ "${#copy}" -le 40 ] || fail "the copy's name $copy is longer than 40"
+expect "the copy is as readable as the page" "$(stat -c %a "$c/manuals/pages/$copy")" 644
+secret_copy=$(dump "$c" | grep -F 'a page for its owner alone' |
+  sed -n 's/^ *page *"[^"]*" *"pages\\\([^"]*\)".*/\1/p')
+expect "the owner's page: its copy for the owner alone" \
+  "$(stat -c %a "$c/manuals/pages/$secret_copy" 2>&1)" 600
+[ -z "$(find "$c/manuals" -type l)" ] || fail "the long page made a link: $(find "$c/manuals" -type l)"
 expect "the user's own entries after lorcat man" "$(own_entries "$c")" "$mine"
 
 # --- a rerun after the tree changed: Manuals replaced, the user's entries kept
 page man1/omega.1 'omega \- the last command'
-rm "$m/man1/$long.1"
+rm "$m/man1/$long.1" "$m/man1/$secret.1"
 mandb -q -C "$cfg" -c "$m" >/dev/null 2>&1
 before=$(ls "$c")
 "$LORCAT" man --config "$cfg" "$c" || fail "lorcat man, second run"
 after=$(dump "$c")
 grep -qF '"omega"' <<<"$after" || fail "the rerun did not add the new page"
 grep -qF 'a-command-who' <<<"$after" && fail "the rerun kept the removed page"
-expect "the rerun removed the stale link" "$(ls "$c/manuals/links/f" 2>/dev/null)" ""
+expect "the rerun removed the stale copy" "$(ls "$c/manuals/pages" 2>/dev/null)" ""
 expect "the user's own entries after a rerun" "$(own_entries "$c")" "$mine"
 expect "the rerun left nothing else behind" "$(ls "$c")" "$before"
 expect "one Manuals topic at the root" "$(grep -c '^topic *"Manuals"' <<<"$after")" 1
@@ -206,7 +218,7 @@ if [ -f /var/cache/man/index.db ] && [ -f /etc/manpath.config ]; then
   names=$( (accessdb 2>/dev/null || /usr/sbin/accessdb) | grep -v '^\$' | grep -vc ' -> " ')
   # Every name of the index that has a file: at least nine in ten of them.
   [ "$pages" -ge $((names * 9 / 10)) ] || fail "the machine's index: $pages pages of $names names"
-  missing=$(sed -n 's/^ *page *"[^"]*" *"\([^"]*\)".*/\1/p' <<<"$real" | sed "s|^links\\\\|$work/real/manuals/links/|" | tr '\\' / |
+  missing=$(sed -n 's/^ *page *"[^"]*" *"\([^"]*\)".*/\1/p' <<<"$real" | sed "s|^links\\\\|$work/real/manuals/links/|" | sed "s|^pages\\\\|$work/real/manuals/pages/|" | tr '\\' / |
     python3 -c 'import os,sys; print(sum(1 for l in sys.stdin if not os.path.exists(l.rstrip("\n"))))')
   expect "the machine's index: every File exists" "$missing" 0
   if [ -f /usr/share/man/man3/printf.3.gz ]; then

@@ -2,15 +2,19 @@
 # A small fake machine for the machine catalogue's tests: fake_machine ROOT
 # makes ROOT stand for / (LOR_MACHINE_ROOT=ROOT) with
 #   etc/manpath.config      mapping ROOT/usr/share/man to ROOT/var/cache/man
-#   usr/share/man           alpha(1), beta(3), indexed by mandb when it is installed
+#   usr/share/man           alpha(1), beta(3) and five pages whose own names
+#                           are too long for a File even behind a link to
+#                           their directory (gcloud_compute_...), indexed by
+#                           mandb when it is installed
 #   usr/share/info          a dir file (section "Individual utilities": ls,
 #                           from coreutils; "Text creation": demo) and two info
 #                           files, coreutils split in two parts with an index
 #                           marker, and extra.info, which the dir file does not
 #                           list but which carries its own dir entry
 #   usr/share/doc           pkg1 (README, CHANGES.gz, RBASH, inputrc.arrows,
-#                           logo.png, a manual of three HTML pages in html/,
-#                           a link loop/up -> ..) and pkg2 (copyright, in a
+#                           logo.png, a manual of four HTML pages in html/,
+#                           a link loop/up -> ..) and pkg2 (copyright and the
+#                           changelog of a binary-only rebuild, in a
 #                           directory whose name is too long for a File)
 #   var/lib/dpkg            status (the synopses) and info/*.list
 # mandb_ok is 1 when the manual pages were indexed.
@@ -24,6 +28,12 @@ fake_machine() {
     gzip -n >"$r/usr/share/man/man1/alpha.1.gz"
   printf '.TH BETA 3\n.SH NAME\nbeta \\- the beta call\n.SH DESCRIPTION\nBeta.\n' \
     >"$r/usr/share/man/man3/beta.3"
+  local n long
+  for n in 1 2 3 4 5; do
+    long=gcloud_compute_instances_network-interfaces_update-access-config-number-$n
+    printf '.TH %s 1\n.SH NAME\n%s \\- update access config %s\n.SH DESCRIPTION\nLong page %s.\n' \
+      "$long" "$long" "$n" "$n" | gzip -n >"$r/usr/share/man/man1/$long.1.gz"
+  done
   mandb_ok=0
   if command -v mandb >/dev/null &&
     mandb -q -C "$r/etc/manpath.config" -c "$r/usr/share/man" >/dev/null 2>&1; then
@@ -64,13 +74,16 @@ EOF
   printf 'The restricted shell.\n' >"$d/pkg1/RBASH"
   printf '"\\e[A": history-search-backward\n' >"$d/pkg1/inputrc.arrows"
   printf '\x89PNG\r\n\x1a\n\0\0\0' >"$d/pkg1/logo.png"
-  for p in index a b; do
+  # Index.html is the manual's index of terms, as makeinfo names its node
+  # "Index"; index.html its start page.
+  for p in index a b Index; do
     printf '<html><body><a href="a.html">%s</a></body></html>\n' "$p" >"$d/pkg1/html/$p.html"
   done
   mkdir -p "$d/pkg1/more" && ln -s .. "$d/pkg1/more/up"
   echo "A note inside." >"$d/pkg1/more/notes.txt"
   pkg2=pkg2-with-a-directory-name-long-enough-to-need-a-link-of-its-own
   mkdir -p "$d/$pkg2" && echo "Copyright pkg2." >"$d/$pkg2/copyright"
+  echo "Binary-only rebuild." | gzip -n >"$d/$pkg2/changelog.Debian.amd64.gz"
   printf 'Package: pkg1\nDescription: the first package\n\nPackage: %s\nDescription: the second package\n\n' \
     "$pkg2" >"$r/var/lib/dpkg/status"
   touch "$r/var/lib/dpkg/info/pkg1.list" "$r/var/lib/dpkg/info/$pkg2.list"
