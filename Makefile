@@ -58,6 +58,9 @@ run: deps
 	{ cat $(BUILD)/build.log; echo "make run: the build failed (the log is $(BUILD)/build.log)"; exit 1; }
 	@cd $(BUILD) && ./lor
 
+# The test build also links every layer alone (link_check_*), and CTest
+# checks the include order (layers.*): code against the order of the
+# layers fails here.
 test: deps format-check
 	cmake -S . -B $(TESTBUILD) -DCMAKE_BUILD_TYPE=Debug -DLOR_SANITIZE=ON -DLOR_WERROR=ON >/dev/null
 	cmake --build $(TESTBUILD) -j $(JOBS)

@@ -274,7 +274,7 @@ void Finder::Examine(const LorLib::Entry& entry, FoundPlace place) {
 }
 
 int Finder::Visit(const FileSys2::FileIdentity& id, int depth) {
-  const auto [it, first] = visited_.try_emplace({id.device, id.inode}, depth);
+  const auto [it, first] = visited_.try_emplace(id, depth);
   if (first) return 1;
   if (it->second <= depth) return -1;
   it->second = depth;

@@ -126,7 +126,7 @@ class Finder {
   std::vector<FoundPlace> names_;
   std::vector<FoundPlace> descriptions_;
   // The databases walked in this walk, with the highest depth each stood at.
-  std::map<std::pair<std::uint64_t, std::uint64_t>, int> visited_;
+  std::map<FileSys2::FileIdentity, int> visited_;
   bool more_ = false;
   // The walk maps each directory and database path once; what it found
   // serves the narrowing keystrokes after it too (a file gone since is a

@@ -18,6 +18,7 @@
 // (OpenPrivateForReading).
 #pragma once
 
+#include <compare>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -75,11 +76,13 @@ enum class Unsafe : std::uint8_t {
   kWritableByOthers,  // a file its group or everyone may write
 };
 
-// Which host file a name stands for: the same device and inode is the same file.
+// Which host file a name or an open file stands for: the same device and
+// inode is the same file, however it was named. Ordered, so that a walk may
+// keep the files it met in a map.
 struct FileIdentity {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
-  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+  friend auto operator<=>(const FileIdentity&, const FileIdentity&) = default;
 };
 
 struct FileRec {

@@ -288,7 +288,11 @@ class Dumper {
   bool Run(const std::string& rootName, const std::string& dir) {
     out_ << kDumpHeader << CatalogueText::SourceLine(dir);
     std::string root = "C:\\" + rootName;
-    Dump(root, 0);
+    if (!IsDatabaseFile(root)) return !warned_;
+    FileSys2::FileRec f;
+    db_.OpenDatabase(f, root, false, false);
+    if (auto id = IdentityOf(f, root)) seen_[*id] = "Topics List";
+    List(root, f, 0);
     return !warned_;
   }
 
@@ -301,22 +305,27 @@ class Dumper {
     warned_ = true;
   }
 
-  // The host file a database name reaches, made canonical so that two
-  // spellings of one file give one key; nothing when it does not exist.
-  std::optional<std::string> Existing(std::string_view dosName) {
+  // true when a database name reaches a regular file: a topic with no
+  // entries has no database file.
+  bool IsDatabaseFile(std::string_view dosName) {
     auto mapped = host_.MapPath(dosName);
-    if (!mapped) return std::nullopt;
+    if (!mapped) return false;
     std::error_code ec;
-    if (!fs::is_regular_file(*mapped, ec)) return std::nullopt;
-    return fs::weakly_canonical(*mapped, ec).string();
+    return fs::is_regular_file(*mapped, ec);
   }
 
-  void Dump(const std::string& dosName, std::size_t depth) {
-    auto hostFile = Existing(dosName);
-    if (!hostFile) return;
-    seen_[*hostFile] = depth == 0 ? "Topics List" : currentTopic_;
+  // Which host file a database is: the device and inode of the file as
+  // opened, so that two spellings of one path, a link, or a second name of
+  // one file all reach one database. A file that cannot be opened is known by
+  // the file its name reaches.
+  std::optional<FileSys2::FileIdentity> IdentityOf(FileSys2::FileRec& f, std::string_view dosName) {
+    return f.IsOpen() ? files_.Identity(f) : files_.Identity(dosName);
+  }
 
-    std::vector<LorLib::Entry> entries = ReadAll(dosName);
+  // Writes the entries of the database open in f (closing it), and below each
+  // topic the entries of its database, each database once.
+  void List(const std::string& dosName, FileSys2::FileRec& f, std::size_t depth) {
+    std::vector<LorLib::Entry> entries = ReadAll(dosName, f);
     for (std::size_t i = 0; i < entries.size(); ++i) {
       const LorLib::Entry& e = entries[i];
       if (i > 0 && std::memcmp(&entries[i - 1], &e, sizeof e) == 0) {
@@ -339,22 +348,24 @@ class Dumper {
         out_ << indent << "# (database outside the catalogue: not listed)\n";
         continue;
       }
-      auto child = Existing(resolved);
-      if (!child) continue;  // a topic with no entries has no database file
-      auto seen = seen_.find(*child);
-      if (seen != seen_.end()) {
-        out_ << indent << "# (entries listed under " << Quote(seen->second) << ")\n";
-        continue;
+      if (!IsDatabaseFile(resolved)) continue;
+      FileSys2::FileRec child;
+      db_.OpenDatabase(child, resolved, false, false);
+      const std::optional<FileSys2::FileIdentity> id = IdentityOf(child, resolved);
+      if (id) {
+        const auto [seen, first] = seen_.try_emplace(*id, e.name.View());
+        if (!first) {
+          if (child.IsOpen()) files_.CloseFile(child);
+          out_ << indent << "# (entries listed under " << Quote(seen->second) << ")\n";
+          continue;
+        }
       }
-      currentTopic_ = std::string(e.name.View());
-      Dump(resolved, depth + 1);
+      List(resolved, child, depth + 1);
     }
   }
 
-  std::vector<LorLib::Entry> ReadAll(const std::string& dosName) {
+  std::vector<LorLib::Entry> ReadAll(const std::string& dosName, FileSys2::FileRec& f) {
     std::vector<LorLib::Entry> entries;
-    FileSys2::FileRec f;
-    db_.OpenDatabase(f, dosName, false, false);
     if (f.result != FileSys2::fileOk) {
       Warn(dosName, "cannot be read");
       return entries;
@@ -362,6 +373,7 @@ class Dumper {
     PasFun::LeU32 stored;
     files_.SetFilePos(f, 0);
     files_.ReadBlock(f, &stored, sizeof stored);
+    // The count of the database opened last, which is f's.
     std::uint32_t count = db_.entryCount;
     if (f.lastCount == sizeof stored && stored.Get() != count) {
       Warn(dosName, "holds a count of " + std::to_string(stored.Get()) + " but " +
@@ -377,8 +389,7 @@ class Dumper {
   FileSys2::FileSystem files_;
   LorLib::Database db_;
   std::ostream& out_;
-  std::map<std::string, std::string> seen_;  // host file -> the topic it is listed under
-  std::string currentTopic_;
+  std::map<FileSys2::FileIdentity, std::string> seen_;  // database -> the topic it is listed under
   bool warned_ = false;
 };
 

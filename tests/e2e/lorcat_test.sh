@@ -200,6 +200,30 @@ grep -qF '  # (database outside the catalogue: not listed)' "$work/sh.txt" || fa
 "$LORCAT" build "$work/sh.txt" "$work/sh2" && "$LORCAT" dump "$work/sh2" | grep -v '^# source: ' |
   cmp -s - <(body "$work/sh.txt") ||
   fail "shared: round trip"
+# --- dump: a database reached again by another spelling of its path (".",
+# "..", another case, a linked directory, a second hard link of the file) is
+# the same database: its entries are listed once, under the topic that first
+# led there, and each way back into it is a note
+printf '%s\n' 'topic "A" "sub\\x.lor" ""' '  page "p" "f" ""' '  topic "Self" ".\\x.lor" ""' \
+  '  topic "Up" "..\\SUB\\X.LOR" ""' '  topic "Hard" "y.lor" ""' '  topic "Dir" "d\\x.lor" ""' \
+  >"$work/cyc.txt"
+"$LORCAT" build "$work/cyc.txt" "$work/cyc" || fail "cycle: build"
+ln "$work/cyc/sub/x.lor" "$work/cyc/sub/y.lor" && ln -s . "$work/cyc/sub/d" || fail "cycle: links"
+"$LORCAT" dump "$work/cyc" >"$work/cyc.out" 2>"$work/cyc.err" || fail "cycle: dump: $(cat "$work/cyc.err")"
+diff <(entries "$work/cyc.out") - <<'END' || fail "cycle: the dump walked into sub\\x.lor twice"
+topic    "A"               "sub\\x.lor"             ""
+  topic    "Dir"             "d\\x.lor"               ""
+  topic    "Hard"            "y.lor"                  ""
+  page     "p"               "f"                      ""
+  topic    "Self"            ".\\x.lor"               ""
+  topic    "Up"              "..\\SUB\\X.LOR"         ""
+END
+for name in Dir Hard Self Up; do
+  grep -A1 "^  topic  *\"$name\"" "$work/cyc.out" | tail -n 1 |
+    grep -qxF '    # (entries listed under "A")' || fail "cycle: no note under $name: $(cat "$work/cyc.out")"
+done
+[ -s "$work/cyc.err" ] && fail "cycle: the dump warned: $(cat "$work/cyc.err")"
+
 printf '\003\000\000\000' | cat - <(head -c 126 "$work/sh/lor.ini" | tail -c 122) >"$work/damaged.ini"
 "$LORCAT" dump "$work/damaged.ini" >"$work/dmg.txt" 2>"$work/dmg.err"
 [ $? -eq 1 ] || fail "damaged: exit status is not 1"
