@@ -49,10 +49,16 @@ bool OthersMayWrite(const std::string& dir) {
   return ::stat(dir.c_str(), &st) != 0 || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
 }
 
-// A word the runner maps to a host path: one with a separator or a drive,
-// but never an option ("-I/usr/include", "--file=C:x" pass as written).
+// A word the runner maps to a host path: one with a backslash or a drive
+// (DOS text), or one from the user's home ("~/notes", as a shell reads it),
+// but never an option ("-I/usr/include", "--file=C:x" pass as written). Any
+// other word passes as written: "and/or" in a description, or a host path
+// ("/tmp/Read.Me"), whose case names its file on this host.
 bool IsMappedWord(std::string_view word) {
-  return !word.empty() && word[0] != '-' && IsPathWord(word);
+  if (word.empty() || word[0] == '-') return false;
+  const bool drive =
+      word.size() >= 2 && PasFun::IsLetter(static_cast<unsigned char>(word[0])) && word[1] == ':';
+  return drive || word.find('\\') != std::string_view::npos || IsHomePath(word);
 }
 
 }  // namespace

@@ -65,10 +65,42 @@ PasFun::Str<12> BareFileName(std::string_view path) {
   return bare;
 }
 
+namespace {
+
+// A File that names a host path from its root ("/srv/docs/Intro.txt") in
+// the runner's DOS form, with backslashes: the runner maps a word with a
+// backslash, so the program gets the file the file layer found (an older
+// catalogue's upper-cased File through the case-blind lookup), and passes
+// a word with only slashes as written (a description's "and/or").
+std::string WithDosSeparators(std::string_view fileArgument) {
+  std::string out(fileArgument);
+  bool wordStart = true, rooted = false;
+  for (char& c : out) {
+    if (c == ' ') {
+      wordStart = true;
+      rooted = false;
+      continue;
+    }
+    if (wordStart) rooted = c == '/';
+    wordStart = false;
+    if (rooted && c == '/') c = '\\';
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string RunEntryCommand(Lor19::App& app, std::string_view fileArgument,
                             std::string_view description, std::string_view commandTemplate,
                             Expansion expansion, Dos::CommandKind kind) {
   const Lor19::ProgramState& st = app.st;
+  // A Program entry's words are its own (ProgramCommand); any other
+  // argument is the entry's file, or its member and archive.
+  std::string filePaths;
+  if (kind != Dos::CommandKind::kProgram || expansion != Expansion::kNone) {
+    filePaths = WithDosSeparators(fileArgument);
+    fileArgument = filePaths;
+  }
   Text128 command;
   if (expansion == Expansion::kNone) {
     command.Assign(commandTemplate);

@@ -48,7 +48,9 @@ std::string ProgramCommand(FileSys2::FileSystem& fs, std::string_view file,
   for (std::string_view word : Words(file)) {
     std::string out(word);
     const bool option = word[0] == '-';
-    if (!option && IsRelative(word)) {
+    // "*" and "?" would match a name as a pattern; such a word names no file.
+    const bool pattern = word.find_first_of("*?") != std::string_view::npos;
+    if (!option && !pattern && IsRelative(word)) {
       const std::string beside = directory + std::string(word);
       if (FileLib2::FileExists(fs, beside)) out = beside;
     }

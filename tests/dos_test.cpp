@@ -349,8 +349,9 @@ TEST_F(Runner, WordsReachTheProgramAsPlainWords) {
       // an option is never a path, whatever it holds
       {"logargs -l -I/usr/include --file=C:\\PAGES\\INTRO.TXT -",
        "[-l]\n[-I/usr/include]\n[--file=C:\\PAGES\\INTRO.TXT]\n[-]\n"},
-      // plain words pass as written; a host path keeps its case-blind lookup
-      {"logargs hello coreutils /tmp", "[hello]\n[coreutils]\n[/tmp]\n"},
+      // plain words pass as written, a host path too: its case names its file
+      {"logargs hello coreutils /tmp and/or", "[hello]\n[coreutils]\n[/tmp]\n[and/or]\n"},
+      {"logargs " + drive / "PAGES/INTRO.TXT", "[" + drive / "PAGES/INTRO.TXT" + "]\n"},
   };
   for (const Row& r : rows) {
     const Dos::RunResult run = host.RunWords(r.command);

@@ -438,6 +438,7 @@ TEST_F(Toolkit, ReadFieldKeepsAValueLongerThanItsLimit) {
        0,
        kEnter},
       {"one erased leaves an end", full, {kBackspace, kEnter}, "abcdefghijklmn", 0, kEnter},
+      {"all erased from the start", full, {kHome, 11, kEnter}, "", 0, kEnter},
       {"below the limit again typing fits",
        full,
        {kBackspace, kBackspace, 'x', 'y', kEnter},
@@ -464,6 +465,11 @@ TEST_F(Toolkit, ReadFieldKeepsAValueLongerThanItsLimit) {
     EXPECT_EQ(Printable(std::string(array.begin(), array.end())), Printable(want));
     EXPECT_EQ(b.bells, c.bells);
     EXPECT_TRUE(b.ScriptDone());
+    // The field shows the text and blanks over all it ever showed, so an
+    // erased 15th character does not stay on screen.
+    const std::size_t width = std::max<std::size_t>(14, c.initial.size());
+    const std::string shown = c.want + std::string(width - c.want.size(), ' ');
+    EXPECT_TRUE(CellsAre(cn.Screen(), 2, 1, shown, 0x1E));
   }
   // The whole value is shown, not its first 14 characters.
   Tui::MemoryBackend b;

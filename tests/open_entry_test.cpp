@@ -16,6 +16,7 @@
 #include "core/app.h"
 #include "core/settings.h"
 #include "db/dos.h"
+#include "db/filelib2.h"
 #include "entries/history.h"
 #include "entries/open_entry.h"
 #include "tests/support/rig.h"
@@ -278,6 +279,40 @@ TEST_F(Opening, WithoutTempTheCommandRunsAtOnce) {
             -1);
   EXPECT_TRUE(app->st.found);
   EXPECT_EQ(drive.Read("log"), drive / "pages/a.txt" + "\nword\n--\n");
+}
+
+// The viewer gets the file the file layer found, a File naming a host path
+// (an older catalogue's upper-cased one through the case-blind lookup) and
+// "~/" from $HOME included, and the description's words as written.
+TEST_F(Opening, APageReachesTheViewerAsTheFileLayerFoundIt) {
+  drive.Write("pages/a.txt", "x\n");
+  drive.Write("pages/Read.Me", "x\n");
+  drive.Write("pages/read.me", "x\n");
+  WriteLogger("logargs");
+  Start({{"VIEWER", "LOGARGS %f %i"}, {"HOME", drive.path()}});
+  struct Row {
+    std::string file;
+    std::string description;
+    std::string log;  // the viewer's arguments, one a line
+  };
+  const Row rows[] = {
+      {drive / "pages/a.txt", "plain", drive / "pages/a.txt" + "\nplain\n"},
+      {drive / "PAGES/A.TXT", "", drive / "pages/a.txt" + "\n"},
+      {drive / "pages/read.me", "", drive / "pages/read.me" + "\n"},
+      {"~/pages/Read.Me", "", drive / "pages/Read.Me" + "\n"},
+      {"pages\\a.txt", "and/or /etc/x", drive / "pages/a.txt" + "\nand/or\n/etc/x\n"},
+  };
+  for (const Row& row : rows) {
+    const std::string resolved = LorLib::EntryFilePath(row.file, "C:\\lor.ini");
+    ASSERT_TRUE(FileLib2::FileExists(app->fs, resolved)) << row.file;
+    EXPECT_EQ(ExitCodeOf([&] {
+                Entries::RunEntryCommand(*app, resolved, row.description,
+                                         app->st.viewerTemplate.View(), Entries::Expansion::kNone);
+              }),
+              -1);
+    EXPECT_EQ(drive.Read("log"), row.log + "--\n") << row.file;
+    std::filesystem::remove(drive / "log");
+  }
 }
 
 // Without TEMP a member is expanded in a directory of the run's own (mode

@@ -43,6 +43,8 @@ TEST_F(ProgramWords, FirstWordIsTheProgramTheRestAsWrittenOrBesideTheDatabase) {
       {"less NOTES.TXT", "less C:\\sub\\NOTES.TXT"},  // found ignoring case, as the file layer does
       {"less read.me", "less C:\\sub\\read.me"},
       {"less missing.txt", "less missing.txt"},
+      // a pattern that would match files beside the database names none
+      {"echo * note?.txt tool*", "echo * note?.txt tool*"},
       // a path of the user's own is left for the runner to map
       {"grep x C:\\sub\\notes.txt", "grep x C:\\sub\\notes.txt"},
       {"less ~/notes/x", "less ~/notes/x"},

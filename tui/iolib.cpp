@@ -168,6 +168,9 @@ LineEditor::LineEditor(Toolkit& tk, Tui::Window w, char* text, std::size_t size,
       limit_(limit < size ? limit : size),
       length_(::strnlen(text, size)),
       pos_(length_),
+      // A longer text given is as wide as the field ever gets: typing stops
+      // at the limit.
+      width_(length_ > limit_ ? length_ : limit_),
       attr_(attr) {}
 
 void LineEditor::DeleteAtPos() {
@@ -296,7 +299,9 @@ void LineEditor::Draw() {
   con.HideCursor();
   con.GotoXY(window_, startCol_, startRow_);
   tk_.WriteText(window_, std::string_view(text_, length_), attr_);
-  if (length_ < limit_) tk_.WriteSpaces(window_, static_cast<unsigned>(limit_ - length_), attr_);
+  // Blanks over the whole width, so a character erased from a text longer
+  // than the limit leaves no trace.
+  if (length_ < width_) tk_.WriteSpaces(window_, static_cast<unsigned>(width_ - length_), attr_);
   con.GotoXY(window_, startCol_ + static_cast<int>(pos_), startRow_);
   con.ShowCursor(window_, insert_ ? Tui::CursorShape::kUnderline : Tui::CursorShape::kBlock);
 }

@@ -119,6 +119,7 @@ class LineEditor {
   std::size_t limit_;     // where typing stops (N unless told)
   std::size_t length_;    // L
   std::size_t pos_;       // P
+  std::size_t width_;     // the cells drawn: the limit, or a longer text given
   bool insert_ = true;
   std::uint8_t attr_;
 };
