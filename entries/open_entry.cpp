@@ -148,7 +148,6 @@ bool OpenFoundEntry(Lor19::App& app, const LorLib::Entry& entry, bool forEditing
 
   std::string_view commandTemplate;
   std::string_view description = entry.description.View();
-  Dos::CommandKind kind = Dos::CommandKind::kViewer;
   switch (type) {
     case LorLib::kLorPage:
     case LorLib::kCompressedLorPage:
@@ -159,9 +158,10 @@ bool OpenFoundEntry(Lor19::App& app, const LorLib::Entry& entry, bool forEditing
       commandTemplate = kHelpTemplate;
       break;
     default:  // programs
+      // A search writes into the shell's terminal, and no screen is rebuilt
+      // over a program's output there: it returns at once, as a viewer does.
       commandTemplate = kProgramTemplate;
       description = {};
-      kind = Dos::CommandKind::kProgram;
       break;
   }
   bool compressed = type >= LorLib::kCompressedLorPage;
@@ -172,7 +172,7 @@ bool OpenFoundEntry(Lor19::App& app, const LorLib::Entry& entry, bool forEditing
                               : forEditing ? Expansion::kForEditing
                                            : Expansion::kForViewing;
   const std::string outcome =
-      RunEntryCommand(app, resolved.View(), description, commandTemplate, expansion, kind);
+      RunEntryCommand(app, resolved.View(), description, commandTemplate, expansion);
   if (!outcome.empty()) app.host.WriteError(outcome);
   st.found = true;
   return true;
