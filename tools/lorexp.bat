@@ -6,7 +6,9 @@
 # component is the member; else $TEMP/MEMBER, or $TMPDIR/MEMBER or
 # /tmp/MEMBER without TEMP), readable by the user alone, runs the command through lor's runner (no shell:
 # the words are passed on as they are), for -c stores the member back into
-# the archive when it was changed, and removes the expanded file.
+# the archive when it was changed, and removes the expanded file. An edit
+# that cannot be stored back is kept in a new directory (mktemp -d), named
+# in the line that says so.
 #
 # The expanded file is checked against the archive's size and CRC-32 of the
 # member before anything runs: unzip reports no error when the file system
@@ -152,16 +154,32 @@ unchanged() {
   [ "$(file_sum "$expanded")" = "$want" ] && unzip -p "$archive" "$pattern" | cmp -s - "$expanded"
 }
 
+# An edit that cannot be stored back is moved out of the directory it was
+# expanded in (lor and lor19 remove that directory when the command has
+# ended) into a new directory of the user's own, which nothing removes, and
+# the line says where it is.
+keep_edit() {
+  kept=$expanded
+  if keep_dir=$(mktemp -d 2>/dev/null); then
+    if mv -- "$expanded" "$keep_dir/" 2>/dev/null; then
+      kept=$keep_dir/${expanded##*/}
+    else
+      rmdir -- "$keep_dir"
+    fi
+  fi
+  fail "$1; the edited file is kept at $kept"
+}
+
 if $edit && [ -f "$expanded" ] && ! unchanged; then
   # Stored under the archive's own name for the member, from a staging
   # directory, so the file replaces the member instead of joining it.
-  staging=$(mktemp -d) || fail "cannot store $name back; the edited file stays at $expanded"
+  staging=$(mktemp -d) || keep_edit "cannot store $name back into $archive"
   mkdir -p -- "$staging/$(dirname -- "$name")" &&
     cp -- "$expanded" "$staging/$name" &&
     (cd "$staging" && zip -q -nw "$archive" "./$name")
   stored=$?
   rm -rf -- "$staging"
-  [ $stored -eq 0 ] || fail "cannot store $name back into $archive; the edited file stays at $expanded"
+  [ $stored -eq 0 ] || keep_edit "cannot store $name back into $archive"
 fi
 rm -f -- "$expanded"
 exit $status
