@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <set>
 #include <system_error>
 #include <unordered_map>
@@ -251,9 +252,11 @@ LorLib::Entry ToEntry(const Item& item) {
 namespace {
 
 // Writes the image of a database (its count and entries) into a file created
-// new, with mode.
+// new, with mode, and group when one is given. The group and the mode are set
+// through the descriptor: in a directory that others may write, the name may
+// stand for another file by then (a link to one of the user's own).
 bool WriteImage(const std::string& path, const std::vector<LorLib::Entry>& entries, unsigned mode,
-                std::string& error) {
+                std::string& error, std::optional<gid_t> group = std::nullopt) {
   std::string image(LorLib::kHeaderSize + LorLib::kEntrySize * entries.size(), '\0');
   PasFun::LeU32 count;
   count.Set(static_cast<std::uint32_t>(entries.size()));
@@ -278,6 +281,9 @@ bool WriteImage(const std::string& path, const std::vector<LorLib::Entry>& entri
     }
     done += static_cast<std::size_t>(n);
   }
+  // fchown may clear the set-group-ID bit, so the mode comes after it; a
+  // group the user may not give leaves the file in the user's own.
+  if (group) static_cast<void>(::fchown(fd, static_cast<uid_t>(-1), *group));
   if (::fchmod(fd, static_cast<mode_t>(mode)) != 0 || ::close(fd) != 0) {
     error = "cannot write " + path + ": " + std::strerror(errno);
     return false;
@@ -497,12 +503,10 @@ std::string ReplaceRootEntry(FileSys2::FileSystem& files, LorLib::Database& db,
     const mode_t umask = ::umask(0);
     ::umask(umask);
     const unsigned mode = exists ? (old.st_mode & 07777) : (0666 & ~umask);
-    if (!WriteImage(name.data(), entries, mode, why)) {
+    const std::optional<gid_t> group = exists ? std::optional<gid_t>(old.st_gid) : std::nullopt;
+    if (!WriteImage(name.data(), entries, mode, why, group)) {
       ::unlink(name.data());
     } else {
-      if (exists && ::chown(name.data(), static_cast<uid_t>(-1), old.st_gid) == 0) {
-        ::chmod(name.data(), static_cast<mode_t>(mode));  // chown may clear set-group-ID
-      }
       if (::rename(name.data(), rootPath.c_str()) != 0) {
         why = std::strerror(errno);
         ::unlink(name.data());

@@ -69,6 +69,27 @@ for word in man docs; do
   "$LORCAT" dump "$s" | grep -q '^page *"Own"' || fail "$word: the shared catalogue lost its own entry"
 done
 
+# A member quick enough to rename a link of theirs onto the new root
+# database's name the moment lorcat has written and closed it: the group and
+# the mode were set through the descriptor, so the file the link points to
+# keeps its own (by name they would be set on that file).
+shim=$BIN/tests/libswap_after_close.so
+if [ -f "$shim" ]; then
+  fresh_shared
+  chmod 600 "$victim"
+  other ln -s "$victim" "$s/planted"
+  before=$(stat -c '%a %U %G' "$victim")
+  LD_PRELOAD=$shim ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
+    SWAP_MATCH=/.lorcat-root- SWAP_WITH=$s/planted lorcat_in docs "$s"
+  [ -e "$s/planted" ] && fail "a link swapped in after the write: the swap did not happen"
+  expect "a link swapped in after the write: the file it points to keeps its mode and group" \
+    "$(stat -c '%a %U %G' "$victim")" "$before"
+  expect "a link swapped in after the write: the file it points to keeps its words" \
+    "$(cat "$victim")" "my own words"
+else
+  fail "the swapping library $shim was not built"
+fi
+
 # A link of the user's own, in a directory only they may write: followed.
 mine=$work/mine
 mkdir -p "$mine" "$work/real"
