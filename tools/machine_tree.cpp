@@ -13,7 +13,6 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
-#include <optional>
 #include <set>
 #include <system_error>
 #include <unordered_map>
@@ -252,11 +251,11 @@ LorLib::Entry ToEntry(const Item& item) {
 namespace {
 
 // Writes the image of a database (its count and entries) into a file created
-// new, with mode, and group when one is given. The group and the mode are set
+// new, with mode, and group unless it is -1. The group and the mode are set
 // through the descriptor: in a directory that others may write, the name may
 // stand for another file by then (a link to one of the user's own).
 bool WriteImage(const std::string& path, const std::vector<LorLib::Entry>& entries, unsigned mode,
-                std::string& error, std::optional<gid_t> group = std::nullopt) {
+                std::string& error, gid_t group = static_cast<gid_t>(-1)) {
   std::string image(LorLib::kHeaderSize + LorLib::kEntrySize * entries.size(), '\0');
   PasFun::LeU32 count;
   count.Set(static_cast<std::uint32_t>(entries.size()));
@@ -282,8 +281,9 @@ bool WriteImage(const std::string& path, const std::vector<LorLib::Entry>& entri
     done += static_cast<std::size_t>(n);
   }
   // fchown may clear the set-group-ID bit, so the mode comes after it; a
-  // group the user may not give leaves the file in the user's own.
-  if (group) static_cast<void>(::fchown(fd, static_cast<uid_t>(-1), *group));
+  // group the user may not give leaves the file in the user's own (and -1
+  // changes nothing).
+  static_cast<void>(::fchown(fd, static_cast<uid_t>(-1), group));
   if (::fchmod(fd, static_cast<mode_t>(mode)) != 0 || ::close(fd) != 0) {
     error = "cannot write " + path + ": " + std::strerror(errno);
     return false;
@@ -503,7 +503,7 @@ std::string ReplaceRootEntry(FileSys2::FileSystem& files, LorLib::Database& db,
     const mode_t umask = ::umask(0);
     ::umask(umask);
     const unsigned mode = exists ? (old.st_mode & 07777) : (0666 & ~umask);
-    const std::optional<gid_t> group = exists ? std::optional<gid_t>(old.st_gid) : std::nullopt;
+    const gid_t group = exists ? old.st_gid : static_cast<gid_t>(-1);
     if (!WriteImage(name.data(), entries, mode, why, group)) {
       ::unlink(name.data());
     } else {
