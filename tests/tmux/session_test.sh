@@ -6,6 +6,7 @@
 #   a viewer returns at once. Without TEMP (lor19 runs it) and through lor
 #   with TEMP (lor runs it after the hand-off, told its kind by lor.run).
 #   A program that a search from the command line opens returns at once.
+#   Ctrl C at the prompt ends Lor with the terminal as it was before.
 #
 #   the session directory swapped by a second process of the same user while
 #   the browser runs: the page opened then is not run, lor ends with exit
@@ -80,6 +81,32 @@ done <<'ROWS'
 alone|lor19|-|Enter
 alone-click|lor19|-|click
 through-lor|lor|TEMP|Enter
+ROWS
+
+# --- Ctrl C at the prompt ends Lor as a Ctrl C does, with the terminal put
+# back: echo and line editing on, no mouse reports. The shell around it
+# catches the signal, so it stays to tell. Rows: name | program | TEMP (or -)
+while IFS='|' read -r name program temp; do
+  rm -f "$log"
+  envs=(PATH=/usr/bin:/bin HOME="$work")
+  [ "$temp" = - ] || envs+=(TEMP="$work/tmp")
+  tm_start "$name" xterm-256color "${envs[@]}" -- /bin/sh -c \
+    'trap : INT; "$0"; echo "ended: $?"; stty -a | grep -o -- "-*icanon\|-*echo " | tr -d " \n"; echo; exec sleep 60' \
+    "$c/$program"
+  tm_wait "$name" "Topics List" || exit 1
+  tm_keys "$name" Down Enter
+  tm_waitfor "$name" "Press Enter to return to Lor"
+  tm_keys "$name" C-c
+  tm_waitfor "$name" "ended: 130"
+  check_has "$name: Ctrl C at the prompt leaves echo and line editing on" "$(tm_text "$name")" \
+    "icanonecho"
+  check "$name: Ctrl C at the prompt leaves no mouse reports on" \
+    "$(tm display-message -p -t "=$name:" '#{mouse_any_flag}#{mouse_standard_flag}#{mouse_sgr_flag}')" "000"
+  check "$name: Ctrl C at the prompt leaves no session directory" "$(ls -A "$work/tmp")" ""
+  tm_stop "$name"
+done <<'ROWS'
+interrupt-alone|lor19|-
+interrupt-through-lor|lor|TEMP
 ROWS
 
 # --- a search's program returns at once: no browser comes back over its
