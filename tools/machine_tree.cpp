@@ -444,19 +444,6 @@ bool SameFileValue(std::string_view a, std::string_view b) {
   return UpperKey(a) == UpperKey(b);
 }
 
-// true when a link may be followed for a write: it is this user's (or
-// root's) and sits in a directory no one else may write, as a user's own
-// dotfile links do. A link another user could have planted is not.
-bool TrustedLink(const std::string& link) {
-  struct stat ls, ds;
-  std::string parent = fs::path(link).parent_path().string();
-  if (::lstat(link.c_str(), &ls) != 0 || ::stat(parent.c_str(), &ds) != 0) return false;
-  const uid_t me = ::geteuid();
-  if (ls.st_uid != me && ls.st_uid != 0) return false;
-  if (ds.st_uid != me && ds.st_uid != 0) return false;
-  return (ds.st_mode & (S_IWGRP | S_IWOTH)) == 0;
-}
-
 // The root database with entry added or put in place of the one of its Name,
 // written as a build writes: a new file beside it renamed over it, while the
 // lock that the browser's changes take on it is held, so an Insert waiting
@@ -535,12 +522,15 @@ int WriteTree(const std::string& dirArg, Tree& tree) {
   const std::string rootName = "C:\\lor.ini";
   std::string rootPath = host.MapPath(rootName).value_or(dir + "/lor.ini");
   if (fs::is_symlink(fs::symlink_status(rootPath, ec))) {
-    if (!TrustedLink(rootPath)) {
+    // Every link on the way must be one no one else can have made.
+    std::uint64_t systemCalls = 0;
+    const std::optional<std::string> target = FileSys2::TrustedLinkTarget(rootPath, systemCalls);
+    if (!target) {
       std::cerr << "lorcat: " << rootPath
                 << " is a link that another user may have made; nothing changed\n";
       return 1;
     }
-    rootPath = fs::canonical(rootPath, ec).string();
+    rootPath = fs::canonical(*target, ec).string();
     if (ec) {
       std::cerr << "lorcat: " << dir << "/lor.ini: a link to nothing; nothing changed\n";
       return 1;

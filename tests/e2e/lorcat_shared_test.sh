@@ -100,4 +100,20 @@ lorcat_in docs "$mine" || fail "a link of the user's own: lorcat docs failed"
 "$LORCAT" dump "$work/real" | grep -q '^topic *"Package docs"' ||
   fail "a link of the user's own: the file it points to did not get the topic"
 
+# A link of the user's own that leads on to one the other member planted in
+# the shared catalogue, to a private catalogue of the user's: every link on
+# the way must be trusted, so refused, and that catalogue stays as it was.
+fresh_shared
+"$LORCAT" build /dev/stdin "$work/private" <<<'page     "Mine"            "mine.txt"               "Private"'
+cp "$work/private/lor.ini" "$work/private.before"
+other rm "$s/lor.ini"
+other ln -s "$work/private/lor.ini" "$s/lor.ini"
+mkdir -p "$work/via"
+ln -s "$s/lor.ini" "$work/via/lor.ini"
+err=$(lorcat_in docs "$work/via" 2>&1)
+expect "a link on to a planted one: exit status" "$?" 1
+expect_has "a link on to a planted one: the message" "$err" "is a link that another user may have made"
+cmp -s "$work/private/lor.ini" "$work/private.before" ||
+  fail "a link on to a planted one: the private catalogue was written"
+
 e2e_finish
