@@ -132,8 +132,11 @@ if [ -z "$want" ] || [ "$got" != "$want" ]; then
   rm -f -- "$expanded"
   if [ -z "$want" ]; then
     why="the archive lists no size and CRC-32 for it"
-  elif [ "${got%% *}" != "${want%% *}" ]; then
+  elif [ "${got%% *}" -lt "${want%% *}" ] 2>/dev/null; then
     why="only ${got%% *} of its ${want%% *} bytes were written (is the file system full?)"
+  elif [ "${got%% *}" != "${want%% *}" ]; then
+    # unzip wrote more than the member: the archive holds that name twice.
+    why="${got%% *} bytes came out, not the ${want%% *} the archive lists (is the name in it twice?)"
   else
     why="its CRC-32 is ${got#* }, not ${want#* }"
   fi

@@ -120,6 +120,24 @@ expect_has "a member with other bytes: the CRC-32" "$(cat "$work/err")" \
 [ -e "$log" ] && fail "a member with other bytes: the editor ran"
 cmp -s "$c/pages.zip" "$work/pages.before" || fail "a member with other bytes: the archive changed"
 
+# An archive that holds the member's name twice: unzip writes both, more than
+# the member, and the line says so (not that the file system is full).
+python3 - "$work/twice.zip" <<'EOF'
+import sys, warnings, zipfile
+warnings.simplefilter("ignore")
+with zipfile.ZipFile(sys.argv[1], "w") as z:
+    z.writestr("guide.txt", "the first guide\n" * 10)
+    z.writestr("guide.txt", "the second guide\n")
+EOF
+mkdir -p "$work/twice"
+rm -f "$log"
+run TEMP="$work/twice" -- "$c/lorexp.bat" -e "$work/twice.zip" guide.txt "$c/logview" "$work/twice/guide.txt"
+expect "a name twice: exit code" "$code" 1
+expect "a name twice: the line" "$(cat "$work/err")" \
+  "lorexp.bat: cannot expand guide.txt from $work/twice.zip whole to $work/twice/guide.txt: 177 bytes came out, not the 160 the archive lists (is the name in it twice?); nothing was run"
+[ -e "$log" ] && fail "a name twice: the viewer ran"
+expect "a name twice: nothing left" "$(ls -A "$work/twice")" ""
+
 # An edit that cannot be stored back (a zip that fails) is not lost with the
 # directory it was expanded in: it is moved to a new directory that the line
 # names, and stays there after the run; the archive is as it was.
