@@ -286,6 +286,8 @@ void NotePromptSignal(int signal) {
 // limit), after a stop signal, or after a signal for which stopped says true.
 int NextByte(int timeoutMs, const std::function<bool()>& stopped = {}) {
   for (;;) {
+    // A signal that came before the poll began does not interrupt it.
+    if (promptSignal != 0) return -1;
     pollfd p{STDIN_FILENO, POLLIN, 0};
     int r = ::poll(&p, 1, timeoutMs);
     if (r < 0 && errno == EINTR) {
