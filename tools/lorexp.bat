@@ -162,15 +162,13 @@ unchanged() {
 # ended) into a new directory of the user's own, which nothing removes, and
 # the line says where it is.
 keep_edit() {
-  kept=$expanded
-  if keep_dir=$(mktemp -d 2>/dev/null); then
+  if keep_dir=$(mktemp -d 2>/dev/null || mktemp -d -p /tmp 2>/dev/null); then
     if mv -- "$expanded" "$keep_dir/" 2>/dev/null; then
-      kept=$keep_dir/${expanded##*/}
-    else
-      rmdir -- "$keep_dir"
+      fail "$1; the edited file is kept at $keep_dir/${expanded##*/}"
     fi
+    rmdir -- "$keep_dir"
   fi
-  fail "$1; the edited file is kept at $kept"
+  fail "$1, and the edited file could not be moved out of $expanded"
 }
 
 if $edit && [ -f "$expanded" ] && ! unchanged; then

@@ -140,27 +140,30 @@ expect "a name twice: nothing left" "$(ls -A "$work/twice")" ""
 
 # An edit that cannot be stored back (a zip that fails) is not lost with the
 # directory it was expanded in: it is moved to a new directory that the line
-# names, and stays there after the run; the archive is as it was.
+# names (in TMPDIR, else /tmp), and stays there after the run; the archive is
+# as it was.
 # Rows: how it runs | program | TEMP (- for none: lor19's private directory)
+#       | TMPDIR | where the edit is kept
 mkdir -p "$work/failbin"
 printf '#!/bin/sh\necho "zip error: Output file write failure" >&2\nexit 15\n' >"$work/failbin/zip"
 chmod +x "$work/failbin/zip"
 cp "$c/pages.zip" "$work/pages.before"
-while IFS='|' read -r how program temp; do
+while IFS='|' read -r how program temp tmpdir where; do
   what="an edit that cannot be stored back, $how"
-  envs=(PATH="$work/failbin:/usr/bin:/bin")
+  envs=(PATH="$work/failbin:/usr/bin:/bin" TMPDIR="$tmpdir")
   [ "$temp" = - ] || envs+=(TEMP="$temp")
   run "${envs[@]}" -- "$c/$program" -e guide
   expect_has "$what: lorexp.bat says so" "$(cat "$work/err")" \
-    "lorexp.bat: cannot store guide.txt back into $c/pages.zip; the edited file is kept at $work/hosttmp/"
+    "lorexp.bat: cannot store guide.txt back into $c/pages.zip; the edited file is kept at $where/tmp."
   kept=$(sed -n 's/^lorexp.bat: .*; the edited file is kept at //p' "$work/err")
   expect "$what: the edit is where the line says" "$(tail -n 1 "$kept" 2>/dev/null)" "edited"
   cmp -s "$c/pages.zip" "$work/pages.before" || fail "$what: the archive changed"
   [ -n "$kept" ] && rm -rf -- "${kept%/*}"
   expect "$what: nothing else left in TMPDIR" "$(ls -A "$work/hosttmp")" ""
 done <<ROWS
-lor19 alone, without TEMP|lor19|-
-through lor, with TEMP|lor|$work/tmp
+lor19 alone, without TEMP|lor19|-|$work/hosttmp|$work/hosttmp
+through lor, with TEMP|lor|$work/tmp|$work/hosttmp|$work/hosttmp
+through lor, TMPDIR missing|lor|$work/tmp|$work/missing|/tmp
 ROWS
 
 e2e_finish
