@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <iterator>
 
 namespace Dos {
 
@@ -270,14 +272,26 @@ void WriteAll(int fd, std::string_view text) {
   }
 }
 
+// A stop signal (Ctrl+C, Ctrl+\, a hang-up, a kill) that came while the
+// return prompt waited: the prompt ends, the terminal is put back as it was,
+// and then the signal is raised again for the program's own handling.
+volatile sig_atomic_t promptSignal = 0;
+constexpr int kPromptStops[] = {SIGINT, SIGQUIT, SIGHUP, SIGTERM};
+
+void NotePromptSignal(int signal) {
+  promptSignal = signal;
+}
+
 // The next byte of the terminal; -1 at its end, after timeoutMs (-1: no
-// limit), or after a signal for which stopped says true.
+// limit), after a stop signal, or after a signal for which stopped says true.
 int NextByte(int timeoutMs, const std::function<bool()>& stopped = {}) {
   for (;;) {
+    // A signal that came before the poll began does not interrupt it.
+    if (promptSignal != 0) return -1;
     pollfd p{STDIN_FILENO, POLLIN, 0};
     int r = ::poll(&p, 1, timeoutMs);
     if (r < 0 && errno == EINTR) {
-      if (stopped && stopped()) return -1;
+      if (promptSignal != 0 || (stopped && stopped())) return -1;
       continue;
     }
     if (r <= 0) return -1;
@@ -321,6 +335,18 @@ void WaitForReturn(const std::function<bool()>& stopped) {
   keys.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
   keys.c_cc[VMIN] = 1;
   keys.c_cc[VTIME] = 0;
+  // A stop signal would otherwise end the program with the terminal in the
+  // prompt's modes, echo off and mouse reports on; one that is ignored stays
+  // ignored.
+  promptSignal = 0;
+  struct sigaction previous[std::size(kPromptStops)]{};
+  struct sigaction note {};
+  note.sa_handler = NotePromptSignal;
+  sigemptyset(&note.sa_mask);
+  for (std::size_t i = 0; i < std::size(kPromptStops); ++i) {
+    ::sigaction(kPromptStops[i], nullptr, &previous[i]);
+    if (previous[i].sa_handler != SIG_IGN) ::sigaction(kPromptStops[i], &note, nullptr);
+  }
   ::tcsetattr(STDIN_FILENO, TCSANOW, &keys);
   WriteAll(STDOUT_FILENO, std::string(kReturnPrompt) + "\x1b[?1000h\x1b[?1006h");
   for (;;) {
@@ -330,6 +356,13 @@ void WaitForReturn(const std::function<bool()>& stopped) {
   }
   WriteAll(STDOUT_FILENO, "\x1b[?1006l\x1b[?1000l\r\n");
   ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  for (std::size_t i = 0; i < std::size(kPromptStops); ++i) {
+    ::sigaction(kPromptStops[i], &previous[i], nullptr);
+  }
+  if (const int signal = promptSignal; signal != 0) {
+    promptSignal = 0;
+    ::raise(signal);
+  }
 }
 
 }  // namespace Dos

@@ -110,7 +110,10 @@ std::optional<std::string> ReadAll(int fd, std::size_t limit);
 // After a program ran on the terminal: "Press Enter to return to Lor", then
 // waits for Enter or a mouse click. Does nothing when standard input or
 // output is not a terminal, and returns when the terminal goes away, or
-// when a signal has come for which stopped (when given) says true.
+// when a signal has come for which stopped (when given) says true. A stop
+// signal (SIGINT, SIGQUIT, SIGHUP, SIGTERM) ends the wait too: the terminal
+// is put back as it was and the signal raised again, for the program's own
+// handling of it.
 inline constexpr std::string_view kReturnPrompt = "Press Enter to return to Lor";
 void WaitForReturn(const std::function<bool()>& stopped = {});
 

@@ -77,19 +77,20 @@ std::string DirectoryOf(const std::string& path) {
   return path.substr(0, slash == 0 ? 1 : slash);
 }
 
-// A link that a write may follow: one of this user's (or root's) in a
-// directory that no one else may write, so no one else can have put it there
-// or change it (a user's own dotfile link). A link another user made, or
-// one in a shared directory (a group-writable catalogue), is not followed.
-bool TrustedLink(const std::string& path, std::uint64_t& systemCalls) {
-  struct stat link {
-  }, dir{};
-  systemCalls += 2;
-  if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return false;
+// One link that a write may follow: this user's (or root's), in a directory
+// that no one else may write, so no one else can have put it there or can
+// change it (a user's own dotfile link). A link another user made, or one in
+// a shared directory (a group-writable catalogue), is not followed.
+bool TrustedLink(const std::string& path, const struct stat& link, std::uint64_t& systemCalls) {
+  struct stat dir {};
+  ++systemCalls;
   if (::stat(DirectoryOf(path).c_str(), &dir) != 0) return false;
   const auto trusted = [](uid_t owner) { return owner == ::geteuid() || owner == 0; };
   return trusted(link.st_uid) && trusted(dir.st_uid) && (dir.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
+
+// As many links as the host follows in one path.
+constexpr int kMaxLinks = 40;
 
 // A name that neither opens nor can be created (a link that leads nowhere,
 // or a file that comes and goes under another program) is given up after
@@ -97,6 +98,23 @@ bool TrustedLink(const std::string& path, std::uint64_t& systemCalls) {
 constexpr int kOpenRounds = 4;
 
 }  // namespace
+
+std::optional<std::string> TrustedLinkTarget(const std::string& path, std::uint64_t& systemCalls) {
+  std::string at = path;
+  for (int hop = 0; hop <= kMaxLinks; ++hop) {
+    struct stat link {};
+    ++systemCalls;
+    if (::lstat(at.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return at;
+    if (hop == kMaxLinks || !TrustedLink(at, link, systemCalls)) return std::nullopt;
+    std::string target(static_cast<std::size_t>(link.st_size > 0 ? link.st_size : 255) + 1, '\0');
+    ++systemCalls;
+    const ssize_t n = ::readlink(at.c_str(), target.data(), target.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return std::nullopt;
+    target.resize(static_cast<std::size_t>(n));
+    at = target.front() == '/' ? target : DirectoryOf(at) + "/" + target;
+  }
+  return std::nullopt;
+}
 
 FileDesc::~FileDesc() {
   if (dirHandle >= 0) ::close(dirHandle);
@@ -211,19 +229,25 @@ void FileSystem::OpenFile(FileRec& f, std::string_view name, bool create) {
     // Reading leaves the access time alone where the host lets it (the file's
     // owner, or root): a search opens every database of the tree, and the
     // access-time check on each of its reads costs almost a tenth of the walk.
-    // A write follows a link only when it is trusted (TrustedLink).
+    // A write follows a link only when every link on the way is trusted
+    // (TrustedLinkTarget), and opens the file at the end of them.
     int fd = ::open(path.c_str(), readOnlyOpen ? flags | O_NOATIME : flags | O_NOFOLLOW);
     if (fd < 0 && readOnlyOpen && errno == EPERM) {
       ++systemCalls;
       fd = ::open(path.c_str(), flags);
     }
     if (fd < 0 && !readOnlyOpen && errno == ELOOP) {
-      if (!TrustedLink(path, systemCalls)) {
+      const std::optional<std::string> target = TrustedLinkTarget(path, systemCalls);
+      if (!target) {
         f.result = fileAccessDenied;
         return;
       }
       ++systemCalls;
-      fd = ::open(path.c_str(), flags);
+      fd = ::open(target->c_str(), flags | O_NOFOLLOW);
+      if (fd < 0 && errno == ELOOP) {  // a link put at the end meanwhile
+        f.result = fileAccessDenied;
+        return;
+      }
     }
     if (fd >= 0) {
       // A directory (or a pipe, a device) opens for reading on this host, and

@@ -41,6 +41,12 @@ enum FileResult : std::uint8_t {
   fileAccessDenied = 11,
 };
 
+// The host file that a write to path reaches when every symbolic link on
+// the way (path itself, and each link a link leads to) is this user's or
+// root's and sits in a directory that no one else may write: path itself
+// when it is no link; nothing when a link on the way is not trusted so.
+std::optional<std::string> TrustedLinkTarget(const std::string& path, std::uint64_t& systemCalls);
+
 inline constexpr std::uint32_t kValidMark = 0x4C4F5246;  // "FROL"
 
 struct FileDesc {

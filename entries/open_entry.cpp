@@ -217,8 +217,10 @@ bool OpenFoundEntry(Lor19::App& app, const LorLib::Entry& entry, bool forEditing
   // The saved topic path points after the entry, so a resumed search goes on
   // with the next one.
   level.current.Set(level.current.Get() + 1);
+  // A search writes into the shell's terminal, and no screen is rebuilt over
+  // a program's output there: it runs as a viewer does, with no pause after.
   const std::string outcome =
-      RunEntryCommand(app, c.file, c.description, c.commandTemplate, c.expansion, c.kind);
+      RunEntryCommand(app, c.file, c.description, c.commandTemplate, c.expansion);
   if (!outcome.empty()) app.host.WriteError(outcome);
   app.st.found = true;
   return true;

@@ -79,7 +79,8 @@ std::string HandOffCommand(Lor19::App& app, std::string_view command,
 // editing: resolve, check ("<resolved> not found" on standard output when
 // missing), advance the current record, run with the template of its type.
 // Types no row holds are checked but never opened; true when the entry was opened
-// (the current record has then been advanced past it).
+// (the current record has then been advanced past it). A program returns at
+// once: its output stays in the shell's terminal, under no screen.
 bool OpenFoundEntry(Lor19::App& app, const LorLib::Entry& entry, bool forEditing);
 
 }  // namespace Entries

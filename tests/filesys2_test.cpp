@@ -131,19 +131,24 @@ TEST_F(FileLayer, CreateNeverFollowsALinkToMakeAFile) {
 // when no one else can have put it there: the user's own (or root's) in a
 // directory that no one else may write. A link in a group-writable catalogue,
 // or one another user owns, is refused, and the file it leads to is left as
-// it was; reading still goes through any link.
+// it was; so is a trusted link that leads on to one of those. Reading still
+// goes through any link.
 TEST_F(FileLayer, AWriteFollowsOnlyALinkNoOneElseCouldHavePlanted) {
   struct Row {
     const char* what;
     mode_t dirMode;
     bool otherOwner;  // the link belongs to another user (needs root to make)
+    mode_t hopMode;   // when not 0: the link leads on to a second one, in a
+                      // directory of this mode, and that one to the file
     bool followed;
   };
   const Row rows[] = {
-      {"the user's own link in a private directory", 0755, false, true},
-      {"the user's own link in a group-writable catalogue", 02775, false, false},
-      {"the user's own link in a directory everyone may write", 01777, false, false},
-      {"another user's link in a private directory", 0755, true, false},
+      {"the user's own link in a private directory", 0755, false, 0, true},
+      {"the user's own link in a group-writable catalogue", 02775, false, 0, false},
+      {"the user's own link in a directory everyone may write", 01777, false, 0, false},
+      {"another user's link in a private directory", 0755, true, 0, false},
+      {"the user's own link on to another in a private directory", 0755, false, 0755, true},
+      {"the user's own link on to one in a group-writable catalogue", 0755, false, 02775, false},
   };
   tmp.Write("victim.db", "precious");
   for (const Row& row : rows) {
@@ -153,11 +158,22 @@ TEST_F(FileLayer, AWriteFollowsOnlyALinkNoOneElseCouldHavePlanted) {
       continue;
     }
     std::filesystem::remove_all(tmp / "cat");
+    std::filesystem::remove_all(tmp / "hop");
     ::mkdir((tmp / "cat").c_str(), 0700);
     ::chmod((tmp / "cat").c_str(), row.dirMode);
     const std::string link = tmp / "cat/lor.ini";
-    ASSERT_EQ(::symlink((tmp / "victim.db").c_str(), link.c_str()), 0);
-    ASSERT_EQ(::symlink((tmp / "absent.db").c_str(), (tmp / "cat/new.lor").c_str()), 0);
+    if (row.hopMode != 0) {
+      // Relative links, each read from its own directory.
+      ::mkdir((tmp / "hop").c_str(), 0700);
+      ::chmod((tmp / "hop").c_str(), row.hopMode);
+      ASSERT_EQ(::symlink("../victim.db", (tmp / "hop/lor.ini").c_str()), 0);
+      ASSERT_EQ(::symlink("../absent.db", (tmp / "hop/new.lor").c_str()), 0);
+      ASSERT_EQ(::symlink("../hop/lor.ini", link.c_str()), 0);
+      ASSERT_EQ(::symlink("../hop/new.lor", (tmp / "cat/new.lor").c_str()), 0);
+    } else {
+      ASSERT_EQ(::symlink((tmp / "victim.db").c_str(), link.c_str()), 0);
+      ASSERT_EQ(::symlink((tmp / "absent.db").c_str(), (tmp / "cat/new.lor").c_str()), 0);
+    }
     if (row.otherOwner) {
       ASSERT_EQ(::lchown(link.c_str(), 65534, 65534), 0);
       ASSERT_EQ(::lchown((tmp / "cat/new.lor").c_str(), 65534, 65534), 0);

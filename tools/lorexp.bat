@@ -6,7 +6,9 @@
 # component is the member; else $TEMP/MEMBER, or $TMPDIR/MEMBER or
 # /tmp/MEMBER without TEMP), readable by the user alone, runs the command through lor's runner (no shell:
 # the words are passed on as they are), for -c stores the member back into
-# the archive when it was changed, and removes the expanded file.
+# the archive when it was changed, and removes the expanded file. An edit
+# that cannot be stored back is kept in a new directory (mktemp -d), named
+# in the line that says so.
 #
 # The expanded file is checked against the archive's size and CRC-32 of the
 # member before anything runs: unzip reports no error when the file system
@@ -130,8 +132,11 @@ if [ -z "$want" ] || [ "$got" != "$want" ]; then
   rm -f -- "$expanded"
   if [ -z "$want" ]; then
     why="the archive lists no size and CRC-32 for it"
-  elif [ "${got%% *}" != "${want%% *}" ]; then
+  elif [ "${got%% *}" -lt "${want%% *}" ] 2>/dev/null; then
     why="only ${got%% *} of its ${want%% *} bytes were written (is the file system full?)"
+  elif [ "${got%% *}" != "${want%% *}" ]; then
+    # unzip wrote more than the member: the archive holds that name twice.
+    why="${got%% *} bytes came out, not the ${want%% *} the archive lists (is the name in it twice?)"
   else
     why="its CRC-32 is ${got#* }, not ${want#* }"
   fi
@@ -152,16 +157,30 @@ unchanged() {
   [ "$(file_sum "$expanded")" = "$want" ] && unzip -p "$archive" "$pattern" | cmp -s - "$expanded"
 }
 
+# An edit that cannot be stored back is moved out of the directory it was
+# expanded in (lor and lor19 remove that directory when the command has
+# ended) into a new directory of the user's own, which nothing removes, and
+# the line says where it is.
+keep_edit() {
+  if keep_dir=$(mktemp -d 2>/dev/null || mktemp -d -p /tmp 2>/dev/null); then
+    if mv -- "$expanded" "$keep_dir/" 2>/dev/null; then
+      fail "$1; the edited file is kept at $keep_dir/${expanded##*/}"
+    fi
+    rmdir -- "$keep_dir"
+  fi
+  fail "$1, and the edited file could not be moved out of $expanded"
+}
+
 if $edit && [ -f "$expanded" ] && ! unchanged; then
   # Stored under the archive's own name for the member, from a staging
   # directory, so the file replaces the member instead of joining it.
-  staging=$(mktemp -d) || fail "cannot store $name back; the edited file stays at $expanded"
+  staging=$(mktemp -d) || keep_edit "cannot store $name back into $archive"
   mkdir -p -- "$staging/$(dirname -- "$name")" &&
     cp -- "$expanded" "$staging/$name" &&
     (cd "$staging" && zip -q -nw "$archive" "./$name")
   stored=$?
   rm -rf -- "$staging"
-  [ $stored -eq 0 ] || fail "cannot store $name back into $archive; the edited file stays at $expanded"
+  [ $stored -eq 0 ] || keep_edit "cannot store $name back into $archive"
 fi
 rm -f -- "$expanded"
 exit $status

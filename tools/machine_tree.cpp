@@ -255,9 +255,11 @@ LorLib::Entry ToEntry(const Item& item) {
 namespace {
 
 // Writes the image of a database (its count and entries) into a file created
-// new, with mode.
+// new, with mode, and group unless it is -1. The group and the mode are set
+// through the descriptor: in a directory that others may write, the name may
+// stand for another file by then (a link to one of the user's own).
 bool WriteImage(const std::string& path, const std::vector<LorLib::Entry>& entries, unsigned mode,
-                std::string& error) {
+                std::string& error, gid_t group = static_cast<gid_t>(-1)) {
   std::string image(LorLib::kHeaderSize + LorLib::kEntrySize * entries.size(), '\0');
   PasFun::LeU32 count;
   count.Set(static_cast<std::uint32_t>(entries.size()));
@@ -282,6 +284,10 @@ bool WriteImage(const std::string& path, const std::vector<LorLib::Entry>& entri
     }
     done += static_cast<std::size_t>(n);
   }
+  // fchown may clear the set-group-ID bit, so the mode comes after it; a
+  // group the user may not give leaves the file in the user's own (and -1
+  // changes nothing).
+  static_cast<void>(::fchown(fd, static_cast<uid_t>(-1), group));
   if (::fchmod(fd, static_cast<mode_t>(mode)) != 0 || ::close(fd) != 0) {
     error = "cannot write " + path + ": " + std::strerror(errno);
     return false;
@@ -485,19 +491,6 @@ bool SameFileValue(std::string_view a, std::string_view b) {
   return UpperKey(a) == UpperKey(b);
 }
 
-// true when a link may be followed for a write: it is this user's (or
-// root's) and sits in a directory no one else may write, as a user's own
-// dotfile links do. A link another user could have planted is not.
-bool TrustedLink(const std::string& link) {
-  struct stat ls, ds;
-  std::string parent = fs::path(link).parent_path().string();
-  if (::lstat(link.c_str(), &ls) != 0 || ::stat(parent.c_str(), &ds) != 0) return false;
-  const uid_t me = ::geteuid();
-  if (ls.st_uid != me && ls.st_uid != 0) return false;
-  if (ds.st_uid != me && ds.st_uid != 0) return false;
-  return (ds.st_mode & (S_IWGRP | S_IWOTH)) == 0;
-}
-
 // The root database with entry added or put in place of the one of its Name,
 // written as a build writes: a new file beside it renamed over it, while the
 // lock that the browser's changes take on it is held, so an Insert waiting
@@ -544,12 +537,10 @@ std::string ReplaceRootEntry(FileSys2::FileSystem& files, LorLib::Database& db,
     const mode_t umask = ::umask(0);
     ::umask(umask);
     const unsigned mode = exists ? (old.st_mode & 07777) : (0666 & ~umask);
-    if (!WriteImage(name.data(), entries, mode, why)) {
+    const gid_t group = exists ? old.st_gid : static_cast<gid_t>(-1);
+    if (!WriteImage(name.data(), entries, mode, why, group)) {
       ::unlink(name.data());
     } else {
-      if (exists && ::chown(name.data(), static_cast<uid_t>(-1), old.st_gid) == 0) {
-        ::chmod(name.data(), static_cast<mode_t>(mode));  // chown may clear set-group-ID
-      }
       // A root database that another program made meanwhile is not replaced
       // by one that lacks its entries.
       int moved =
@@ -588,12 +579,15 @@ int WriteTree(const std::string& dirArg, Tree& tree) {
   const std::string rootName = "C:\\lor.ini";
   std::string rootPath = host.MapPath(rootName).value_or(dir + "/lor.ini");
   if (fs::is_symlink(fs::symlink_status(rootPath, ec))) {
-    if (!TrustedLink(rootPath)) {
+    // Every link on the way must be one no one else can have made.
+    std::uint64_t systemCalls = 0;
+    const std::optional<std::string> target = FileSys2::TrustedLinkTarget(rootPath, systemCalls);
+    if (!target) {
       std::cerr << "lorcat: " << rootPath
                 << " is a link that another user may have made; nothing changed\n";
       return 1;
     }
-    rootPath = fs::canonical(rootPath, ec).string();
+    rootPath = fs::canonical(*target, ec).string();
     if (ec) {
       std::cerr << "lorcat: " << dir << "/lor.ini: a link to nothing; nothing changed\n";
       return 1;

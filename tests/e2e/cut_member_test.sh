@@ -120,4 +120,50 @@ expect_has "a member with other bytes: the CRC-32" "$(cat "$work/err")" \
 [ -e "$log" ] && fail "a member with other bytes: the editor ran"
 cmp -s "$c/pages.zip" "$work/pages.before" || fail "a member with other bytes: the archive changed"
 
+# An archive that holds the member's name twice: unzip writes both, more than
+# the member, and the line says so (not that the file system is full).
+python3 - "$work/twice.zip" <<'EOF'
+import sys, warnings, zipfile
+warnings.simplefilter("ignore")
+with zipfile.ZipFile(sys.argv[1], "w") as z:
+    z.writestr("guide.txt", "the first guide\n" * 10)
+    z.writestr("guide.txt", "the second guide\n")
+EOF
+mkdir -p "$work/twice"
+rm -f "$log"
+run TEMP="$work/twice" -- "$c/lorexp.bat" -e "$work/twice.zip" guide.txt "$c/logview" "$work/twice/guide.txt"
+expect "a name twice: exit code" "$code" 1
+expect "a name twice: the line" "$(cat "$work/err")" \
+  "lorexp.bat: cannot expand guide.txt from $work/twice.zip whole to $work/twice/guide.txt: 177 bytes came out, not the 160 the archive lists (is the name in it twice?); nothing was run"
+[ -e "$log" ] && fail "a name twice: the viewer ran"
+expect "a name twice: nothing left" "$(ls -A "$work/twice")" ""
+
+# An edit that cannot be stored back (a zip that fails) is not lost with the
+# directory it was expanded in: it is moved to a new directory that the line
+# names (in TMPDIR, else /tmp), and stays there after the run; the archive is
+# as it was.
+# Rows: how it runs | program | TEMP (- for none: lor19's private directory)
+#       | TMPDIR | where the edit is kept
+mkdir -p "$work/failbin"
+printf '#!/bin/sh\necho "zip error: Output file write failure" >&2\nexit 15\n' >"$work/failbin/zip"
+chmod +x "$work/failbin/zip"
+cp "$c/pages.zip" "$work/pages.before"
+while IFS='|' read -r how program temp tmpdir where; do
+  what="an edit that cannot be stored back, $how"
+  envs=(PATH="$work/failbin:/usr/bin:/bin" TMPDIR="$tmpdir")
+  [ "$temp" = - ] || envs+=(TEMP="$temp")
+  run "${envs[@]}" -- "$c/$program" -e guide
+  expect_has "$what: lorexp.bat says so" "$(cat "$work/err")" \
+    "lorexp.bat: cannot store guide.txt back into $c/pages.zip; the edited file is kept at $where/tmp."
+  kept=$(sed -n 's/^lorexp.bat: .*; the edited file is kept at //p' "$work/err")
+  expect "$what: the edit is where the line says" "$(tail -n 1 "$kept" 2>/dev/null)" "edited"
+  cmp -s "$c/pages.zip" "$work/pages.before" || fail "$what: the archive changed"
+  [ -n "$kept" ] && rm -rf -- "${kept%/*}"
+  expect "$what: nothing else left in TMPDIR" "$(ls -A "$work/hosttmp")" ""
+done <<ROWS
+lor19 alone, without TEMP|lor19|-|$work/hosttmp|$work/hosttmp
+through lor, with TEMP|lor|$work/tmp|$work/hosttmp|$work/hosttmp
+through lor, TMPDIR missing|lor|$work/tmp|$work/missing|/tmp
+ROWS
+
 e2e_finish

@@ -69,6 +69,27 @@ for word in man docs; do
   "$LORCAT" dump "$s" | grep -q '^page *"Own"' || fail "$word: the shared catalogue lost its own entry"
 done
 
+# A member quick enough to rename a link of theirs onto the new root
+# database's name the moment lorcat has written and closed it: the group and
+# the mode were set through the descriptor, so the file the link points to
+# keeps its own (by name they would be set on that file).
+shim=$BIN/tests/libswap_after_close.so
+if [ -f "$shim" ]; then
+  fresh_shared
+  chmod 600 "$victim"
+  other ln -s "$victim" "$s/planted"
+  before=$(stat -c '%a %U %G' "$victim")
+  LD_PRELOAD=$shim ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
+    SWAP_MATCH=/.lorcat-root- SWAP_WITH=$s/planted lorcat_in docs "$s"
+  [ -e "$s/planted" ] && fail "a link swapped in after the write: the swap did not happen"
+  expect "a link swapped in after the write: the file it points to keeps its mode and group" \
+    "$(stat -c '%a %U %G' "$victim")" "$before"
+  expect "a link swapped in after the write: the file it points to keeps its words" \
+    "$(cat "$victim")" "my own words"
+else
+  fail "the swapping library $shim was not built"
+fi
+
 # A link of the user's own, in a directory only they may write: followed.
 mine=$work/mine
 mkdir -p "$mine" "$work/real"
@@ -78,5 +99,21 @@ lorcat_in docs "$mine" || fail "a link of the user's own: lorcat docs failed"
 [ -L "$mine/lor.ini" ] || fail "a link of the user's own: replaced by a file"
 "$LORCAT" dump "$work/real" | grep -q '^topic *"Package docs"' ||
   fail "a link of the user's own: the file it points to did not get the topic"
+
+# A link of the user's own that leads on to one the other member planted in
+# the shared catalogue, to a private catalogue of the user's: every link on
+# the way must be trusted, so refused, and that catalogue stays as it was.
+fresh_shared
+"$LORCAT" build /dev/stdin "$work/private" <<<'page     "Mine"            "mine.txt"               "Private"'
+cp "$work/private/lor.ini" "$work/private.before"
+other rm "$s/lor.ini"
+other ln -s "$work/private/lor.ini" "$s/lor.ini"
+mkdir -p "$work/via"
+ln -s "$s/lor.ini" "$work/via/lor.ini"
+err=$(lorcat_in docs "$work/via" 2>&1)
+expect "a link on to a planted one: exit status" "$?" 1
+expect_has "a link on to a planted one: the message" "$err" "is a link that another user may have made"
+cmp -s "$work/private/lor.ini" "$work/private.before" ||
+  fail "a link on to a planted one: the private catalogue was written"
 
 e2e_finish

@@ -5,6 +5,8 @@
 #   return to Lor" until Enter (or a click), then the browser comes back;
 #   a viewer returns at once. Without TEMP (lor19 runs it) and through lor
 #   with TEMP (lor runs it after the hand-off, told its kind by lor.run).
+#   A program that a search from the command line opens returns at once.
+#   Ctrl C at the prompt ends Lor with the terminal as it was before.
 #
 #   the session directory swapped by a second process of the same user while
 #   the browser runs: the page opened then is not run, lor ends with exit
@@ -79,6 +81,54 @@ done <<'ROWS'
 alone|lor19|-|Enter
 alone-click|lor19|-|click
 through-lor|lor|TEMP|Enter
+ROWS
+
+# --- Ctrl C at the prompt ends Lor as a Ctrl C does, with the terminal put
+# back: echo and line editing on, no mouse reports. The shell around it
+# catches the signal, so it stays to tell. Rows: name | program | TEMP (or -)
+while IFS='|' read -r name program temp; do
+  rm -f "$log"
+  envs=(PATH=/usr/bin:/bin HOME="$work")
+  [ "$temp" = - ] || envs+=(TEMP="$work/tmp")
+  tm_start "$name" xterm-256color "${envs[@]}" -- /bin/sh -c \
+    'trap : INT; "$0"; echo "ended: $?"; stty -a | grep -o -- "-*icanon\|-*echo " | tr -d " \n"; echo; exec sleep 60' \
+    "$c/$program"
+  tm_wait "$name" "Topics List" || exit 1
+  tm_keys "$name" Down Enter
+  tm_waitfor "$name" "Press Enter to return to Lor"
+  tm_keys "$name" C-c
+  tm_waitfor "$name" "ended: 130"
+  check_has "$name: Ctrl C at the prompt leaves echo and line editing on" "$(tm_text "$name")" \
+    "icanonecho"
+  check "$name: Ctrl C at the prompt leaves no mouse reports on" \
+    "$(tm display-message -p -t "=$name:" '#{mouse_any_flag}#{mouse_standard_flag}#{mouse_sgr_flag}')" "000"
+  check "$name: Ctrl C at the prompt leaves no session directory" "$(ls -A "$work/tmp")" ""
+  tm_stop "$name"
+done <<'ROWS'
+interrupt-alone|lor19|-
+interrupt-through-lor|lor|TEMP
+ROWS
+
+# --- a search's program returns at once: no browser comes back over its
+# output, which stays in the shell's terminal; a prompt to return to Lor
+# would wait for nothing. Rows: name | program | TEMP (or -)
+while IFS='|' read -r name program temp; do
+  rm -f "$log"
+  envs=(PATH=/usr/bin:/bin HOME="$work")
+  [ "$temp" = - ] || envs+=(TEMP="$work/tmp")
+  tm_start "$name" xterm-256color "${envs[@]}" -- \
+    /bin/sh -c '"$0" Listing; echo "ended: $?"; exec sleep 60' "$c/$program"
+  tm_waitfor "$name" "ended: 0"
+  screen=$(tm_text "$name")
+  check_has "$name: the program's output stays on the terminal" "$screen" "LISTING OUTPUT"
+  case $screen in
+    *"Press Enter to return to Lor"*) check "$name: a search's program returns at once" "a prompt" "none" ;;
+  esac
+  check "$name: the program ran once" "$(cat "$log" 2>/dev/null)" "ran"
+  tm_stop "$name"
+done <<'ROWS'
+search-alone|lor19|-
+search-through-lor|lor|TEMP
 ROWS
 
 # --- the session directory swapped while the browser runs
