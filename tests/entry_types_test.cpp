@@ -173,10 +173,10 @@ TEST_F(Opening, TheBrowserAndTheSearchHandleEachTypeAsItsRowSays) {
       // the browser and the search spell the help template each their own way
       {2, true, "WinHelp C:\\item.txt", "nothing", "Winhelp C:\\item.txt", "Winhelp C:\\item.txt"},
       {2, false, "box: File Not Found", "nothing", kMissing, kMissing},
-      {3, true, "C:\\item.txt [program]", "nothing", "C:\\item.txt [program]",
-       "C:\\item.txt [program]"},
+      // a program the browser runs pauses after it; one a search runs does not
+      {3, true, "C:\\item.txt [program]", "nothing", "C:\\item.txt", "C:\\item.txt"},
       // a program's first word may be a command the runner looks up: no check
-      {3, false, "item.txt [program]", "nothing", "item.txt [program]", "item.txt [program]"},
+      {3, false, "item.txt [program]", "nothing", "item.txt", "item.txt"},
       {4, true, "lorexp.bat -e C:\\item.txt item.txt view C:\\tmp\\item.txt About it",
        "lorexp.bat -c C:\\item.txt item.txt edit C:\\tmp\\item.txt",
        "lorexp.bat -e C:\\item.txt item.txt view C:\\tmp\\item.txt About it",
@@ -188,8 +188,8 @@ TEST_F(Opening, TheBrowserAndTheSearchHandleEachTypeAsItsRowSays) {
        "lorexp.bat -c C:\\item.txt item.txt Winhelp C:\\tmp\\item.txt"},
       {5, false, "box: File Not Found", "nothing", kMissing, kMissing},
       {6, true, "box: Illegal Type!", "nothing",
-       "lorexp.bat -e C:\\item.txt item.txt C:\\tmp\\item.txt [program]",
-       "lorexp.bat -c C:\\item.txt item.txt C:\\tmp\\item.txt [program]"},
+       "lorexp.bat -e C:\\item.txt item.txt C:\\tmp\\item.txt",
+       "lorexp.bat -c C:\\item.txt item.txt C:\\tmp\\item.txt"},
       {6, false, "box: Illegal Type!", "nothing", kMissing, kMissing},
       {9, true, "box: Illegal Type!", "nothing", kNoMatch, kNoMatch},
       {9, false, "box: Illegal Type!", "nothing", kMissing, kMissing},
