@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "db/dos.h"
 #include "db/dos_machine.h"
+#include "entries/argument_cursor.h"
 #include "entries/search.h"
 
 namespace Lor19 {
@@ -51,32 +52,35 @@ void TellCommandOutcome(App& app) {
 // to no search: cleared, so a later search still says when nothing matched.
 void OptionBrowserRun(App& app) {
   BrowserRun(app);
-  app.st.found = false;
+  Entries::ForgetFound(app.st);
 }
 
-// A search, and the browser run at the topic a -T search found. The run's
-// found flag is cleared like that of any browser run of its own.
+// A search, and the browser run at the topic a -T search found, which ends
+// the words: none after it runs. The run's found flag is cleared like that of
+// any browser run of its own.
 void Search(App& app, int mode, const Text128& string) {
   // A rebuild of the machine's documents that this start began is waited for
   // (a while at most), so the search sees a package installed since the last.
   Dos::Machine::AwaitRebuild(app.host, 10000);
   if (Entries::SearchEntries(app, mode, string) == Entries::SearchResult::kBrowseTopic) {
+    Entries::ArgumentCursor(app.st).EndAfterThis();
     OptionBrowserRun(app);
   }
 }
 
 // An option that takes a search string: the next word (empty when none is left,
 // even when it is itself an option word), the dialog when it holds no word, then
-// the search. The string's word is counted off here; the option's own word is
+// the search. The string's word is counted off here, once the string is
+// settled (a typed one is saved in its place); the option's own word is
 // counted off by the loop.
 void RunSearchOption(App& app, int mode) {
-  ProgramState& st = app.st;
+  Entries::ArgumentCursor arguments(app.st);
   Text128 word;
-  PasFun::TakeFirstWord(st.argumentLine, word);
+  arguments.TakeWord(word);
   Text128 string = SearchString(word.View());
   TellCommandOutcome(app);
   Entries::AskSearchString(app, mode, string);
-  if (st.argumentCount > 0) --st.argumentCount;
+  arguments.CountOffString();
   Search(app, mode, string);
 }
 
@@ -91,21 +95,22 @@ int Start(App& app) {
     return 1;
   }
   LoadSettings(app);
-  ProgramState& st = app.st;
-  if (st.argumentCount == 0) {
+  Entries::ArgumentCursor arguments(app.st);
+  if (arguments.Done()) {
     app.screen.colourScheme = ColourScheme::kDefault;
     BrowserRun(app);
     return 0;
   }
   // Options and search strings are compared in upper case from here on, once.
-  PasFun::UpperCase(st.argumentLine);
+  arguments.UpperCase();
   return OptionLoop(app);
 }
 
 int OptionLoop(App& app) {
   ProgramState& st = app.st;
-  while (st.argumentCount != 0) {
-    PasFun::TakeFirstWord(st.argumentLine, st.currentWord);
+  Entries::ArgumentCursor arguments(st);
+  while (!arguments.Done()) {
+    arguments.TakeWord(st.currentWord);
     const std::string_view word = st.currentWord.View();
 
     // Options are matched whole and in this order; "-FX" is a bare name.
@@ -129,16 +134,14 @@ int OptionLoop(App& app) {
     } else if (word == "-V") {
       st.changesAllowed = false;
       // As the last word it browses; otherwise the words after it run read-only.
-      if (st.argumentCount == 1) OptionBrowserRun(app);
+      if (arguments.AtLast()) OptionBrowserRun(app);
     } else {
       // A bare name: viewed, with no dialog and no extra word counted off.
       TellCommandOutcome(app);
       Search(app, Entries::kView, SearchString(word));
     }
 
-    // A -T search that reached its browser run has already set the count to 0.
-    if (st.argumentCount > 0) --st.argumentCount;
-    st.savedArgumentLine = st.argumentLine;
+    arguments.EndOption();
   }
   return 0;
 }

@@ -6,7 +6,9 @@
 #include "db/dos_session.h"
 #include "db/filelib2.h"
 #include "db/filesys2.h"
+#include "entries/argument_cursor.h"
 #include "entries/history.h"
+#include "entries/search.h"
 
 namespace Lor19 {
 
@@ -32,8 +34,12 @@ void HoldSessionDirectory(App& app) {
 void LoadSettings(App& app) {
   ProgramState& st = app.st;
 
-  app.host.GetArguments(st.argumentLine);
-  st.argumentCount = static_cast<std::uint16_t>(PasFun::CountWords(st.argumentLine.View()));
+  Entries::ArgumentCursor arguments(st);
+  {
+    Text128 line;
+    app.host.GetArguments(line);
+    arguments.Start(line);
+  }
 
   PasFun::ClearString(st.rootDatabasePath);
   PasFun::ClearString(st.viewerTemplate);
@@ -51,7 +57,7 @@ void LoadSettings(App& app) {
 
   app.screen.colourScheme = ColourScheme::kDefault;
   st.path.depth = 0;
-  st.found = false;
+  Entries::ForgetFound(st);
   st.changesAllowed = true;
   PasFun::ClearString(st.commandOutcome);
 
@@ -65,15 +71,10 @@ void LoadSettings(App& app) {
       if (Entries::ReadHistoryFile(app, name, h)) {
         st.path.depth = h.depth.Get();
         for (int i = 0; i < kLevels; ++i) st.path.levels[i] = h.levels[i];
-        st.argumentLine = h.argumentLine;
-        st.argumentCount = h.argumentCount.Get();
-        // A count above the words the saved line holds would send empty words
-        // through the option loop as searches; only the words present are run.
-        std::uint16_t words =
-            static_cast<std::uint16_t>(PasFun::CountWords(st.argumentLine.View()));
-        if (st.argumentCount > words) st.argumentCount = words;
+        arguments.Resume(h.argumentLine, h.argumentCount.Get());
         st.changesAllowed = h.changesAllowed.Get() == 1;
-        st.found = true;
+        // The search under way before the hand-off has found what it opened.
+        Entries::CountAsFound(st);
         restored = true;
         // Only the resumption of a hand-off has a command outcome to tell.
         app.host.GetEnvText(Dos::kOutcomeVariable, st.commandOutcome);
@@ -90,7 +91,6 @@ void LoadSettings(App& app) {
   }
 
   app.screen.lastShownType = kNoTypeShown;
-  st.savedArgumentLine = st.argumentLine;
 }
 
 void DetectMouse(App& app) {

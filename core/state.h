@@ -49,7 +49,8 @@ struct TopicPath {
 };
 
 struct ProgramState {
-  // Command line.
+  // Command line: run through Entries::ArgumentCursor, the only writer of
+  // these beside the history file's code.
   Text128 argumentLine;  // words not yet processed
   std::uint16_t argumentCount = 0;
   Text128 savedArgumentLine;  // copy written into the history file
@@ -64,7 +65,7 @@ struct ProgramState {
 
   // Process-wide flags.
   bool changesAllowed = true;
-  bool found = false;
+  bool found = false;  // written by Entries::CountAsFound and ForgetFound only
   // After a resumed hand-off: how the command the caller ran for it ended, when
   // it could not start or failed (told once, by the next browser run or
   // search); else empty.

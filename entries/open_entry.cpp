@@ -6,6 +6,7 @@
 #include "entries/handoff.h"
 #include "entries/history.h"
 #include "entries/program_words.h"
+#include "entries/search.h"
 
 namespace Entries {
 
@@ -155,7 +156,7 @@ std::string HandOffCommand(Lor19::App& app, std::string_view command, Dos::Comma
   const Dos::RunResult run = app.host.RunCommandLine(command);
   // A program's output stays on the terminal until the user has read it.
   if (run.started && kind == Dos::CommandKind::kProgram) Dos::WaitForReturn();
-  st.found = true;
+  CountAsFound(st);
   return run.Outcome();
 }
 
@@ -222,7 +223,7 @@ bool OpenFoundEntry(Lor19::App& app, const LorLib::Entry& entry, bool forEditing
   const std::string outcome =
       RunEntryCommand(app, c.file, c.description, c.commandTemplate, c.expansion);
   if (!outcome.empty()) app.host.WriteError(outcome);
-  app.st.found = true;
+  CountAsFound(app.st);
   return true;
 }
 

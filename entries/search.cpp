@@ -9,6 +9,7 @@
 #include "db/filelib2.h"
 #include "db/filesys2.h"
 #include "db/pasfun.h"
+#include "entries/argument_cursor.h"
 #include "entries/open_entry.h"
 #include "entries/search_dialog.h"
 
@@ -178,7 +179,7 @@ bool Examine(Lor19::App& app, Walk& walk, const LorLib::Entry& entry) {
           walk.mode == kByKeyword ? entry.name.View() : entry.description.View();
       if (walk.pattern.FoundIn(text)) {
         app.db.WriteEntryLine(entry);
-        st.found = true;
+        CountAsFound(st);
       }
       break;
     }
@@ -192,9 +193,7 @@ bool Examine(Lor19::App& app, Walk& walk, const LorLib::Entry& entry) {
     default:
       if (isTopic && SameName(entry.name.View(), walk.string.View())) {
         walk.stop = true;
-        st.found = true;
-        PasFun::ClearString(st.argumentLine);
-        st.argumentCount = 0;
+        CountAsFound(st);
       }
       break;
   }
@@ -278,6 +277,14 @@ void WalkLevel(Lor19::App& app, Walk& walk) {
 
 }  // namespace
 
+void CountAsFound(Lor19::ProgramState& st) {
+  st.found = true;
+}
+
+void ForgetFound(Lor19::ProgramState& st) {
+  st.found = false;
+}
+
 bool ContainsText(std::string_view pattern, std::string_view text) {
   return PasFun::FoldedText(pattern).FoundIn(text);
 }
@@ -293,17 +300,13 @@ bool SameName(std::string_view a, std::string_view b) {
 
 void AskSearchString(Lor19::App& app, int mode, Lor19::Text128& string) {
   if (PasFun::CountWords(string.View()) > 0) return;
-  Lor19::ProgramState& st = app.st;
+  ArgumentCursor arguments(app.st);
   PasFun::ClearString(string);
-  PasFun::ClearString(st.argumentLine);
-  st.argumentCount = 2;  // the option loop counts down the option and its string
   SearchDialog(app, mode, string);
   // A hand-off during this search replays the saved line; with the option
   // alone in it the resumed start would ask again, so it gets the typed
-  // string, as one word whatever its blanks (the dialog's field is far
-  // shorter than the line).
-  st.savedArgumentLine.Assign(std::string(kSearchModeTexts[mode].optionWord) + " " +
-                              Dos::ArgumentWord(string.View()));
+  // string (the dialog's field is far shorter than the line).
+  arguments.SaveTyped(kSearchModeTexts[mode].optionWord, string);
 }
 
 SearchResult SearchEntries(Lor19::App& app, int mode, const Lor19::Text128& string) {
@@ -362,7 +365,7 @@ SearchResult SearchEntries(Lor19::App& app, int mode, const Lor19::Text128& stri
         break;
     }
   }
-  st.found = false;
+  ForgetFound(st);
   path.Current().SetPosition({1, 1});
   return result;
 }

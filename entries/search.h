@@ -33,9 +33,19 @@ static_assert(std::size(kSearchModeTexts) == kTopic + 1);
 // string that holds one, else ends the program ("No Search String Given", 1).
 void AskSearchString(Lor19::App& app, int mode, Lor19::Text128& string);
 // What a search leaves to its caller: nothing more, or a browser run at the
-// topic a -T search found (the topic path leads there, and no words are left).
+// topic a -T search found (the topic path leads there; the caller ends the
+// words, as none after a -T match runs).
 enum class SearchResult { kDone, kBrowseTopic };
 SearchResult SearchEntries(Lor19::App& app, int mode, const Lor19::Text128& string);
+
+// The found flag (ProgramState::found): whether the search under way has
+// anything to show for itself, an entry listed or opened or a command run. A
+// search that ends without it says that nothing matched, and clears it for the
+// next. A resumed start counts as found (the search it resumes opened an entry
+// before the hand-off); a browser run of its own clears what its commands set,
+// as they belong to no search. These two are the flag's only writers.
+void CountAsFound(Lor19::ProgramState& st);
+void ForgetFound(Lor19::ProgramState& st);
 
 bool ContainsText(std::string_view pattern, std::string_view text);
 bool SameName(std::string_view a, std::string_view b);
