@@ -2,6 +2,7 @@
 
 #include "browser/find_box.h"
 #include "browser/list_view.h"
+#include "browser/mouse.h"
 #include "browser/screen.h"
 #include "db/dos_machine.h"
 #include "db/filelib2.h"
@@ -19,13 +20,10 @@ namespace {
 
 constexpr std::string_view kRefused = "I Can't Let You Do That";
 
-// Which way the inner loop ends for the level on screen.
-struct LevelExit {
-  bool exit = false;
-  bool back = false;
-  bool descend = false;
-  bool Any() const { return exit || back || descend; }
-};
+// Which way the inner loop ends for the level on screen: it goes on, goes
+// back a level (leaving Lor at the top level), leaves Lor, or shows the level
+// the path now leads to (a topic entered, or the find box's landing).
+enum class LevelExit { kStay, kBack, kExit, kDescend };
 
 class Loop {
  public:
@@ -39,7 +37,14 @@ class Loop {
   std::uint32_t Count() const { return app_.db.entryCount; }
 
   void ShowLevel();
-  void Act(int key);
+  // Acts on what the reader read: a key, or what the mouse did on the list.
+  void Act(const ListInput& input);
+  void ActOnKey(int key);
+  // The row menu of a right click: the bar goes to the entry clicked first,
+  // as a left click would take it (without opening it), and the menu offers
+  // what that entry allows; below the last entry the bar stays. The key of
+  // the item chosen, or Keys::kNone.
+  int RowMenu(const ListInput& input);
   // A key pressed shows on the key bar: the zone whose click gives key lights.
   void KeyPressFeedback(int key);
   void RedrawRowsAndBar() {
@@ -72,7 +77,8 @@ class Loop {
   Lor19::ProgramState& st_;
   BrowserSession session_;
   LorLib::Entry before_;  // the entry as read, when amending
-  LevelExit exit_;
+  ListReader reader_;
+  LevelExit exit_ = LevelExit::kStay;
 };
 
 void Loop::Run() {
@@ -86,7 +92,7 @@ void Loop::Run() {
     DrawTitleBox(app_, kListColumns, kListRows, level.topic.name.View());
     if (NeedsReset(level.Position(), Count())) level.SetPosition({1, 1});
 
-    exit_ = {};
+    exit_ = LevelExit::kStay;
     ShowLevel();
     // How the command handed over before this start ended, once the screen
     // it was run from stands again.
@@ -94,19 +100,19 @@ void Loop::Run() {
       Entries::MessageBox(app_, st_.commandOutcome.View());
       PasFun::ClearString(st_.commandOutcome);
     }
-    while (!exit_.Any()) Act(ReadBrowserKey(app_, session_));
+    while (exit_ == LevelExit::kStay) {
+      LevelRows rows(app_, session_);
+      Act(reader_.Read(app_, rows));
+    }
 
     app_.fs.CloseFile(session_.file);
-    if (exit_.back) {
-      if (st_.path.depth > 0) {
-        --st_.path.depth;
-      } else {
-        exit_.exit = true;
-      }
-    }
     // Climbing back shows the level above with its own remembered records,
     // so the bar stands on the topic that was entered.
-    if (exit_.exit && !exit_.descend) return;
+    if (exit_ == LevelExit::kBack) {
+      if (st_.path.depth == 0) return;
+      --st_.path.depth;
+    }
+    if (exit_ == LevelExit::kExit) return;
   }
 }
 
@@ -122,9 +128,45 @@ void Loop::KeyPressFeedback(int key) {
   keyBar.Light(app_.con, keyBar.ZoneOfKey(key), app_.screen.attr.keyPress);
 }
 
-void Loop::Act(int key) {
+void Loop::Act(const ListInput& input) {
+  LevelRows rows(app_, session_);
+  switch (input.kind) {
+    case ListInput::Kind::kKey:
+      ActOnKey(input.key);
+      break;
+    case ListInput::Kind::kRowMenu: {
+      const int key = RowMenu(input);
+      reader_.Acted(app_, key);
+      if (key != Keys::kNone) ActOnKey(key);
+      break;
+    }
+    default:
+      // A row click, the wheel, a track click (or nothing) moves the bar.
+      MoveInList(app_, rows, input);
+      reader_.Acted(app_);
+      break;
+  }
+}
+
+int Loop::RowMenu(const ListInput& input) {
+  LevelRows rows(app_, session_);
   const std::uint32_t count = Count();
   const ListPosition p = Level().Position();
+  const std::uint32_t clicked = p.first + static_cast<std::uint32_t>(input.row);
+  if (clicked <= count) {
+    HidePointer(app_);
+    app_.con.SetAttr(app_.screen.list, static_cast<int>(p.current - p.first), 0, kListColumns - 1,
+                     app_.screen.attr.list);
+    rows.SetPosition({clicked, p.first});
+    MoveHighlight(app_, rows, 0);
+    ShowPointer(app_);
+  }
+  const int key = PopUpMenu(app_, input.cell.column, input.cell.row, count, rows.Buffer().Type());
+  rows.DrawKeyBar();
+  return key;
+}
+
+void Loop::ActOnKey(int key) {
   LevelRows rows(app_, session_);
   if (MoveInList(app_, rows, key)) return;
   switch (key) {
@@ -133,11 +175,11 @@ void Loop::Act(int key) {
       break;
     case Keys::kEsc:
     case Keys::kBackspace:
-      exit_.back = true;
+      exit_ = LevelExit::kBack;
       KeyPressFeedback(Keys::kEsc);
       break;
     case Keys::kAltX:
-      exit_.exit = true;
+      exit_ = LevelExit::kExit;
       KeyPressFeedback(Keys::kAltX);
       break;
     case Keys::kF1:
@@ -163,15 +205,10 @@ void Loop::Act(int key) {
       Edit();
       break;
     default:
-      // Row letters: upper case only; a row below the last entry does nothing.
+      // Row letters, upper case only, take the bar to their row as a click
+      // there does.
       if (key >= 'A' && key <= 'P') {
-        const std::uint32_t n = p.first + static_cast<std::uint32_t>(key - 'A');
-        if (n <= count) {
-          app_.con.SetAttr(app_.screen.list, static_cast<int>(p.current - p.first), 0,
-                           kListColumns - 1, app_.screen.attr.list);
-          Level().current.Set(n);
-          MoveHighlight(app_, session_, 0);
-        }
+        MoveInList(app_, rows, ListInput::RowClick(key - 'A'));
       }
       break;
   }
@@ -230,10 +267,10 @@ void Loop::Find() {
   switch (FindBox(app_)) {
     case FindOutcome::kLanded:
       // The level the path now leads to is shown afresh.
-      exit_.descend = true;
+      exit_ = LevelExit::kDescend;
       break;
     case FindOutcome::kExit:
-      exit_.exit = true;
+      exit_ = LevelExit::kExit;
       break;
     case FindOutcome::kGaveUp:
       // The results may have drawn a scroll bar and a label of their own.
@@ -259,7 +296,7 @@ void Loop::Descend() {
     Dos::Machine::Refresh(app_.host);
   }
   ++st_.path.depth;
-  exit_.descend = true;
+  exit_ = LevelExit::kDescend;
 }
 
 void Loop::RunWithScreenDown(std::string_view path, std::string_view description,

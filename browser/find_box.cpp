@@ -182,8 +182,7 @@ FindOutcome Box::Run() {
   field.Draw();
   Restart();
 
-  ListReading how;
-  how.findBox = true;
+  ListReader how(true);
   unsigned slices = 0;
   FindOutcome outcome = FindOutcome::kGaveUp;
   for (;;) {
@@ -200,7 +199,18 @@ FindOutcome Box::Run() {
     // finished walk goes out as the key reader waits.
     if (!finder_.Finished() && slices % kSlicesPerFrame == 0) app_.con.Flush();
     how.wait = finder_.Finished();
-    const int key = ReadListKey(app_, *this, how);
+    const ListInput input = how.Read(app_, *this);
+    if (input.kind == ListInput::Kind::kRowClick) {
+      RowClicked(input.row);
+      continue;
+    }
+    if (input.kind != ListInput::Kind::kKey) {
+      // The wheel and the scroll track move the bar.
+      MoveInList(app_, *this, input);
+      how.Acted(app_);
+      continue;
+    }
+    const int key = input.key;
     if (key == Keys::kNone || key == Keys::kF3) continue;
     if (key == Keys::kEnter) {
       if (Count() == 0) continue;
@@ -218,10 +228,6 @@ FindOutcome Box::Run() {
       ShowHelpPage(app_);
       DrawKeyBar();
       field.Draw();
-      continue;
-    }
-    if (key >= kRowClicked) {
-      RowClicked(key - kRowClicked);
       continue;
     }
     if (MoveInList(app_, *this, key)) continue;

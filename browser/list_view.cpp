@@ -278,137 +278,180 @@ bool MoveInList(Lor19::Display d, ListRows& rows, int key) {
   }
 }
 
-int ReadListKey(Lor19::Display d, ListRows& rows, ListReading& how) {
-  const bool mouse = d.pointer.present;
-  bool repeat = false;
-  int key = 0;
-  bool buttonDown = false;
-
-  int wheel = 0;  // notches turned and not yet acted on
-
-  if (mouse && how.wait) {
-    const Tui::MouseState m = NotePointer(d);
-    wheel = m.wheel;
-    ShowPointer(d);
-    buttonDown = (m.buttons & 3) != 0;
-  } else if (mouse) {
-    // A reader called again and again between slices of work reads the
-    // mouse in its pass only: a press read here would be gone by then.
-    ShowPointer(d);
-  }
-  do {
-    // A button still down (on a scroll arrow it repeats) is work at hand: the
-    // first pass reads it before any wait for input.
-    const PointerPass pass = PollKeyAndPointer(d, !buttonDown && how.wait);
-    key = how.findBox ? pass.key : ListKey(pass.key);
-    buttonDown = false;
-    const std::uint32_t noted = rows.Position().current;
-    repeat = false;
-    if (!mouse) continue;
-
-    const int column = pass.column;
-    const int row = pass.row;
-    const bool left = pass.left;
-    const bool right = pass.right;
-    wheel += pass.wheel;
-
-    const IOLib::KeyBar keyBar = BrowserKeyBar(d.screen.header);
-    const int zone = keyBar.ZoneUnder(d.con, column, row);
-    if (!left && !right) {
-      if (zone != 0 && zone != how.hovered) {
-        HidePointer(d);
-        rows.DrawKeyBar();
-        keyBar.Light(d.con, zone, d.screen.attr.keyPress);
-        ShowPointer(d);
-        how.hovered = zone;
-      } else if (zone == 0 && how.hovered != 0) {
-        HidePointer(d);
-        rows.DrawKeyBar();
-        ShowPointer(d);
-        how.hovered = 0;
+bool MoveInList(Lor19::Display d, ListRows& rows, const ListInput& input) {
+  const std::uint32_t count = rows.Count();
+  const ListPosition p = rows.Position();
+  switch (input.kind) {
+    case ListInput::Kind::kKey:
+      return MoveInList(d, rows, input.key);
+    case ListInput::Kind::kRowClick: {
+      const std::uint32_t n = p.first + static_cast<std::uint32_t>(input.row);
+      if (n <= count) {
+        d.con.SetAttr(d.screen.list, static_cast<int>(p.current - p.first), 0, kListColumns - 1,
+                      d.screen.attr.list);
+        rows.SetPosition({n, p.first});
+        MoveHighlight(d, rows, 0);
       }
+      return true;
     }
-    // A key typed in this same pass is not overwritten by the button; a button
-    // still held is seen again by the next pass.
-    if (key != 0) continue;
-
-    const std::uint32_t count = rows.Count();
-    const ListPosition p = rows.Position();
-    const bool onList = row >= kListTop && row < kListTop + static_cast<int>(kListRows) &&
-                        column >= kListLeft && column <= kListRight;
-    if (wheel != 0) {
-      // The wheel moves the bar, as the arrow keys would, and stops at the
-      // ends of the list; no key code results.
-      const std::uint32_t target = WheelTarget(p.current, count, wheel);
-      wheel = 0;
+    case ListInput::Kind::kWheel: {
+      // The wheel moves the bar as the arrow keys would.
+      const std::uint32_t target = WheelTarget(p.current, count, input.notches);
       if (target != p.current) {
         HidePointer(d);
         while (rows.Position().current < target) MoveHighlight(d, rows, +1);
         while (rows.Position().current > target) MoveHighlight(d, rows, -1);
         ShowPointer(d);
       }
-      continue;
+      return true;
     }
-    if (left) {
+    case ListInput::Kind::kTrack: {
+      const ListPosition jumped = TrackJump(p, count, input.cell.row);
+      // The window is redrawn whenever either record moved: a jump can keep
+      // the bar's entry and still move the first shown record.
+      if (jumped.current != p.current || jumped.first != p.first) {
+        rows.SetPosition(jumped);
+        HidePointer(d);
+        DrawRows(d, rows);
+        MoveHighlight(d, rows, 0);
+        ShowPointer(d);
+      }
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+ListInput ListReader::Open(ListInput input) {
+  open_ = true;
+  return input;
+}
+
+ListInput ListReader::Close(Lor19::Display d, ListInput input, bool repeat) {
+  open_ = false;
+  const bool gave = input.kind != ListInput::Kind::kNone;
+  if (d.pointer.present && gave && !repeat) WaitForButtonRelease(d);
+  if (d.pointer.present && repeat) RepeatPause(d);
+  HidePointer(d);
+  return input;
+}
+
+void ListReader::Acted(Lor19::Display d, int key) {
+  if (!open_) return;
+  if (key == Keys::kNone && openWaits_) return;
+  Close(d, key == Keys::kNone ? ListInput{} : ListInput::Key(key));
+}
+
+ListInput ListReader::Read(Lor19::Display d, ListRows& rows) {
+  const bool mouse = d.pointer.present;
+  // A gesture left open by a reader that did not wait ends before the next.
+  if (open_ && !openWaits_) Acted(d);
+  int wheel = 0;  // notches turned and not yet handed out
+  bool buttonDown = false;
+  if (!open_) {
+    if (!findBox_) hovered_ = 0;
+    if (mouse && wait) {
+      const Tui::MouseState m = NotePointer(d);
+      wheel = m.wheel;
+      ShowPointer(d);
+      buttonDown = (m.buttons & 3) != 0;
+    } else if (mouse) {
+      // A reader called again and again between slices of work reads the
+      // mouse in its pass only: a press read here would be gone by then.
+      ShowPointer(d);
+    }
+    openWaits_ = wait;
+  }
+  open_ = false;
+  const IOLib::KeyBar keyBar = BrowserKeyBar(d.screen.header);
+  int key = 0;
+  Lor19::CellPosition cell;  // the pointer's, as the last pass saw it
+  auto keyInput = [&cell](int k) {
+    ListInput input = ListInput::Key(k);
+    input.cell = cell;
+    return input;
+  };
+  do {
+    // A button still down (on a scroll arrow it repeats) is work at hand: the
+    // first pass reads it before any wait for input.
+    const PointerPass pass = PollKeyAndPointer(d, !buttonDown && openWaits_);
+    key = findBox_ ? pass.key : ListKey(pass.key);
+    buttonDown = false;
+    if (!mouse) continue;
+
+    const int column = pass.column;
+    const int row = pass.row;
+    cell = {column, row};
+    wheel += pass.wheel;
+
+    const int zone = keyBar.ZoneUnder(d.con, column, row);
+    if (!pass.left && !pass.right) {
+      if (zone != 0 && zone != hovered_) {
+        HidePointer(d);
+        rows.DrawKeyBar();
+        keyBar.Light(d.con, zone, d.screen.attr.keyPress);
+        ShowPointer(d);
+        hovered_ = zone;
+      } else if (zone == 0 && hovered_ != 0) {
+        HidePointer(d);
+        rows.DrawKeyBar();
+        ShowPointer(d);
+        hovered_ = 0;
+      }
+    }
+    // A key typed in this same pass is not overwritten by the button; a button
+    // still held is seen again by the next pass.
+    if (key != 0) continue;
+
+    ListInput input;
+    input.cell = cell;
+    if (wheel != 0) {
+      input.kind = ListInput::Kind::kWheel;
+      input.notches = wheel;
+      return Open(input);
+    }
+    const std::uint32_t count = rows.Count();
+    const ListPosition p = rows.Position();
+    const bool onList = row >= kListTop && row < kListTop + static_cast<int>(kListRows) &&
+                        column >= kListLeft && column <= kListRight;
+    const bool onScrollBar = column == kScrollColumn && count > kListRows;
+    input.row = row - kListTop;
+    if (pass.left) {
       if (zone != 0) {
         key = keyBar.Key(zone);
       } else if (onList) {
-        const int listRow = row - kListTop;
-        if (static_cast<std::uint32_t>(listRow) == p.current - p.first) {
+        if (static_cast<std::uint32_t>(input.row) == p.current - p.first) {
           key = Keys::kEnter;
         } else {
-          key = how.findBox ? kRowClicked + listRow : 'A' + listRow;
+          input.kind = ListInput::Kind::kRowClick;
+          return Close(d, input);
         }
-      } else if (column == kScrollColumn && count > kListRows) {
+      } else if (onScrollBar) {
+        // The scroll arrows repeat while their button stays down.
         if (row == kScrollUpRow) {
-          if (p.current > 1) key = Keys::kUp;
+          if (p.current > 1) return Close(d, keyInput(Keys::kUp), true);
         } else if (row == kScrollDownRow) {
-          if (p.current < count) key = Keys::kDown;
+          if (p.current < count) return Close(d, keyInput(Keys::kDown), true);
         } else if (row > kScrollUpRow && row < kScrollDownRow) {
-          const ListPosition jumped = TrackJump(p, count, row);
-          // The window is redrawn whenever either record moved: a jump can
-          // keep the bar's entry and still move the first shown record.
-          if (jumped.current != noted || jumped.first != p.first) {
-            rows.SetPosition(jumped);
-            HidePointer(d);
-            DrawRows(d, rows);
-            MoveHighlight(d, rows, 0);
-            ShowPointer(d);
-          }
+          input.kind = ListInput::Kind::kTrack;
+          return Open(input);
         }
       }
-    } else if (right) {
-      if (onList && how.findBox) {
-        key = kRowClicked + (row - kListTop);
-      } else if (onList) {
-        // A right click acts on the entry clicked: the bar goes there first,
-        // as a left click would take it (without opening it), and the menu
-        // offers what that entry allows. Below the last entry it stays.
-        const std::uint32_t clicked = p.first + static_cast<std::uint32_t>(row - kListTop);
-        if (clicked <= count) {
-          HidePointer(d);
-          d.con.SetAttr(d.screen.list, static_cast<int>(p.current - p.first), 0, kListColumns - 1,
-                        d.screen.attr.list);
-          rows.SetPosition({clicked, p.first});
-          MoveHighlight(d, rows, 0);
-          ShowPointer(d);
-        }
-        key = PopUpMenu(d, column, row, count, rows.Buffer().Type());
-        rows.DrawKeyBar();
-      } else if (column == kScrollColumn && row == kScrollUpRow) {
-        if (p.current > 1) key = Keys::kPgUp;
+    } else if (pass.right) {
+      if (onList) {
+        input.kind = findBox_ ? ListInput::Kind::kRowClick : ListInput::Kind::kRowMenu;
+        return findBox_ ? Close(d, input) : Open(input);
+      }
+      if (column == kScrollColumn && row == kScrollUpRow) {
+        if (p.current > 1) return Close(d, keyInput(Keys::kPgUp), true);
       } else if (column == kScrollColumn && row == kScrollDownRow) {
-        if (p.current < count) key = Keys::kPgDn;
+        if (p.current < count) return Close(d, keyInput(Keys::kPgDn), true);
       }
     }
-    // The scroll arrows repeat while their button stays down.
-    repeat = key == Keys::kUp || key == Keys::kDown || key == Keys::kPgUp || key == Keys::kPgDn;
-  } while (key == 0 && how.wait);
+  } while (key == 0 && openWaits_);
 
-  if (mouse && key != 0 && !repeat) WaitForButtonRelease(d);
-  if (mouse && repeat) RepeatPause(d);
-  HidePointer(d);
-  return key;
+  return Close(d, key == 0 ? ListInput{} : keyInput(key));
 }
 
 }  // namespace Browser

@@ -1,7 +1,7 @@
 // The entry list view of the browser dialog: one entry per row of the 60 x 16
 // list window, the highlight bar on the current record, the scroll bar on the
-// frame's right edge, and the key reader that turns keys and mouse actions
-// into the browser loop's key codes.
+// frame's right edge, and the reader that turns keys and mouse actions into
+// list inputs, values that the browser loop and the find box act on.
 //
 // The list shows rows of a ListRows: the topic level at the current depth
 // with entryCount of its open database (LevelRows), or the find box's results.
@@ -116,22 +116,75 @@ class LevelRows final : public ListRows {
   BrowserSession& session_;
 };
 
-// How the key reader treats the list it reads for.
-struct ListReading {
-  // The find box: typed characters are its text, so Home, End and q stay
-  // keys of its line editor and a click on a row other than the bar's gives
-  // kRowClicked + the row instead of the row's letter; a right click on a row
-  // gives the same (no menu: the box makes no change).
-  bool findBox = false;
-  // false: one pass without waiting, 0 when nothing came (a box with work
+// One reading of a list box's input.
+struct ListInput {
+  enum class Kind {
+    kNone,      // nothing came (a reader that does not wait), or a menu left unused
+    kKey,       // key: typed, or a click that stands for a key (a key-bar zone,
+                // the bar's own row for Enter, a scroll arrow)
+    kRowClick,  // row: a left click on a list row other than the bar's
+    kRowMenu,   // row: a right click on a list row, which opens the row menu
+    kWheel,     // notches: the wheel turned (negative up)
+    kTrack,     // a left click on the scroll bar's track (cell.row its screen row)
+  };
+  Kind kind = Kind::kNone;
+  int key = 0;
+  int row = 0;  // the list row 0 .. kListRows - 1, counted from the top of the window
+  int notches = 0;
+  Lor19::CellPosition cell;  // the pointer's screen cell when it was read (with a mouse)
+
+  static ListInput Key(int key) {
+    ListInput input;
+    input.kind = Kind::kKey;
+    input.key = key;
+    return input;
+  }
+  static ListInput RowClick(int row) {
+    ListInput input;
+    input.kind = Kind::kRowClick;
+    input.row = row;
+    return input;
+  }
+};
+
+// Reads the keys and the mouse of a list box on screen, one ListInput a call,
+// and lights the key-bar zone under the pointer; it moves nothing itself.
+//
+// A gesture of the mouse on the list (the wheel, a track click, a right click
+// on a row) is handed out while its reading is still open: the pointer shows
+// and a button may still be down. The caller acts on it, then calls Acted
+// with the key its action gave (the menu's choice) or none: a reader that
+// waits goes on with the same reading at the next Read, one that does not
+// wait ends it there.
+class ListReader {
+ public:
+  // The find box's reader: typed characters are its text, so Home, End and q
+  // stay keys of its line editor; a right click on a row is read as a click
+  // there (no menu: the box makes no change); and the zone lit under the
+  // pointer is kept from one reading to the next, since its readings come
+  // between slices of work.
+  explicit ListReader(bool findBox = false) : findBox_(findBox) {}
+
+  // false: one pass without waiting, kNone when nothing came (a box with work
   // of its own at hand checks the input between its slices of work); the
   // mouse is then read in the pass only.
   bool wait = true;
-  // The key-bar zone lit under the pointer (0 none); kept from one reading to
-  // the next by a reader that does not wait.
-  int hovered = 0;
+
+  ListInput Read(Lor19::Display d, ListRows& rows);
+  void Acted(Lor19::Display d, int key = 0);
+
+ private:
+  // Ends the reading: the button's release is waited for after a click that
+  // gave something (a scroll arrow's click repeats instead, at its pace), and
+  // the pointer is hidden.
+  ListInput Close(Lor19::Display d, ListInput input, bool repeat = false);
+  ListInput Open(ListInput input);
+
+  bool findBox_;
+  bool open_ = false;       // a gesture was handed out and its reading goes on
+  bool openWaits_ = false;  // the open reading is one that waits
+  int hovered_ = 0;         // the key-bar zone lit under the pointer, 0 none
 };
-inline constexpr int kRowClicked = 0x10000;  // + list row 0..15, outside every key code
 
 // --- drawing and reading
 
@@ -145,7 +198,11 @@ void EraseScrollBar(Lor19::Display d);
 // list on screen by the list's rules, redrawing what it changed; false for
 // any other key.
 bool MoveInList(Lor19::Display d, ListRows& rows, int key);
-int ReadListKey(Lor19::Display d, ListRows& rows, ListReading& how);
+// The same for an input: a movement key, a row click (the bar goes to the row;
+// a row below the last entry does nothing), the wheel (the bar moves and stops
+// at the ends of the list) or a track click (the bar jumps); false for any
+// other input.
+bool MoveInList(Lor19::Display d, ListRows& rows, const ListInput& input);
 
 // The same on the level at the current depth.
 inline void DrawRows(Lor19::App& app, BrowserSession& session) {
@@ -155,11 +212,6 @@ inline void DrawRows(Lor19::App& app, BrowserSession& session) {
 inline void MoveHighlight(Lor19::App& app, BrowserSession& session, int delta) {
   LevelRows rows(app, session);
   MoveHighlight(app, rows, delta);
-}
-inline int ReadBrowserKey(Lor19::App& app, BrowserSession& session) {
-  LevelRows rows(app, session);
-  ListReading how;
-  return ReadListKey(app, rows, how);
 }
 
 }  // namespace Browser

@@ -536,4 +536,86 @@ TEST_F(ListMouseTest, HoldingTheDownArrowStepsAtTheRepeatPace) {
   EXPECT_EQ(f.First(), 25u);
 }
 
+// The reader hands out each gesture as a value and moves nothing itself: the
+// bar, the window and the scroll bar stand as they were after every reading,
+// in the browser's reader and in the find box's, which reads q as a letter of
+// its text and a right click on a row as a click there.
+TEST_F(ListMouseTest, TheReaderHandsOutEachGestureAndMovesNothing) {
+  using Kind = Browser::ListInput::Kind;
+  enum class Gesture { kClick, kRightClick, kWheel, kKey };
+  struct Case {
+    const char* what;
+    bool findBox;
+    Gesture gesture;
+    int column, row, value;  // a key or notches
+    Kind kind;
+    int key, listRow, notches;
+  };
+  const Case cases[] = {
+      {"a row", false, Gesture::kClick, 30, kListTop + 3, 0, Kind::kRowClick, 0, 3, 0},
+      {"the bar's row", false, Gesture::kClick, 30, kListTop, 0, Kind::kKey, Keys::kEnter, 0, 0},
+      {"a right click", false, Gesture::kRightClick, 30, kListTop + 2, 0, Kind::kRowMenu, 0, 2, 0},
+      {"the wheel", false, Gesture::kWheel, 40, 12, 2, Kind::kWheel, 0, 0, 2},
+      {"the track", false, Gesture::kClick, 70, 12, 0, Kind::kTrack, 0, 0, 0},
+      {"the down arrow", false, Gesture::kClick, 70, 18, 0, Kind::kKey, Keys::kDown, 0, 0},
+      {"the Exit zone", false, Gesture::kClick, 20, 1, 0, Kind::kKey, Keys::kAltX, 0, 0},
+      {"q typed", false, Gesture::kKey, 0, 0, 'q', Kind::kKey, Keys::kEsc, 0, 0},
+      {"q in the find box", true, Gesture::kKey, 0, 0, 'q', Kind::kKey, 'q', 0, 0},
+      {"a right click in the find box", true, Gesture::kRightClick, 30, kListTop + 2, 0,
+       Kind::kRowClick, 0, 2, 0},
+  };
+  Start(LorTest::NumberedEntries(40));
+  Browser::BrowserSession session;
+  f.app.db.OpenDatabase(session.file, f.app.st.path.Current().databaseFileName.View(), false,
+                        false);
+  Browser::LevelRows rows(f.app, session);
+  Browser::DrawRows(f.app, rows);
+  Browser::MoveHighlight(f.app, rows, 0);
+  auto listArea = [&] {
+    std::string cells;
+    for (int r = kListTop; r < kListTop + 16; ++r) {
+      for (int c = 10; c <= 70; ++c) {
+        cells += static_cast<char>(f.Char(c, r));
+        cells += static_cast<char>(f.Attr(c, r));
+      }
+    }
+    return cells;
+  };
+  const std::string before = listArea();
+  for (const Case& c : cases) {
+    switch (c.gesture) {
+      case Gesture::kClick:
+        Click(c.column, c.row);
+        break;
+      case Gesture::kRightClick:
+        Click(c.column, c.row, 2);
+        break;
+      case Gesture::kWheel:
+        f.backend.PushWheel(c.value, c.column, c.row);
+        break;
+      case Gesture::kKey:
+        f.backend.PushKey(c.value);
+        break;
+    }
+    Browser::ListReader reader(c.findBox);
+    const Browser::ListInput input = reader.Read(f.app, rows);
+    reader.Acted(f.app);
+    EXPECT_EQ(input.kind, c.kind) << c.what;
+    EXPECT_EQ(input.key, c.key) << c.what;
+    if (c.kind == Kind::kRowClick || c.kind == Kind::kRowMenu) {
+      EXPECT_EQ(input.row, c.listRow) << c.what;
+    }
+    EXPECT_EQ(input.notches, c.notches) << c.what;
+    if (c.gesture != Gesture::kKey) {
+      EXPECT_EQ(input.cell.column, c.column) << c.what;
+      EXPECT_EQ(input.cell.row, c.row) << c.what;
+    }
+    EXPECT_EQ(f.Current(), 1u) << c.what;
+    EXPECT_EQ(f.First(), 1u) << c.what;
+    EXPECT_EQ(listArea(), before) << c.what;
+    // What a gesture left of the script (a release) goes before the next case.
+    while (!f.backend.ScriptDone()) f.con.MouseStatus();
+  }
+}
+
 }  // namespace
