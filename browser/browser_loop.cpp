@@ -35,6 +35,12 @@ class Loop {
   // The level on screen; its record keeps the bar's position.
   Lor19::TopicLevel& Level() { return st_.path.Current(); }
   std::uint32_t Count() const { return app_.db.entryCount; }
+  // The rows the list box shows on this screen.
+  std::uint32_t Rows() const { return Layout(app_.con).rows; }
+  void DrawListTitleBox() {
+    const ListLayout l = Layout(app_.con);
+    DrawTitleBox(app_, l.columns, static_cast<int>(l.rows), Level().topic.name.View());
+  }
 
   void ShowLevel();
   // Acts on what the reader read: a key, or what the mouse did on the list.
@@ -89,8 +95,15 @@ void Loop::Run() {
       app_.db.entryCount = 0;
       app_.fs.CloseFile(session_.file);
     }
-    DrawTitleBox(app_, kListColumns, kListRows, level.topic.name.View());
-    if (NeedsReset(level.Position(), Count())) level.SetPosition({1, 1});
+    DrawListTitleBox();
+    if (NeedsReset(level.Position(), Count(), Rows())) {
+      // On a larger screen a window kept at another size (a hand-off made
+      // before a resize) is fitted to the rows shown; on the 80 x 25 screen,
+      // and for a bar beyond the list, the level starts at its first entry.
+      const ListPosition fitted = Refit(level.Position(), Count(), Rows());
+      const bool fits = Rows() != kListRows && level.Position().current <= Count();
+      level.SetPosition(fits && !NeedsReset(fitted, Count(), Rows()) ? fitted : ListPosition{1, 1});
+    }
 
     exit_ = LevelExit::kStay;
     ShowLevel();
@@ -155,8 +168,8 @@ int Loop::RowMenu(const ListInput& input) {
   const std::uint32_t clicked = p.first + static_cast<std::uint32_t>(input.row);
   if (clicked <= count) {
     HidePointer(app_);
-    app_.con.SetAttr(app_.screen.list, static_cast<int>(p.current - p.first), 0, kListColumns - 1,
-                     app_.screen.attr.list);
+    app_.con.SetAttr(app_.screen.list, static_cast<int>(p.current - p.first), 0,
+                     Layout(app_.con).columns - 1, app_.screen.attr.list);
     rows.SetPosition({clicked, p.first});
     MoveHighlight(app_, rows, 0);
     ShowPointer(app_);
@@ -250,9 +263,9 @@ void Loop::Open() {
 void Loop::FileNotFound(std::string_view dosPath) {
   const Lor19::ScreenState& s = app_.screen;
   std::string shown = Entries::ShownHostPath(app_.host, dosPath);
-  constexpr std::size_t kRoom = 78;
-  if (shown.size() > kRoom) shown = "..." + shown.substr(shown.size() - (kRoom - 3));
-  shown.resize(kRoom, ' ');
+  const std::size_t room = static_cast<std::size_t>(app_.con.Cols() - 2);
+  if (shown.size() > room) shown = "..." + shown.substr(shown.size() - (room - 3));
+  shown.resize(room, ' ');
   app_.con.GotoXY(s.header, 1, 1);
   app_.tk.WriteText(s.header, shown, s.attr.keyBar);
   Entries::MessageBox(app_, "File Not Found");
@@ -274,7 +287,7 @@ void Loop::Find() {
       break;
     case FindOutcome::kGaveUp:
       // The results may have drawn a scroll bar and a label of their own.
-      DrawTitleBox(app_, kListColumns, kListRows, Level().topic.name.View());
+      DrawListTitleBox();
       ShowLevel();
       ShowLastLabel(app_);
       session_.entry = buffer;
@@ -307,8 +320,10 @@ void Loop::RunWithScreenDown(std::string_view path, std::string_view description
   const std::string outcome =
       Entries::RunEntryCommand(app_, path, description, commandTemplate, expansion, kind);
 
+  // The terminal may have another size now: the window is fitted to it.
   SetUpScreen(app_);
-  OpenDialog(app_, kListColumns, kListRows, Level().topic.name.View());
+  OpenListDialog(app_, Level().topic.name.View());
+  Level().SetPosition(Refit(Level().Position(), Count(), Rows()));
   DrawRows(app_, session_);
   DrawKeyBar(app_);
   MoveHighlight(app_, session_, 0);
@@ -317,12 +332,10 @@ void Loop::RunWithScreenDown(std::string_view path, std::string_view description
 
 void Loop::RedrawAfterChange(std::uint32_t countBefore) {
   if (Count() < countBefore) {
-    if (NeedsReset(Level().Position(), Count())) {
-      Level().SetPosition(Count() > 0 ? LastPage(Count()) : ListPosition{1, 1});
+    if (NeedsReset(Level().Position(), Count(), Rows())) {
+      Level().SetPosition(Count() > 0 ? LastPage(Count(), Rows()) : ListPosition{1, 1});
     }
-    if (countBefore > kListRows && Count() <= kListRows) {
-      DrawTitleBox(app_, kListColumns, kListRows, Level().topic.name.View());
-    }
+    if (countBefore > Rows() && Count() <= Rows()) DrawListTitleBox();
     app_.con.ClearWindow(app_.screen.list, app_.screen.attr.list);
   }
   RedrawRowsAndBar();
@@ -392,13 +405,11 @@ void Loop::Delete() {
   if (Refused()) return;
   if (Count() == 0) return;
   if (Entries::ConfirmDelete(app_)) {
-    const bool scrolled = Count() > kListRows;
+    const bool scrolled = Count() > Rows();
     Entries::DeleteHighlighted(app_, session_.file, session_.highlighted);
     // A list that no longer scrolls loses its scroll bar: the box edge under
     // it is drawn again, or the arrows and thumb would stay on screen.
-    if (scrolled && Count() <= kListRows) {
-      DrawTitleBox(app_, kListColumns, kListRows, Level().topic.name.View());
-    }
+    if (scrolled && Count() <= Rows()) DrawListTitleBox();
     // Deleting the last entry moves the bar up; when that leaves it above the
     // window's first row (a scrolled list deleted from its end), the window
     // follows, so no row past the end of the list is drawn.

@@ -404,7 +404,7 @@ void Finder::LandOn(FoundPlace place) {
     app_.db.OpenDatabase(f, level.databaseFileName.View(), false, false);
     const std::uint32_t count = f.result == FileSys2::fileOk ? app_.db.entryCount : 0;
     app_.fs.CloseFile(f);
-    level.first.Set(Showing(level.Position(), count).first);
+    level.first.Set(Showing(level.Position(), count, Layout(app_.con).rows).first);
   }
 }
 

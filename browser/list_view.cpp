@@ -15,12 +15,17 @@ constexpr long kHundredthsPerDay = 24L * 60 * 60 * 100;
 // The scroll arrows repeat while a button stays down, one step per pause.
 constexpr long kRepeatPause = 5;
 
-// Scroll bar cells in the frame window: the up arrow, ten track cells, the
-// down arrow; the thumb is drawn over the track.
-constexpr int kBarColumn = 63;
+// Scroll bar cells in the frame window: the up arrow, the track cells (ten
+// on the 80 x 25 screen), the down arrow, in the column right of the list;
+// the thumb is drawn over the track.
 constexpr int kBarTop = 4;
 constexpr int kTrackTop = 5;
-constexpr int kBarBottom = 15;
+int BarColumn(const ListLayout& l) {
+  return l.columns + 3;
+}
+int BarBottom(const ListLayout& l) {
+  return kTrackTop + l.trackCells;
+}
 constexpr char kUpArrow = '\x18';
 constexpr char kDownArrow = '\x19';
 constexpr char kTrack = '\xB1';
@@ -48,13 +53,13 @@ void RepeatPause(Lor19::Display d) {
 }
 
 // The row of the list window as it stands for entry: a blank, the Name in
-// columns 1..18, the Description in columns 19..59.
-std::string RowText(const LorLib::Entry& entry) {
+// columns 1..18, the Description from column 19, blanks to the window's width.
+std::string RowText(const LorLib::Entry& entry, int columns) {
   std::string row = " ";
   row += entry.name.View();
   row.resize(19, ' ');
   row += entry.description.View();
-  row.resize(kListColumns, ' ');
+  row.resize(static_cast<std::size_t>(columns), ' ');
   return row;
 }
 
@@ -76,48 +81,68 @@ int ListKey(int key) {
 
 }  // namespace
 
-ListPosition PageUp(ListPosition p, std::uint32_t count) {
-  if (p.first > kListRows) return {p.current - kListRows, p.first - kListRows};
-  if (count > kListRows && p.first != 1) return {kListRows, 1};
+ListLayout LayoutFor(int screenCols, int screenRows) {
+  ListLayout l;
+  l.rows = static_cast<std::uint32_t>(screenRows - 9);
+  l.columns = screenCols - 20;
+  l.right = l.left + l.columns - 1;
+  l.scrollColumn = screenCols - 10;
+  l.scrollDownRow = l.top + static_cast<int>(l.rows) - 3;
+  l.trackCells = static_cast<int>(l.rows) - 6;
+  return l;
+}
+
+ListLayout Layout(const Tui::Console& con) {
+  return LayoutFor(con.Cols(), con.Rows());
+}
+
+ListPosition PageUp(ListPosition p, std::uint32_t count, std::uint32_t rows) {
+  if (p.first > rows) return {p.current - rows, p.first - rows};
+  if (count > rows && p.first != 1) return {rows, 1};
   return {1, 1};
 }
 
-ListPosition PageDown(ListPosition p, std::uint32_t count) {
-  if (p.first + 2 * kListRows < count) return {p.current + kListRows, p.first + kListRows};
-  if (count > kListRows) {
-    const std::uint32_t lastFirst = count - (kListRows - 1);
+ListPosition PageDown(ListPosition p, std::uint32_t count, std::uint32_t rows) {
+  if (p.first + 2 * rows < count) return {p.current + rows, p.first + rows};
+  if (count > rows) {
+    const std::uint32_t lastFirst = count - (rows - 1);
     return {p.first < lastFirst ? lastFirst : count, lastFirst};
   }
   return {count, 1};
 }
 
-ListPosition LastPage(std::uint32_t count) {
-  return {count, count > kListRows ? count - (kListRows - 1) : 1};
+ListPosition LastPage(std::uint32_t count, std::uint32_t rows) {
+  return {count, count > rows ? count - (rows - 1) : 1};
 }
 
-int ThumbIndex(std::uint32_t current, std::uint32_t count) {
-  if (current == count) return 9;
+int ThumbIndex(std::uint32_t current, std::uint32_t count, int cells) {
+  if (current == count) return cells - 1;
   if (current == 1) return 0;
   // Single precision: for every list of up to 65000 entries it gives the cell
   // that double precision gives.
-  const float share = static_cast<float>(current) / static_cast<float>(count) * 10.0f;
+  const float share =
+      static_cast<float>(current) / static_cast<float>(count) * static_cast<float>(cells);
   const int p = static_cast<int>(share);
-  return p > 9 ? 9 : p;
+  return p > cells - 1 ? cells - 1 : p;
 }
 
-ListPosition TrackJump(ListPosition p, std::uint32_t count, int screenRow) {
-  if (screenRow == 8) {
+ListPosition TrackJump(ListPosition p, std::uint32_t count, int screenRow, std::uint32_t rows) {
+  // The track's cells 0 .. cells - 1 start three rows below the list's top.
+  const int cells = static_cast<int>(rows) - 6;
+  const int cell = screenRow - (kListTop + 3);
+  if (cell == 0) {
     if (p.current > 1) p = {1, 1};
-  } else if (screenRow == 17) {
-    if (p.current < count) p = LastPage(count);
-  } else if (screenRow == 12) {
+  } else if (cell == cells - 1) {
+    if (p.current < count) p = LastPage(count, rows);
+  } else if (cells % 2 == 0 && cell == cells / 2 - 1) {
+    // The cell above the middle of an even track.
     p.current = count / 2 - 1;
   } else {
     // The product is kept whole: 65000 entries on row 16 give 585000 / 10.
-    const double product = static_cast<double>(count) * (screenRow - 7);
-    p.current = static_cast<std::uint32_t>(product) / 10;
+    const double product = static_cast<double>(count) * (cell + 1);
+    p.current = static_cast<std::uint32_t>(product) / static_cast<std::uint32_t>(cells);
   }
-  const std::uint32_t lastFirst = count - (kListRows - 1);
+  const std::uint32_t lastFirst = count - (rows - 1);
   p.first = p.current < lastFirst ? p.current : lastFirst;
   return p;
 }
@@ -131,23 +156,31 @@ std::uint32_t WheelTarget(std::uint32_t current, std::uint32_t count, int notche
   return static_cast<std::uint32_t>(target);
 }
 
-bool NeedsReset(ListPosition p, std::uint32_t count) {
+bool NeedsReset(ListPosition p, std::uint32_t count, std::uint32_t rows) {
   if (p.current > count) return true;
-  if (count > kListRows && p.first + (kListRows - 1) > count) return true;
+  if (count > rows && p.first + (rows - 1) > count) return true;
   // A position restored from outside (the history file) may not describe a
   // bar inside the window at all.
-  return p.current == 0 || p.first == 0 || p.first > p.current ||
-         p.current > p.first + (kListRows - 1);
+  return p.current == 0 || p.first == 0 || p.first > p.current || p.current > p.first + (rows - 1);
 }
 
-ListPosition Showing(ListPosition p, std::uint32_t count) {
-  const std::uint32_t lastFirst = count > kListRows ? count - (kListRows - 1) : 1;
-  if (p.first >= 1 && p.first <= p.current && p.current <= p.first + (kListRows - 1) &&
+ListPosition Showing(ListPosition p, std::uint32_t count, std::uint32_t rows) {
+  const std::uint32_t lastFirst = count > rows ? count - (rows - 1) : 1;
+  if (p.first >= 1 && p.first <= p.current && p.current <= p.first + (rows - 1) &&
       p.first <= lastFirst) {
     return p;
   }
-  if (p.current <= kListRows) return {p.current, 1};
+  if (p.current <= rows) return {p.current, 1};
   return {p.current, std::min(p.current, lastFirst)};
+}
+
+ListPosition Refit(ListPosition p, std::uint32_t count, std::uint32_t rows) {
+  if (count == 0 || p.current == 0 || p.current > count) return {1, 1};
+  if (p.first == 0 || p.first > p.current) p.first = p.current;
+  if (p.current > p.first + (rows - 1)) p.first = p.current - (rows - 1);
+  const std::uint32_t lastFirst = count > rows ? count - (rows - 1) : 1;
+  if (p.first > lastFirst) p.first = lastFirst;
+  return p;
 }
 
 int KeyBarZone(int column) {
@@ -181,12 +214,13 @@ void DrawRows(Lor19::Display d, ListRows& rows) {
   const std::uint32_t count = rows.Count();
   const ListPosition p = rows.Position();
   if (count == 0 || p.first > count) return;
+  const ListLayout l = Layout(d.con);
   std::uint32_t n = count - p.first;
-  if (n > kListRows - 1) n = kListRows - 1;
+  if (n > l.rows - 1) n = l.rows - 1;
   for (std::uint32_t i = p.first; i <= p.first + n; ++i) {
     const LorLib::Entry& entry = rows.Read(i);
     d.con.GotoXY(d.screen.list, 0, static_cast<int>(i - p.first));
-    d.tk.WriteText(d.screen.list, RowText(entry), d.screen.attr.list);
+    d.tk.WriteText(d.screen.list, RowText(entry, l.columns), d.screen.attr.list);
   }
   DrawScrollBar(d, rows);
 }
@@ -197,13 +231,14 @@ void MoveHighlight(Lor19::Display d, ListRows& rows, int delta) {
   ListPosition p = rows.Position();
   const Tui::Window list = d.screen.list;
   const auto& attr = d.screen.attr;
+  const ListLayout l = Layout(d.con);
 
-  d.con.SetAttr(list, static_cast<int>(p.current - p.first), 0, kListColumns - 1, attr.list);
+  d.con.SetAttr(list, static_cast<int>(p.current - p.first), 0, l.columns - 1, attr.list);
   p.current = static_cast<std::uint32_t>(static_cast<std::int64_t>(p.current) + delta);
   if (p.current < p.first) {
     d.con.ScrollDown(list);
     --p.first;
-  } else if (p.current > p.first + (kListRows - 1)) {
+  } else if (p.current > p.first + (l.rows - 1)) {
     d.con.ScrollUp(list);
     ++p.first;
   }
@@ -215,7 +250,7 @@ void MoveHighlight(Lor19::Display d, ListRows& rows, int delta) {
   d.tk.WriteText(list, entry.name.View(), attr.list);
   d.con.GotoXY(list, 19, row);
   d.tk.WriteText(list, entry.description.View(), attr.list);
-  d.con.SetAttr(list, row, 0, kListColumns - 1, attr.highlight);
+  d.con.SetAttr(list, row, 0, l.columns - 1, attr.highlight);
 
   rows.Highlighted(entry);
   DrawScrollBar(d, rows);
@@ -223,25 +258,27 @@ void MoveHighlight(Lor19::Display d, ListRows& rows, int delta) {
 
 void DrawScrollBar(Lor19::Display d, ListRows& rows) {
   const std::uint32_t count = rows.Count();
-  if (count <= kListRows) return;
+  const ListLayout l = Layout(d.con);
+  if (count <= l.rows) return;
   const Tui::Window frame = d.screen.frame;
   const auto& attr = d.screen.attr;
-  const int p = ThumbIndex(rows.Position().current, count);
+  const int p = ThumbIndex(rows.Position().current, count, l.trackCells);
   auto put = [&](int row, char ch, std::uint8_t a) {
-    d.con.GotoXY(frame, kBarColumn, row);
+    d.con.GotoXY(frame, BarColumn(l), row);
     d.tk.WriteText(frame, std::string_view(&ch, 1), a);
   };
   put(kBarTop, kUpArrow, attr.keyBar);
-  for (int row = kTrackTop; row < kBarBottom; ++row) put(row, kTrack, attr.keyBar);
-  put(kBarBottom, kDownArrow, attr.keyBar);
+  for (int row = kTrackTop; row < BarBottom(l); ++row) put(row, kTrack, attr.keyBar);
+  put(BarBottom(l), kDownArrow, attr.keyBar);
   put(kTrackTop + p, kThumb, attr.keyBarHot);
 }
 
 void EraseScrollBar(Lor19::Display d) {
   const Tui::Window frame = d.screen.frame;
   const char edge = '\xB3';
-  for (int row = kBarTop; row <= kBarBottom; ++row) {
-    d.con.GotoXY(frame, kBarColumn, row);
+  const ListLayout l = Layout(d.con);
+  for (int row = kBarTop; row <= BarBottom(l); ++row) {
+    d.con.GotoXY(frame, BarColumn(l), row);
     d.tk.WriteText(frame, std::string_view(&edge, 1), d.screen.attr.frameBright);
   }
 }
@@ -249,6 +286,7 @@ void EraseScrollBar(Lor19::Display d) {
 bool MoveInList(Lor19::Display d, ListRows& rows, int key) {
   const std::uint32_t count = rows.Count();
   const ListPosition p = rows.Position();
+  const std::uint32_t shown = Layout(d.con).rows;
   auto jump = [&](ListPosition to) {
     rows.SetPosition(to);
     DrawRows(d, rows);
@@ -262,16 +300,16 @@ bool MoveInList(Lor19::Display d, ListRows& rows, int key) {
       if (p.current < count) MoveHighlight(d, rows, +1);
       return true;
     case Keys::kPgUp:
-      if (p.current > 1) jump(PageUp(p, count));
+      if (p.current > 1) jump(PageUp(p, count, shown));
       return true;
     case Keys::kPgDn:
-      if (p.current < count) jump(PageDown(p, count));
+      if (p.current < count) jump(PageDown(p, count, shown));
       return true;
     case Keys::kCtrlPgUp:
       if (count > 0 && p.current > 1) jump({1, 1});
       return true;
     case Keys::kCtrlPgDn:
-      if (count > 0 && p.current < count) jump(LastPage(count));
+      if (count > 0 && p.current < count) jump(LastPage(count, shown));
       return true;
     default:
       return false;
@@ -287,8 +325,8 @@ bool MoveInList(Lor19::Display d, ListRows& rows, const ListInput& input) {
     case ListInput::Kind::kRowClick: {
       const std::uint32_t n = p.first + static_cast<std::uint32_t>(input.row);
       if (n <= count) {
-        d.con.SetAttr(d.screen.list, static_cast<int>(p.current - p.first), 0, kListColumns - 1,
-                      d.screen.attr.list);
+        d.con.SetAttr(d.screen.list, static_cast<int>(p.current - p.first), 0,
+                      Layout(d.con).columns - 1, d.screen.attr.list);
         rows.SetPosition({n, p.first});
         MoveHighlight(d, rows, 0);
       }
@@ -306,7 +344,7 @@ bool MoveInList(Lor19::Display d, ListRows& rows, const ListInput& input) {
       return true;
     }
     case ListInput::Kind::kTrack: {
-      const ListPosition jumped = TrackJump(p, count, input.cell.row);
+      const ListPosition jumped = TrackJump(p, count, input.cell.row, Layout(d.con).rows);
       // The window is redrawn whenever either record moved: a jump can keep
       // the bar's entry and still move the first shown record.
       if (jumped.current != p.current || jumped.first != p.first) {
@@ -413,10 +451,11 @@ ListInput ListReader::Read(Lor19::Display d, ListRows& rows) {
     }
     const std::uint32_t count = rows.Count();
     const ListPosition p = rows.Position();
-    const bool onList = row >= kListTop && row < kListTop + static_cast<int>(kListRows) &&
-                        column >= kListLeft && column <= kListRight;
-    const bool onScrollBar = column == kScrollColumn && count > kListRows;
-    input.row = row - kListTop;
+    const ListLayout l = Layout(d.con);
+    const bool onList = row >= l.top && row < l.top + static_cast<int>(l.rows) &&
+                        column >= l.left && column <= l.right;
+    const bool onScrollBar = column == l.scrollColumn && count > l.rows;
+    input.row = row - l.top;
     if (pass.left) {
       if (zone != 0) {
         key = keyBar.Key(zone);
@@ -429,11 +468,11 @@ ListInput ListReader::Read(Lor19::Display d, ListRows& rows) {
         }
       } else if (onScrollBar) {
         // The scroll arrows repeat while their button stays down.
-        if (row == kScrollUpRow) {
+        if (row == l.scrollUpRow) {
           if (p.current > 1) return Close(d, keyInput(Keys::kUp), true);
-        } else if (row == kScrollDownRow) {
+        } else if (row == l.scrollDownRow) {
           if (p.current < count) return Close(d, keyInput(Keys::kDown), true);
-        } else if (row > kScrollUpRow && row < kScrollDownRow) {
+        } else if (row > l.scrollUpRow && row < l.scrollDownRow) {
           input.kind = ListInput::Kind::kTrack;
           return Open(input);
         }
@@ -443,9 +482,9 @@ ListInput ListReader::Read(Lor19::Display d, ListRows& rows) {
         input.kind = findBox_ ? ListInput::Kind::kRowClick : ListInput::Kind::kRowMenu;
         return findBox_ ? Close(d, input) : Open(input);
       }
-      if (column == kScrollColumn && row == kScrollUpRow) {
+      if (column == l.scrollColumn && row == l.scrollUpRow) {
         if (p.current > 1) return Close(d, keyInput(Keys::kPgUp), true);
-      } else if (column == kScrollColumn && row == kScrollDownRow) {
+      } else if (column == l.scrollColumn && row == l.scrollDownRow) {
         if (p.current < count) return Close(d, keyInput(Keys::kPgDn), true);
       }
     }

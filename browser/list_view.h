@@ -1,7 +1,7 @@
-// The entry list view of the browser dialog: one entry per row of the 60 x 16
-// list window, the highlight bar on the current record, the scroll bar on the
-// frame's right edge, and the reader that turns keys and mouse actions into
-// list inputs, values that the browser loop and the find box act on.
+// The entry list view of the browser dialog: one entry per row of the list
+// window (60 x 16 on the 80 x 25 screen, growing with a larger one), the highlight bar on the
+// current record, the scroll bar on the frame's right edge, and the reader that turns keys and
+// mouse actions into list inputs, values that the browser loop and the find box act on.
 //
 // The list shows rows of a ListRows: the topic level at the current depth
 // with entryCount of its open database (LevelRows), or the find box's results.
@@ -17,17 +17,38 @@
 
 namespace Browser {
 
+// The list on the 80 x 25 screen.
 inline constexpr std::uint32_t kListRows = 16;
 inline constexpr int kListColumns = 60;
 inline constexpr std::uint32_t kMaxEntries = 65000;
 
-// Screen cells of the mouse zones.
+// Screen cells of the mouse zones on the 80 x 25 screen.
 inline constexpr int kListTop = 5;  // list rows 0..15 are screen rows 5..20
 inline constexpr int kListLeft = 10;
 inline constexpr int kListRight = 69;
 inline constexpr int kScrollColumn = 70;
 inline constexpr int kScrollUpRow = 7;
 inline constexpr int kScrollDownRow = 18;
+
+// Where the list box stands on a screen of a size: the frame keeps the 80 x
+// 25 margins at the screen's edges (7 columns left and right, the header and
+// a row above, two rows below), so a screen of W x H shows H - 9 rows of
+// W - 20 columns, and the scroll bar's track, between its arrows two rows in
+// from the list's ends, has H - 15 cells.
+struct ListLayout {
+  std::uint32_t rows = kListRows;
+  int columns = kListColumns;
+  int top = kListTop;
+  int left = kListLeft;
+  int right = kListRight;
+  int scrollColumn = kScrollColumn;
+  int scrollUpRow = kScrollUpRow;
+  int scrollDownRow = kScrollDownRow;
+  int trackCells = 10;
+};
+ListLayout LayoutFor(int screenCols, int screenRows);
+// The layout of the screen as it was set up.
+ListLayout Layout(const Tui::Console& con);
 
 // What one call of the browser loop owns and the list view works with: the
 // open database file of the level on screen and the entry buffer.
@@ -48,16 +69,19 @@ using Lor19::ListPosition;
 
 // --- arithmetic, without a screen
 
+// Each works over a window of rows rows (16 on the 80 x 25 screen).
 // Page up (used only when current > 1).
-ListPosition PageUp(ListPosition p, std::uint32_t count);
+ListPosition PageUp(ListPosition p, std::uint32_t count, std::uint32_t rows = kListRows);
 // Page down (used only when current < count).
-ListPosition PageDown(ListPosition p, std::uint32_t count);
+ListPosition PageDown(ListPosition p, std::uint32_t count, std::uint32_t rows = kListRows);
 // Ctrl+PgDn: the last entry on the last full page.
-ListPosition LastPage(std::uint32_t count);
-// Index 0..9 of the scroll bar's thumb in its ten-cell track.
-int ThumbIndex(std::uint32_t current, std::uint32_t count);
-// A left click on track row 8..17 (screen) of a list of more than 16 entries.
-ListPosition TrackJump(ListPosition p, std::uint32_t count, int screenRow);
+ListPosition LastPage(std::uint32_t count, std::uint32_t rows = kListRows);
+// Index 0..cells-1 of the scroll bar's thumb in its track of cells cells.
+int ThumbIndex(std::uint32_t current, std::uint32_t count, int cells = 10);
+// A left click on a track row (screen; 8..17 on the 80 x 25 screen) of a
+// list of more than rows entries.
+ListPosition TrackJump(ListPosition p, std::uint32_t count, int screenRow,
+                       std::uint32_t rows = kListRows);
 // The entry the bar goes to when the wheel turns by notches (negative up):
 // kWheelStep entries a notch, within 1..count.
 inline constexpr int kWheelStep = 3;
@@ -65,12 +89,18 @@ std::uint32_t WheelTarget(std::uint32_t current, std::uint32_t count, int notche
 // true when the level's remembered position cannot be shown as it stands
 // (current beyond the list, a window past the last full page, or a bar
 // outside the window), so the level starts again at its first entry.
-bool NeedsReset(ListPosition p, std::uint32_t count);
+bool NeedsReset(ListPosition p, std::uint32_t count, std::uint32_t rows = kListRows);
 
 // The window that shows the bar on current: p.first kept when its window
 // shows the bar as the list stands, else the first page when the bar is on
 // it, else the bar on the top row (or on the last full page).
-ListPosition Showing(ListPosition p, std::uint32_t count);
+ListPosition Showing(ListPosition p, std::uint32_t count, std::uint32_t rows = kListRows);
+
+// The window for a list box of another height (the screen was resized, or
+// built again at another size): the bar stays on current and as many of the
+// rows shown before as fit stay, the window moving down only as far as the
+// bar needs and up only as far as the list's end asks.
+ListPosition Refit(ListPosition p, std::uint32_t count, std::uint32_t rows);
 
 // The key-bar zone under a column of the key bar's row: 1 going back (Esc),
 // 2 leaving (Alt X), 3 help (F1), 4 the find keys; 0 for none.
@@ -129,7 +159,7 @@ struct ListInput {
   };
   Kind kind = Kind::kNone;
   int key = 0;
-  int row = 0;  // the list row 0 .. kListRows - 1, counted from the top of the window
+  int row = 0;  // the list row 0 .. rows shown - 1, counted from the top of the window
   int notches = 0;
   Lor19::CellPosition cell;  // the pointer's screen cell when it was read (with a mouse)
 

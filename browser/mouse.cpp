@@ -101,7 +101,7 @@ int PopUpMenu(Lor19::Display d, int column, int row, std::uint32_t count,
 
   HidePointer(d);
   d.pointer.hiddenByTyping = false;
-  con.SetAttr(d.screen.header, 1, 0, 79, attr.dimmedKeyBar);
+  con.SetAttr(d.screen.header, 1, 0, con.Cols() - 1, attr.dimmedKeyBar);
 
   // Items 0..n-1 are enabled: only "Add Item" on an empty list, "Edit Page"
   // only for a text page.

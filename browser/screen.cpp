@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "browser/list_view.h"
 #include "browser/mouse.h"
 #include "db/entry_types.h"
 #include "db/pasfun.h"
@@ -21,7 +22,14 @@ constexpr IOLib::KeyBar::Zone kKeyBarZones[] = {
     {" F1 : Help ", Keys::kF1},
     {" /, F3 : Find ", Keys::kF3},
 };
-constexpr int kTypeLabelColumn = 79 - 23;
+// The type label ends one column short of the screen's right edge, and the
+// clock stands nine columns in from it.
+int TypeLabelColumn(const Tui::Console& con) {
+  return con.Cols() - 1 - 23;
+}
+std::uint16_t ClockColumn(const Tui::Console& con) {
+  return static_cast<std::uint16_t>(con.Cols() - 9);
+}
 
 struct HelpLine {
   int row;
@@ -73,24 +81,44 @@ void SetUpScreen(Lor19::Display d) {
   } else {
     s.attr = Lor19::kMonochromeAttributes;
   }
-  s.background = d.con.OpenWindow(0, 0, 80, 25, s.attr.background, false);
-  s.header = d.con.OpenWindow(0, 0, 80, 2, s.attr.panel, false);
+  // The screen takes the terminal's size as it is now.
+  d.con.TakeSize();
+  const int cols = d.con.Cols();
+  s.background = d.con.OpenWindow(0, 0, cols, d.con.Rows(), s.attr.background, false);
+  s.header = d.con.OpenWindow(0, 0, cols, 2, s.attr.panel, false);
   const std::string banner = std::string(kVersion) + (s.windir ? " (Windows)" : "");
-  d.tk.WriteCentred(s.header, banner, s.attr.panel, 0, 80, 0, false);
-  d.con.SetAttr(s.header, kKeyBarRow, 0, 79, s.attr.keyBar);
-  d.tk.SetClock(IOLib::ClockSettings{
-      71, 0, s.attr.panel, static_cast<std::uint16_t>(IOLib::ClockMode::k12Hour), s.header});
+  d.tk.WriteCentred(s.header, banner, s.attr.panel, 0, cols, 0, false);
+  d.con.SetAttr(s.header, kKeyBarRow, 0, cols - 1, s.attr.keyBar);
+  d.tk.SetClock(IOLib::ClockSettings{ClockColumn(d.con), 0, s.attr.panel,
+                                     static_cast<std::uint16_t>(IOLib::ClockMode::k12Hour),
+                                     s.header});
   // The clock shows from the first frame on, not only after the first key wait.
   d.tk.UpdateClock();
   d.con.HideCursor();
 }
 
+int StageLeft(const Tui::Console& con) {
+  return (con.Cols() - Tui::kScreenCols) / 2;
+}
+
+int StageTop(const Tui::Console& con) {
+  return (con.Rows() - Tui::kScreenRows) / 2;
+}
+
 void OpenDialog(Lor19::Display d, int w, int h, std::string_view title) {
-  Lor19::ScreenState& s = d.screen;
   w = std::min(w, 70);
   h = std::min(h, 17);
+  OpenBox(d, w, h, (d.con.Cols() - (w + 6)) / 2, (d.con.Rows() + 2 - (h + 4)) / 2, title);
+}
+
+void OpenListDialog(Lor19::Display d, std::string_view title) {
+  const ListLayout l = Layout(d.con);
+  OpenBox(d, l.columns, static_cast<int>(l.rows), l.left - 3, l.top - 2, title);
+}
+
+void OpenBox(Lor19::Display d, int w, int h, int x, int y, std::string_view title) {
+  Lor19::ScreenState& s = d.screen;
   const int W = w + 6, H = h + 4;
-  const int x = (80 - W) / 2, y = (27 - H) / 2;
   s.shadow = d.con.OpenWindow(x + 2, y + 1, W, H, 0x00, true);
   s.frame = d.con.OpenWindow(x, y, W, H, s.attr.list, false);
   s.list = d.con.OpenWindow(x + 3, y + 2, w, h, s.attr.list, false);
@@ -136,7 +164,7 @@ void DrawKeyBar(Lor19::Display d) {
 
 void ShowTypeLabel(Lor19::Display d, std::uint16_t type) {
   Lor19::ScreenState& s = d.screen;
-  d.con.GotoXY(s.header, kTypeLabelColumn, kKeyBarRow);
+  d.con.GotoXY(s.header, TypeLabelColumn(d.con), kKeyBarRow);
   d.tk.WriteText(s.header, TypeLabel(type), s.attr.keyBar);
   d.screen.lastShownType = LorLib::KnownType(type) ? type : Lor19::kNoTypeShown;
 }
@@ -149,7 +177,7 @@ std::string FitLabel(std::string_view text) {
 
 void ShowLabel(Lor19::Display d, std::string_view text) {
   Lor19::ScreenState& s = d.screen;
-  d.con.GotoXY(s.header, kTypeLabelColumn, kKeyBarRow);
+  d.con.GotoXY(s.header, TypeLabelColumn(d.con), kKeyBarRow);
   d.tk.WriteText(s.header, FitLabel(text), s.attr.keyBar);
 }
 
@@ -165,8 +193,9 @@ void ShowHelpPage(Lor19::Display d) {
   Lor19::ScreenState& s = d.screen;
   const bool mouse = d.pointer.present;
   if (mouse) WaitForButtonRelease(d);
-  d.con.SetAttr(s.header, kKeyBarRow, 0, 79, s.attr.dimmedKeyBar);
-  Tui::Window help = d.con.OpenWindow(7, 3, 66, 20, s.attr.panel, true);
+  d.con.SetAttr(s.header, kKeyBarRow, 0, d.con.Cols() - 1, s.attr.dimmedKeyBar);
+  Tui::Window help =
+      d.con.OpenWindow(StageLeft(d.con) + 7, StageTop(d.con) + 3, 66, 20, s.attr.panel, true);
   d.con.SetAttr(help, 0, 0, 65, s.attr.keyBar);
   d.con.GotoXY(help, mouse ? 10 : 20, 0);
   d.tk.WriteMarkup(help, "Press {Any Key} ", s.attr.keyBar, s.attr.keyBarHot);

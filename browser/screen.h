@@ -18,7 +18,16 @@ namespace Browser {
 inline constexpr std::string_view kVersion = "Lor 1.9.xx";
 
 void SetUpScreen(Lor19::Display d);
+// A raised dialog of w x h inner cells (at most 70 x 17), centred on the screen.
 void OpenDialog(Lor19::Display d, int w, int h, std::string_view title);
+// The browser's dialog: its list box fills the screen (ListLayout).
+void OpenListDialog(Lor19::Display d, std::string_view title);
+// A raised dialog of w x h inner cells whose frame's top-left cell is x, y.
+void OpenBox(Lor19::Display d, int w, int h, int x, int y, std::string_view title);
+// The top-left cell of an 80 x 25 area centred on the screen, where the
+// dialogs of a fixed size stand.
+int StageLeft(const Tui::Console& con);
+int StageTop(const Tui::Console& con);
 void DrawBox(Lor19::Display d, Tui::Window window, int x0, int y0, int width, int height,
              std::uint8_t edge1, std::uint8_t edge2);
 void DrawTitleBox(Lor19::Display d, int w, int h, std::string_view title);

@@ -148,7 +148,7 @@ int OptionLoop(App& app) {
 
 void BrowserRun(App& app) {
   Browser::SetUpScreen(app);
-  Browser::OpenDialog(app, 60, 16, "");
+  Browser::OpenListDialog(app, "");
   Browser::BrowserLoop(app);
   Browser::CloseDialog(app);
   Browser::CloseScreen(app);

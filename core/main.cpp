@@ -1,8 +1,10 @@
 // The executable lor19: builds the host services, the terminal console and the
 // program state, runs one start of Lor19 and turns its end into the exit code.
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
+#include <string_view>
 
 #include "core/app.h"
 #include "core/lor19.h"
@@ -41,6 +43,11 @@ int main(int argc, char** argv) {
   Dos::Machine::Refresh(host);
   Tui::TerminalBackend backend;
   Tui::Console console(backend);
+  // LOR_SCREEN=80x25 keeps the 80 x 25 screen at the top left of a larger
+  // terminal.
+  if (const char* size = std::getenv("LOR_SCREEN"); size && std::string_view(size) == "80x25") {
+    console.LimitSize({Tui::kScreenCols, Tui::kScreenRows});
+  }
   console.onNoTerminal = [&backend, &host] {
     std::string reason = backend.FailureMessage();
     host.WriteError(reason.empty() ? "standard output is not a terminal" : reason);

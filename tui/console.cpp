@@ -7,6 +7,26 @@ namespace Tui {
 
 Console::Console(Backend& backend) : backend_(backend) {}
 
+bool Console::TakeSize() {
+  // The terminal's size is known once it is the full screen.
+  EnsureFullScreen();
+  ScreenSize size = backend_.Size();
+  size.cols = std::clamp(size.cols, kScreenCols, std::min(kMaxCols, limit_.cols));
+  size.rows = std::clamp(size.rows, kScreenRows, std::min(kMaxRows, limit_.rows));
+  if (size == ScreenSize{screen_.cols, screen_.rows}) return false;
+  for (WindowRec& rec : windows_) {
+    rec.open = false;
+    rec.saved.clear();
+  }
+  for (int r = 0; r < kMaxRows; ++r) std::fill_n(screen_.cells[r], kMaxCols, Cell{});
+  const bool hidden = cursorRow_ == screen_.rows;
+  screen_.cols = size.cols;
+  screen_.rows = size.rows;
+  if (hidden) cursorRow_ = screen_.rows;
+  dirty_ = true;
+  return true;
+}
+
 Console::WindowRec* Console::Get(Window w) {
   if (w < 1 || w > static_cast<int>(windows_.size())) return nullptr;
   WindowRec& rec = windows_[static_cast<std::size_t>(w - 1)];
@@ -23,7 +43,7 @@ int Console::OpenWindowCount() const {
 }
 
 void Console::PutCell(int col, int row, Cell c) {
-  if (col < 0 || col >= kScreenCols || row < 0 || row >= kScreenRows) return;
+  if (col < 0 || col >= screen_.cols || row < 0 || row >= screen_.rows) return;
   Cell& cell = screen_.cells[row][col];
   if (cell == c) return;
   cell = c;
@@ -57,7 +77,7 @@ Window Console::OpenWindow(int x, int y, int width, int height, std::uint8_t att
   if (save) {
     for (int r = rec.top; r <= rec.bottom; ++r) {
       for (int c = rec.left; c <= rec.right; ++c) {
-        bool inside = r >= 0 && r < kScreenRows && c >= 0 && c < kScreenCols;
+        bool inside = r >= 0 && r < screen_.rows && c >= 0 && c < screen_.cols;
         rec.saved.push_back(inside ? screen_.cells[r][c] : Cell{});
       }
     }
@@ -141,7 +161,7 @@ void Console::SetAttr(Window w, int row, int fromCol, int toCol, std::uint8_t at
   if (!rec) return;
   int r = rec->top + row;
   for (int c = rec->left + fromCol; c <= rec->left + toCol; ++c) {
-    if (c < 0 || c >= kScreenCols || r < 0 || r >= kScreenRows) continue;
+    if (c < 0 || c >= screen_.cols || r < 0 || r >= screen_.rows) continue;
     PutCell(c, r, Cell{screen_.cells[r][c].ch, attr});
   }
 }
@@ -151,7 +171,7 @@ void Console::ScrollUp(Window w) {
   if (!rec) return;
   for (int r = rec->top; r < rec->bottom; ++r) {
     for (int c = rec->left; c <= rec->right; ++c) {
-      if (r + 1 < kScreenRows && r >= 0 && c >= 0 && c < kScreenCols)
+      if (r + 1 < screen_.rows && r >= 0 && c >= 0 && c < screen_.cols)
         PutCell(c, r, screen_.cells[r + 1][c]);
     }
   }
@@ -163,7 +183,7 @@ void Console::ScrollDown(Window w) {
   if (!rec) return;
   for (int r = rec->bottom; r > rec->top; --r) {
     for (int c = rec->left; c <= rec->right; ++c) {
-      if (r - 1 >= 0 && r < kScreenRows && c >= 0 && c < kScreenCols)
+      if (r - 1 >= 0 && r < screen_.rows && c >= 0 && c < screen_.cols)
         PutCell(c, r, screen_.cells[r - 1][c]);
     }
   }
@@ -173,8 +193,8 @@ void Console::ScrollDown(Window w) {
 // The screen is handed to another program (or the program ends): blank it,
 // show that, and leave full-screen mode so the terminal is plain text again.
 void Console::ClearScreen() {
-  for (int r = 0; r < kScreenRows; ++r) {
-    for (int c = 0; c < kScreenCols; ++c) PutCell(c, r, Cell{});
+  for (int r = 0; r < screen_.rows; ++r) {
+    for (int c = 0; c < screen_.cols; ++c) PutCell(c, r, Cell{});
   }
   cursorCol_ = 0;
   cursorRow_ = 0;
@@ -211,18 +231,23 @@ void Console::ShowCursor(Window w, CursorShape shape) {
 }
 
 void Console::HideCursor() {
-  if (cursorRow_ != kScreenRows) dirty_ = true;
-  cursorRow_ = kScreenRows;
+  if (cursorRow_ != screen_.rows) dirty_ = true;
+  cursorRow_ = screen_.rows;
 }
 
 // The DOS text pointer: the cell under it keeps its character and takes the
 // inverse of its colours (the driver's default screen and cursor masks).
 void Console::Flush() {
   if (!fullScreen_ || !dirty_) return;
-  Frame shown = screen_;
+  shown_.cols = screen_.cols;
+  shown_.rows = screen_.rows;
+  for (int r = 0; r < screen_.rows; ++r) {
+    std::copy_n(screen_.cells[r], screen_.cols, shown_.cells[r]);
+  }
+  Frame& shown = shown_;
   if (PointerVisible()) {
     int col = mouse_.x / 8, row = mouse_.y / 8;
-    if (col >= 0 && col < kScreenCols && row >= 0 && row < kScreenRows) {
+    if (col >= 0 && col < screen_.cols && row >= 0 && row < screen_.rows) {
       Cell& c = shown.cells[row][col];
       c.attr = static_cast<std::uint8_t>((c.attr & 0x77) ^ 0x77);
     }

@@ -18,8 +18,20 @@
 
 namespace Tui {
 
+// The PC text screen every layout starts from; a larger terminal gives a
+// larger screen, up to kMaxCols x kMaxRows (the rest of a still larger
+// terminal stays blank).
 inline constexpr int kScreenCols = 80;
 inline constexpr int kScreenRows = 25;
+inline constexpr int kMaxCols = 240;
+inline constexpr int kMaxRows = 80;
+
+// A screen size in cells.
+struct ScreenSize {
+  int cols = kScreenCols;
+  int rows = kScreenRows;
+  friend bool operator==(const ScreenSize&, const ScreenSize&) = default;
+};
 
 // A screen cell: a code page 437 character byte and an attribute byte.
 struct Cell {
@@ -28,8 +40,11 @@ struct Cell {
   friend bool operator==(const Cell&, const Cell&) = default;
 };
 
+// The screen's cells; only the top-left cols x rows are in use.
 struct Frame {
-  Cell cells[kScreenRows][kScreenCols];
+  int cols = kScreenCols;
+  int rows = kScreenRows;
+  Cell cells[kMaxRows][kMaxCols];
 };
 
 struct MouseState {
@@ -58,7 +73,12 @@ class Backend {
   virtual bool BeginFullScreen() = 0;
   // Leaves full-screen mode: the terminal is a plain text stream again.
   virtual void EndFullScreen() = 0;
-  // Shows a complete frame (pointer already drawn in). cursorRow 25 hides the cursor.
+  // The screen size the terminal has room for: its own size within
+  // kMaxCols x kMaxRows, or 80 x 25 when it is smaller than that (the
+  // backend then shows a notice over the 80 x 25 screen).
+  virtual ScreenSize Size() { return {}; }
+  // Shows a complete frame (pointer already drawn in). A cursorRow of the
+  // frame's rows hides the cursor.
   virtual void Present(const Frame& frame, int cursorCol, int cursorRow, CursorShape shape,
                        bool brightBackgrounds) = 0;
 
@@ -91,6 +111,16 @@ class Console {
   std::function<void()> onNoTerminal;
 
   // --- screen (coordinates relative to the window unless said otherwise)
+  // The screen's size now.
+  int Cols() const { return screen_.cols; }
+  int Rows() const { return screen_.rows; }
+  // The largest screen the program may use (LOR_SCREEN=80x25 keeps 80 x 25
+  // in a larger terminal).
+  void LimitSize(ScreenSize limit) { limit_ = limit; }
+  // Takes the backend's size (within the limit) as the screen's: true when
+  // the size changed, and then the whole screen is blank and every window is
+  // forgotten (the caller builds its screen again).
+  bool TakeSize();
   Window OpenWindow(int x, int y, int width, int height, std::uint8_t attr, bool save);
   void CloseWindow(Window& w);
   void ClearWindow(Window w, std::uint8_t attr);
@@ -160,16 +190,18 @@ class Console {
 
   Backend& backend_;
   Frame screen_;
+  Frame shown_;                     // the frame as sent, the pointer drawn in
   std::vector<WindowRec> windows_;  // index = handle - 1
   bool fullScreen_ = false;
   bool dirty_ = true;
   bool bright_ = false;
-  int cursorCol_ = 0, cursorRow_ = kScreenRows;
+  int cursorCol_ = 0, cursorRow_ = kScreenRows;  // the screen's rows: hidden
   CursorShape cursorShape_ = CursorShape::kUnderline;
   bool mousePresent_ = false;
   int hideCount_ = -1;  // the driver starts with the pointer hidden once
   MouseState mouse_;
   int colourKnown_ = -1;
+  ScreenSize limit_{kMaxCols, kMaxRows};
   std::vector<int> givenBack_;  // keys given back, the next first
 };
 
@@ -178,7 +210,7 @@ class Console {
 using Dos::AppendUtf8;
 using Dos::kCp437ToUnicode;
 
-// Writes a frame as 25 lines of UTF-8 text (code page 437 glyphs), and as 25
+// Writes a frame as its lines of UTF-8 text (code page 437 glyphs), and as its
 // lines of attribute bytes in hexadecimal ("1F1F70..."), for readable failures.
 std::string DumpText(const Frame& frame);
 std::string DumpAttrs(const Frame& frame);

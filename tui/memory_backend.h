@@ -53,6 +53,7 @@ class MemoryBackend : public Backend {
   bool colour = true;
   bool mousePresent = true;
   bool terminalAvailable = true;
+  ScreenSize size;              // the terminal's size, as Size reports it
   int autoAdvance = 1;          // hundredths per poll
   long idlePollLimit = 200000;  // polls with an empty script before ScriptExhausted
   void SetTime(int h, int m, int s, int hundredths);
@@ -76,6 +77,7 @@ class MemoryBackend : public Backend {
   void EndFullScreen() override;
   void Present(const Frame& frame, int cursorCol, int cursorRow, CursorShape shape,
                bool bright) override;
+  ScreenSize Size() override { return size; }
   bool IsColour() override { return colour; }
   bool KeyWaiting() override;
   int ReadKeyCode() override;

@@ -27,6 +27,7 @@ class TerminalBackend : public Backend {
   void EndFullScreen() override;
   void Present(const Frame& frame, int cursorCol, int cursorRow, CursorShape shape,
                bool brightBackgrounds) override;
+  ScreenSize Size() override;
   bool IsColour() override;
   bool KeyWaiting() override;
   int ReadKeyCode() override;

@@ -477,8 +477,8 @@ void InputDecoder::ControlSequence(ByteSource& source) {
 
 // One mouse report, in either encoding. Coordinates are 1-based cells.
 void InputDecoder::MouseReport(int code, int col1, int row1, bool release, bool sgr) {
-  int col = std::clamp(col1 - 1, 0, kScreenCols - 1);
-  int row = std::clamp(row1 - 1, 0, kScreenRows - 1);
+  int col = std::clamp(col1 - 1, 0, screen_.cols - 1);
+  int row = std::clamp(row1 - 1, 0, screen_.rows - 1);
   mouse_.x = static_cast<std::uint16_t>(col * 8);
   mouse_.y = static_cast<std::uint16_t>(row * 8);
   if (code & 128) return;  // extra buttons: position only

@@ -59,6 +59,8 @@ class InputDecoder {
   // in driver units, and the wheel notches since the last call.
   MouseState TakeMouseState();
   void ResetMouse();
+  // The screen the pointer's cells are kept on (80 x 25 until told).
+  void SetScreenSize(ScreenSize size) { screen_ = size; }
 
   // The terminal's answer to the query for synchronized updates (DEC private
   // mode 2026): -1 before any answer, else the mode's state as reported
@@ -84,6 +86,7 @@ class InputDecoder {
   std::uint16_t pressedSince_ = 0;  // buttons pressed since the last TakeMouseState
   int wheel_ = 0;                   // notches since the last TakeMouseState
   int syncAnswer_ = -1;
+  ScreenSize screen_;
 };
 
 // The PC code of a terminal key capability named as in terminfo ("kcuu1",

@@ -158,8 +158,13 @@ void TerminalBackend::Impl::DrawCell(int row, int col, Cell cell, bool bright) {
 void TerminalBackend::Impl::Present(const Frame& frame, int col, int row, CursorShape shape,
                                     bool bright) {
   bool all = !lastValid || bright != lastBright;
-  int rows = std::min(kScreenRows, LINES);
-  int cols = std::min(kScreenCols, COLS);
+  // A frame of another size (the screen was built again for a resize) is
+  // drawn whole.
+  if (frame.cols != last.cols || frame.rows != last.rows) all = true;
+  // The pointer stays on the screen drawn.
+  decoder.SetScreenSize({frame.cols, frame.rows});
+  int rows = std::min(frame.rows, LINES);
+  int cols = std::min(frame.cols, COLS);
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < cols; ++c) {
       const Cell& cell = frame.cells[r][c];
@@ -167,13 +172,15 @@ void TerminalBackend::Impl::Present(const Frame& frame, int col, int row, Cursor
     }
   }
   if (LINES < kScreenRows || COLS < kScreenCols) DrawSizeNotice();
-  last = frame;
+  last.cols = frame.cols;
+  last.rows = frame.rows;
+  for (int r = 0; r < frame.rows; ++r) std::copy_n(frame.cells[r], frame.cols, last.cells[r]);
   lastValid = true;
   lastBright = bright;
   lastCursorCol = col;
   lastCursorRow = row;
   lastShape = shape;
-  bool visible = row >= 0 && row < kScreenRows && row < LINES && col >= 0 && col < COLS;
+  bool visible = row >= 0 && row < frame.rows && row < LINES && col >= 0 && col < COLS;
   int want = !visible ? 0 : shape == CursorShape::kUnderline ? 1 : 2;
   if (visible) wmove(stdscr, row, col);
   if (want != cursorVisibility) {
@@ -278,6 +285,12 @@ void TerminalBackend::Present(const Frame& frame, int cursorCol, int cursorRow, 
                               bool brightBackgrounds) {
   if (!impl_->active) return;
   impl_->Present(frame, cursorCol, cursorRow, shape, brightBackgrounds);
+}
+
+ScreenSize TerminalBackend::Size() {
+  if (!impl_->active) return {};
+  if (COLS < kScreenCols || LINES < kScreenRows) return {};
+  return {std::min(COLS, kMaxCols), std::min(LINES, kMaxRows)};
 }
 
 TimeOfDay TerminalBackend::Now() {
