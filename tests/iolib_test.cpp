@@ -141,24 +141,25 @@ TEST_F(Toolkit, TabStopsCountFromTheFirstCellOfTheCall) {
                        "ab" + std::string(6, ' ') + "c" + std::string(15, ' ') + "d", 0x1F));
 }
 
-TEST_F(Toolkit, LineIsCutAtEightyCells) {
+TEST_F(Toolkit, LineIsCutAtTheWidestScreensCells) {
   // A window wider than the screen shows the cut apart from the clipping: the
   // cursor moves by the number of cells composed.
-  Tui::Window wide = con.OpenWindow(0, 0, 120, 1, 0x07, false);
-  std::string hundred;
-  for (int i = 0; i < 100; ++i) hundred += static_cast<char>('A' + i % 26);
-  tk.WriteMarkup(wide, hundred, kNormal, kKey);
-  EXPECT_EQ(con.WhereX(wide), 80);
-  EXPECT_TRUE(CellsAre(screen(), 0, 0, hundred.substr(0, 80), kNormal));
+  constexpr int kCut = IOLib::kMaxLineCells;
+  static_assert(kCut == Tui::kMaxCols);
+  Tui::Window wide = con.OpenWindow(0, 0, kCut + 40, 1, 0x07, false);
+  std::string longer;
+  for (int i = 0; i < kCut + 20; ++i) longer += static_cast<char>('A' + i % 26);
+  tk.WriteMarkup(wide, longer, kNormal, kKey);
+  EXPECT_EQ(con.WhereX(wide), kCut);
+  EXPECT_TRUE(CellsAre(screen(), 0, 0, longer.substr(0, 80), kNormal));
   con.GotoXY(wide, 0, 0);
-  tk.WriteText(wide, hundred, 0x07);
-  EXPECT_EQ(con.WhereX(wide), 80);
+  tk.WriteText(wide, longer, 0x07);
+  EXPECT_EQ(con.WhereX(wide), kCut);
 
-  // A TAB met at 79 cells draws one blank and ends the line.
+  // A TAB met one cell short of the cut draws one blank and ends the line.
   con.GotoXY(wide, 0, 0);
-  tk.WriteMarkup(wide, std::string(79, 'x') + "\tyz", kNormal, kKey);
-  EXPECT_EQ(con.WhereX(wide), 80);
-  EXPECT_TRUE(CellIs(screen(), 79, 0, ' ', kNormal));
+  tk.WriteMarkup(wide, std::string(kCut - 1, 'x') + "\tyz", kNormal, kKey);
+  EXPECT_EQ(con.WhereX(wide), kCut);
 }
 
 TEST_F(Toolkit, RightEdgeClips) {

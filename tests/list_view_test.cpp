@@ -105,6 +105,92 @@ TEST(ListArithmetic, TrackJumps) {
   }
 }
 
+// The same rules over the rows a larger screen shows: 31 at 40 lines (a
+// track of 25 cells, rows 8..32), 51 at 60 lines (45 cells, rows 8..52).
+TEST(ListArithmetic, PagingThumbAndTrackFollowTheRowsShown) {
+  struct PageCase {
+    std::uint32_t rows;
+    bool down;
+    ListPosition from, to;
+  };
+  const PageCase pages[] = {
+      {31, true, {1, 1}, {32, 32}},       {31, true, {32, 32}, {63, 63}},
+      {31, true, {150, 140}, {170, 170}},  // the last page's first row
+      {31, true, {170, 170}, {200, 170}},  // then the last entry
+      {31, false, {63, 63}, {32, 32}},    {31, false, {40, 20}, {31, 1}},
+      {31, false, {31, 1}, {1, 1}},       {51, true, {1, 1}, {52, 52}},
+      {51, true, {52, 52}, {103, 103}},   {51, true, {103, 103}, {150, 150}},
+      {51, true, {150, 150}, {200, 150}}, {51, false, {150, 150}, {99, 99}},
+      {51, false, {60, 30}, {51, 1}},     {16, true, {1, 1}, {17, 17}},
+  };
+  for (const PageCase& c : pages) {
+    const ListPosition got =
+        c.down ? Browser::PageDown(c.from, 200, c.rows) : Browser::PageUp(c.from, 200, c.rows);
+    EXPECT_EQ(got, c.to) << (c.down ? "PgDn" : "PgUp") << " from " << Show(c.from) << " in "
+                         << c.rows << " rows gave " << Show(got);
+  }
+  EXPECT_EQ(Browser::LastPage(200, 31), (ListPosition{200, 170}));
+  EXPECT_EQ(Browser::LastPage(200, 51), (ListPosition{200, 150}));
+  EXPECT_EQ(Browser::LastPage(31, 31), (ListPosition{31, 1}));
+  EXPECT_EQ(Browser::LastPage(32, 31), (ListPosition{32, 2}));
+
+  struct ThumbCase {
+    int cells;
+    std::uint32_t current;
+    int thumb;
+  };
+  const ThumbCase thumbs[] = {
+      {25, 1, 0},    {25, 200, 24}, {25, 100, 12}, {25, 199, 24}, {25, 9, 1},   {45, 100, 22},
+      {45, 199, 44}, {45, 2, 0},    {45, 5, 1},    {10, 100, 5},  {10, 199, 9},
+  };
+  for (const ThumbCase& c : thumbs) {
+    EXPECT_EQ(Browser::ThumbIndex(c.current, 200, c.cells), c.thumb)
+        << c.current << " of 200 on " << c.cells << " cells";
+  }
+
+  struct TrackCase {
+    std::uint32_t rows;
+    ListPosition from;
+    int row;
+    ListPosition to;
+  };
+  const TrackCase tracks[] = {
+      {31, {50, 40}, 8, {1, 1}},    {31, {1, 1}, 32, {200, 170}}, {31, {1, 1}, 9, {16, 16}},
+      {31, {1, 1}, 20, {104, 104}}, {31, {1, 1}, 31, {192, 170}}, {51, {1, 1}, 52, {200, 150}},
+      {51, {1, 1}, 9, {8, 8}},      {51, {1, 1}, 30, {102, 102}}, {51, {1, 1}, 51, {195, 150}},
+      {16, {1, 1}, 12, {99, 99}},   {16, {1, 1}, 17, {200, 185}},
+  };
+  for (const TrackCase& c : tracks) {
+    const ListPosition got = Browser::TrackJump(c.from, 200, c.row, c.rows);
+    EXPECT_EQ(got, c.to) << "row " << c.row << " in " << c.rows << " rows gave " << Show(got);
+  }
+}
+
+// Fitting a window to another height keeps the bar and as many of its rows as
+// fit.
+TEST(ListArithmetic, RefitKeepsTheBarAndTheRowsThatFit) {
+  struct Case {
+    ListPosition from;
+    std::uint32_t rows;
+    ListPosition to;
+  };
+  const Case cases[] = {
+      {{40, 32}, 16, {40, 32}},  // it fits already
+      {{60, 32}, 16, {60, 45}},  // the bar on the last row
+      {{200, 170}, 16, {200, 185}},
+      {{200, 185}, 31, {200, 170}},  // the list's end fills the
+                                     // window
+      {{50, 40}, 51, {50, 40}},
+      {{190, 185}, 51, {190, 150}},
+      {{0, 0}, 31, {1, 1}},
+      {{201, 190}, 31, {1, 1}},
+  };
+  for (const Case& c : cases) {
+    const ListPosition got = Browser::Refit(c.from, 200, c.rows);
+    EXPECT_EQ(got, c.to) << Show(c.from) << " in " << c.rows << " rows gave " << Show(got);
+  }
+}
+
 TEST(ListArithmetic, TheWheelMovesThreeEntriesANotchWithinTheList) {
   struct Case {
     std::uint32_t current, count;
@@ -617,5 +703,102 @@ TEST_F(ListMouseTest, TheReaderHandsOutEachGestureAndMovesNothing) {
     while (!f.backend.ScriptDone()) f.con.MouseStatus();
   }
 }
+
+// --- on a larger screen
+
+// The list box of a screen of cols x rows lines, 200 entries in it: the keys
+// and the mouse work over its rows, the scroll bar's column and track.
+struct LargeListCase {
+  int cols, rows;
+};
+
+class LargeListTest : public ::testing::TestWithParam<LargeListCase> {
+ protected:
+  LargeListTest()
+      : f(LorTest::RigOptions().Mouse().Size(GetParam().cols, GetParam().rows)),
+        shown(static_cast<std::uint32_t>(GetParam().rows - 9)),
+        right(GetParam().cols - 11),
+        bar(GetParam().cols - 10) {
+    f.Database("lor.ini", LorTest::NumberedEntries(200));
+    f.LoadSettings();
+    f.SetUpBrowserScreen();
+  }
+  void Keys(std::initializer_list<int> keys) {
+    f.backend.PushKeys(keys);
+    ASSERT_FALSE(f.RunLoop());
+  }
+  void Click(int col, int row, int buttons = 1) {
+    f.backend.PushMouse(0, col, row);
+    f.backend.PushMouse(buttons, col, row);
+    f.backend.PushMouse(0, col, row);
+    ASSERT_FALSE(f.RunLoop());
+  }
+  // The window shows first.. on its rows, the bar on current, and the thumb
+  // where ThumbIndex puts it on the longer track.
+  void ExpectShown(std::uint32_t current, std::uint32_t first, const std::string& step) {
+    ASSERT_EQ(f.Current(), current) << step;
+    ASSERT_EQ(f.First(), first) << step;
+    for (std::uint32_t r = 0; r < shown; ++r) {
+      const int row = kListTop + static_cast<int>(r);
+      EXPECT_EQ(f.Text(row, 11, 14),
+                LorTest::NumberedName(first + r) + (first + r < 100 ? " " : ""))
+          << step << ", row " << r;
+      EXPECT_TRUE(f.AllAttr(row, 10, right, first + r == current ? f.attr.highlight : f.attr.list))
+          << step << ", row " << r;
+    }
+    const int cells = static_cast<int>(shown) - 6;
+    const int thumb = 8 + Browser::ThumbIndex(current, 200, cells);
+    EXPECT_EQ(f.Char(bar, 7), 0x18) << step;
+    EXPECT_EQ(f.Char(bar, 8 + cells), 0x19) << step;
+    for (int r = 8; r < 8 + cells; ++r) {
+      EXPECT_EQ(f.Char(bar, r), r == thumb ? 0xDB : 0xB1) << step << ", track row " << r;
+    }
+  }
+
+  Rig f;
+  std::uint32_t shown;
+  int right, bar;
+};
+
+TEST_P(LargeListTest, KeysAndMouseWorkOverTheRowsShown) {
+  const std::uint32_t n = shown;
+  const std::uint32_t lastFirst = 200 - (n - 1);
+  Keys({});
+  ExpectShown(1, 1, "start");
+  Keys({Keys::kPgDn});
+  ExpectShown(n + 1, n + 1, "PgDn");
+  Keys({Keys::kPgDn, Keys::kPgUp});
+  ExpectShown(n + 1, n + 1, "PgDn, PgUp");
+  Keys({Keys::kEnd});
+  ExpectShown(200, lastFirst, "End");
+  Keys({Keys::kHome, 'P'});
+  ExpectShown(16, 1, "row letter P");
+  // Row letters stop at P; the rows below it are reached by the mouse.
+  Keys({'Q' + 1});
+  ExpectShown(16, 1, "R is no row letter");
+  Keys({Keys::kHome});
+  Click(40, kListTop + static_cast<int>(n) - 1);
+  ExpectShown(n, 1, "a click on the last row");
+  Click(bar, 8 + static_cast<int>(n) - 7);
+  ExpectShown(200, lastFirst, "the track's last cell");
+  Click(bar, 8);
+  ExpectShown(1, 1, "the track's first cell");
+  Click(bar, 9);
+  const ListPosition jumped = Browser::TrackJump({1, 1}, 200, 9, n);
+  ExpectShown(jumped.current, jumped.first, "the track's second cell");
+  Click(bar, 7 + static_cast<int>(n) - 5);  // the down arrow
+  ExpectShown(jumped.current + 1, jumped.first, "the down arrow");
+  f.backend.PushWheel(2, 40, 12);
+  ASSERT_FALSE(f.RunLoop());
+  ExpectShown(jumped.current + 7, jumped.first, "the wheel");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, LargeListTest,
+                         ::testing::Values(LargeListCase{80, 25}, LargeListCase{120, 40},
+                                           LargeListCase{200, 60}),
+                         [](const auto& param) {
+                           return std::to_string(param.param.cols) + "x" +
+                                  std::to_string(param.param.rows);
+                         });
 
 }  // namespace

@@ -13,7 +13,8 @@
 
 namespace IOLib {
 
-inline constexpr int kMaxLineCells = 80;
+// The most cells one write puts on a row: the widest screen's.
+inline constexpr int kMaxLineCells = Tui::kMaxCols;
 
 enum class ClockMode : std::uint16_t { kOff = 0, k24Hour = 1, k12Hour = 2 };
 

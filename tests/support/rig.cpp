@@ -26,6 +26,7 @@ Rig::Rig(const RigOptions& options)
   backend.mousePresent = options.mouse;
   backend.colour = options.colour;
   backend.recording = options.record;
+  backend.size = options.size;
   // A test that forgot a key fails quickly instead of polling for long.
   backend.idlePollLimit = kIdlePolls;
 }
@@ -65,7 +66,7 @@ void Rig::LoadSettings() {
 
 void Rig::SetUpBrowserScreen() {
   Browser::SetUpScreen(app);
-  Browser::OpenDialog(app, 60, 16, "");
+  Browser::OpenListDialog(app, "");
 }
 
 bool Rig::RunLoop() {

@@ -35,6 +35,8 @@ struct RigOptions {
   // Drive C: in this existing directory instead of the rig's own temporary
   // one: a drive several program runs share, one after another or at once.
   std::string drive;
+  // The terminal's size (the screen takes it when it is set up).
+  Tui::ScreenSize size;
 
   // The same options one at a time: RigOptions().Mouse().Record().
   RigOptions& Mouse(bool on = true) {
@@ -47,6 +49,10 @@ struct RigOptions {
   }
   RigOptions& Record() {
     record = true;
+    return *this;
+  }
+  RigOptions& Size(int cols, int rows) {
+    size = {cols, rows};
     return *this;
   }
   RigOptions& Drive(std::string path) {
