@@ -46,6 +46,9 @@ class Loop {
   // Acts on what the reader read: a key, or what the mouse did on the list.
   void Act(const ListInput& input);
   void ActOnKey(int key);
+  // The terminal was resized: the screen is built again at its size, the bar
+  // on the same entry and as many of the same rows shown as fit.
+  void Resize();
   // The row menu of a right click: the bar goes to the entry clicked first,
   // as a left click would take it (without opening it), and the menu offers
   // what that entry allows; below the last entry the bar stays. The key of
@@ -97,14 +100,14 @@ void Loop::Run() {
     }
     DrawListTitleBox();
     if (NeedsReset(level.Position(), Count(), Rows())) {
-      // On a larger screen a window kept at another size (a hand-off made
-      // before a resize) is fitted to the rows shown; on the 80 x 25 screen,
-      // and for a bar beyond the list, the level starts at its first entry.
-      const ListPosition fitted = Refit(level.Position(), Count(), Rows());
-      const bool fits = Rows() != kListRows && level.Position().current <= Count();
-      level.SetPosition(fits && !NeedsReset(fitted, Count(), Rows()) ? fitted : ListPosition{1, 1});
+      // A window kept at another screen size (a hand-off made in a terminal
+      // of another size) is fitted to the rows shown; a bar beyond the list,
+      // or records that no window describes, start the level again at its
+      // first entry.
+      const ListPosition p = level.Position();
+      const bool sound = p.first >= 1 && p.first <= p.current && p.current <= Count();
+      level.SetPosition(sound ? Refit(p, Count(), Rows()) : ListPosition{1, 1});
     }
-
     exit_ = LevelExit::kStay;
     ShowLevel();
     // How the command handed over before this start ended, once the screen
@@ -136,6 +139,13 @@ void Loop::ShowLevel() {
   DrawKeyBar(app_);
 }
 
+void Loop::Resize() {
+  SetUpScreen(app_);
+  OpenListDialog(app_, Level().topic.name.View());
+  Level().SetPosition(Refit(Level().Position(), Count(), Rows()));
+  ShowLevel();
+}
+
 void Loop::KeyPressFeedback(int key) {
   const IOLib::KeyBar keyBar = BrowserKeyBar(app_.screen.header);
   keyBar.Light(app_.con, keyBar.ZoneOfKey(key), app_.screen.attr.keyPress);
@@ -146,6 +156,10 @@ void Loop::Act(const ListInput& input) {
   switch (input.kind) {
     case ListInput::Kind::kKey:
       ActOnKey(input.key);
+      break;
+    case ListInput::Kind::kResized:
+      Resize();
+      reader_.Acted(app_);
       break;
     case ListInput::Kind::kRowMenu: {
       const int key = RowMenu(input);

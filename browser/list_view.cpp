@@ -411,6 +411,11 @@ ListInput ListReader::Read(Lor19::Display d, ListRows& rows) {
     return input;
   };
   do {
+    if (!findBox_ && d.con.SizeChanged()) {
+      ListInput input;
+      input.kind = ListInput::Kind::kResized;
+      return Close(d, input);
+    }
     // A button still down (on a scroll arrow it repeats) is work at hand: the
     // first pass reads it before any wait for input.
     const PointerPass pass = PollKeyAndPointer(d, !buttonDown && openWaits_);

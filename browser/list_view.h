@@ -156,6 +156,7 @@ struct ListInput {
     kRowMenu,   // row: a right click on a list row, which opens the row menu
     kWheel,     // notches: the wheel turned (negative up)
     kTrack,     // a left click on the scroll bar's track (cell.row its screen row)
+    kResized,   // the terminal has another size: the screen is to be built again
   };
   Kind kind = Kind::kNone;
   int key = 0;
@@ -190,9 +191,10 @@ class ListReader {
  public:
   // The find box's reader: typed characters are its text, so Home, End and q
   // stay keys of its line editor; a right click on a row is read as a click
-  // there (no menu: the box makes no change); and the zone lit under the
+  // there (no menu: the box makes no change); the zone lit under the
   // pointer is kept from one reading to the next, since its readings come
-  // between slices of work.
+  // between slices of work; and a resize is left to the browser, which sees
+  // it at its next reading.
   explicit ListReader(bool findBox = false) : findBox_(findBox) {}
 
   // false: one pass without waiting, kNone when nothing came (a box with work

@@ -485,15 +485,20 @@ TEST(BrowserRuns, AltXAtDepthThreeAndALaterRunStartsThere) {
   EXPECT_EQ(f.Text(kListTop, 11, 12), "T4");
 }
 
-TEST(BrowserRuns, PositionOutsideTheListStartsTheLevelAtItsFirstEntry) {
+// A window of another height (kept by a hand-off in a larger terminal) is
+// fitted to the 16 rows: the bar stays, the window moves only as far as it
+// must.
+TEST(BrowserRuns, AWindowOfAnotherHeightIsFittedAndAnUnsoundOneStartsAgain) {
   struct Case {
     std::uint32_t count, current, first;
     bool reset;
+    std::uint32_t fittedFirst = 0;  // when not reset and moved
   };
   const Case cases[] = {
-      {40, 40, 25, false}, {40, 41, 26, true}, {40, 30, 26, true},  // window past the last page
-      {10, 10, 1, false},  {10, 11, 1, true},  {40, 20, 3, true},   // bar below the window
-      {40, 3, 5, true},    {40, 0, 1, true},   {0, 1, 1, true},
+      {40, 40, 25, false},     {40, 41, 26, true}, {40, 30, 26, false, 25},  // past the last page
+      {40, 40, 10, false, 25}, {10, 10, 1, false}, {10, 11, 1, true},
+      {40, 20, 3, false, 5},  // bar below the window
+      {40, 3, 5, true},        {40, 0, 1, true},   {0, 1, 1, true},
   };
   for (const Case& c : cases) {
     Rig f;
@@ -506,7 +511,7 @@ TEST(BrowserRuns, PositionOutsideTheListStartsTheLevelAtItsFirstEntry) {
     const std::string row =
         std::to_string(c.count) + "/" + std::to_string(c.current) + "/" + std::to_string(c.first);
     EXPECT_EQ(f.Current(), c.reset ? 1u : c.current) << row;
-    EXPECT_EQ(f.First(), c.reset ? 1u : c.first) << row;
+    EXPECT_EQ(f.First(), c.reset ? 1u : c.fittedFirst ? c.fittedFirst : c.first) << row;
     if (c.count > 0) {
       EXPECT_EQ(BarRow(f), static_cast<int>(f.Current() - f.First())) << row;
     }

@@ -802,3 +802,62 @@ INSTANTIATE_TEST_SUITE_P(Sizes, LargeListTest,
                          });
 
 }  // namespace
+
+namespace {
+
+// A resize builds the screen again at the new size: the bar stays on its
+// entry, and as many of the rows shown before as fit stay on screen.
+TEST(ListResize, TheBarAndTheRowsThatFitStayAcrossAResize) {
+  Rig f(LorTest::RigOptions().Size(120, 40));
+  f.Database("lor.ini", LorTest::NumberedEntries(200));
+  f.LoadSettings();
+  f.SetUpBrowserScreen();
+  f.backend.PushKeys({Keys::kPgDn, Keys::kPgDn, Keys::kDown});  // (64, 63)
+  ASSERT_FALSE(f.RunLoop());
+  ASSERT_EQ(f.Current(), 64u);
+  ASSERT_EQ(f.First(), 63u);
+  struct Step {
+    int cols, rows;
+    std::uint32_t first;
+  };
+  const Step steps[] = {
+      {80, 25, 63},   // the bar's row is in the 16 rows that stay
+      {200, 60, 63},  // a longer list shows more rows below
+      {60, 20, 63},   // a terminal too small keeps the 80 x 25 screen
+      {120, 40, 63},
+  };
+  for (const Step& step : steps) {
+    f.backend.size = {step.cols, step.rows};
+    ASSERT_FALSE(f.RunLoop());
+    const int cols = std::max(step.cols, 80), rows = std::max(step.rows, 25);
+    const std::string at = std::to_string(step.cols) + " x " + std::to_string(step.rows);
+    ASSERT_EQ(f.con.Cols(), cols) << at;
+    ASSERT_EQ(f.con.Rows(), rows) << at;
+    EXPECT_EQ(f.Current(), 64u) << at;
+    EXPECT_EQ(f.First(), step.first) << at;
+    EXPECT_EQ(f.Text(kListTop, 11, 13), LorTest::NumberedName(step.first)) << at;
+    EXPECT_TRUE(f.AllAttr(kListTop + 1, 10, cols - 11, f.attr.highlight)) << at;
+    // The frame's corners stand at the new size's margins.
+    EXPECT_EQ(f.Char(7, rows - 3), 0xC0) << at;
+    EXPECT_EQ(f.Char(cols - 8, rows - 3), 0xD9) << at;
+  }
+  // A bar below the 16 rows that fit: the window moves down as far as it
+  // needs; at the list's end a longer window shows more rows above.
+  f.backend.PushKeys({Keys::kHome, 'P'});
+  for (int i = 0; i < 10; ++i) f.backend.PushKey(Keys::kDown);  // (26, 1)
+  ASSERT_FALSE(f.RunLoop());
+  f.backend.size = {80, 25};
+  ASSERT_FALSE(f.RunLoop());
+  EXPECT_EQ(f.Current(), 26u);
+  EXPECT_EQ(f.First(), 11u);
+  EXPECT_TRUE(f.AllAttr(kListTop + 15, 10, 69, f.attr.highlight));
+  f.backend.PushKeys({Keys::kEnd});  // (200, 185)
+  ASSERT_FALSE(f.RunLoop());
+  f.backend.size = {120, 40};
+  ASSERT_FALSE(f.RunLoop());
+  EXPECT_EQ(f.Current(), 200u);
+  EXPECT_EQ(f.First(), 170u);
+  EXPECT_TRUE(f.AllAttr(kListTop + 30, 10, 109, f.attr.highlight));
+}
+
+}  // namespace

@@ -7,12 +7,21 @@ namespace Tui {
 
 Console::Console(Backend& backend) : backend_(backend) {}
 
-bool Console::TakeSize() {
-  // The terminal's size is known once it is the full screen.
-  EnsureFullScreen();
+ScreenSize Console::SizeWanted() {
   ScreenSize size = backend_.Size();
   size.cols = std::clamp(size.cols, kScreenCols, std::min(kMaxCols, limit_.cols));
   size.rows = std::clamp(size.rows, kScreenRows, std::min(kMaxRows, limit_.rows));
+  return size;
+}
+
+bool Console::SizeChanged() {
+  return fullScreen_ && !(SizeWanted() == ScreenSize{screen_.cols, screen_.rows});
+}
+
+bool Console::TakeSize() {
+  // The terminal's size is known once it is the full screen.
+  EnsureFullScreen();
+  const ScreenSize size = SizeWanted();
   if (size == ScreenSize{screen_.cols, screen_.rows}) return false;
   for (WindowRec& rec : windows_) {
     rec.open = false;

@@ -121,6 +121,9 @@ class Console {
   // the size changed, and then the whole screen is blank and every window is
   // forgotten (the caller builds its screen again).
   bool TakeSize();
+  // true when TakeSize would change the screen's size (the terminal was
+  // resized since).
+  bool SizeChanged();
   Window OpenWindow(int x, int y, int width, int height, std::uint8_t attr, bool save);
   void CloseWindow(Window& w);
   void ClearWindow(Window w, std::uint8_t attr);
@@ -187,6 +190,7 @@ class Console {
   const WindowRec* Get(Window w) const;
   void PutCell(int col, int row, Cell c);
   void EnsureFullScreen();
+  ScreenSize SizeWanted();
 
   Backend& backend_;
   Frame screen_;

@@ -6,6 +6,7 @@
 # the script ends, so tests can run side by side.
 #
 #   tm_start NAME TERM [VAR=value...] -- PROGRAM [ARGS...]
+#                                    (TM_COLS and TM_ROWS give another size)
 #   tm_keys NAME KEY...              tmux key names: F1 M-x C-NPage Escape BSpace
 #   tm_raw NAME BYTES                raw bytes as printf %b text: '\e[5;5~'
 #   tm_mouse NAME BUTTON COL ROW [release]   an SGR mouse report, cells from 0
@@ -31,7 +32,8 @@
 #
 # The browser's screen:
 #
-#   bar_row NAME                     the list row (0-15) of the bar, or "none"
+#   bar_row NAME [ROWS]              the list row (0-15, or of ROWS rows) of the
+#                                    bar, or "none"
 #   name_at NAME ROW                 the Name column of a list row
 #   title NAME                       the title of the list box
 #
@@ -109,7 +111,7 @@ tm_start() {
   local cmd
   cmd=$(printf '%q ' exec env -u LC_ALL -u LC_CTYPE LANG=C.UTF-8 "TERM=$term" "${envs[@]}" "$@")
   tm kill-session -t "=$name" >/dev/null 2>&1
-  tm new-session -d -s "$name" -x 80 -y 25 "$cmd"
+  tm new-session -d -s "$name" -x "${TM_COLS:-80}" -y "${TM_ROWS:-25}" "$cmd"
 }
 
 tm_keys() {
@@ -162,7 +164,7 @@ tm_wait() {
 # list itself is blue on light grey), or "none".
 bar_row() {
   local r
-  for r in $(seq 0 15); do
+  for r in $(seq 0 $((${2:-16} - 1))); do
     case $(tm_cell "$1" 11 $((5 + r))) in
       *"bg=0 "*) echo "$r"; return ;;
     esac
