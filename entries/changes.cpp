@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "browser/mouse.h"
+#include "browser/screen.h"
 #include "db/pasfun.h"
 #include "entries/message_box.h"
 #include "entries/search.h"
@@ -141,9 +142,10 @@ bool ConfirmDelete(Lor19::Display d) {
   const Lor19::Attributes& attr = d.screen.attr;
   const bool mouse = d.pointer.present;
 
-  con.SetAttr(d.screen.header, 1, 0, 79, attr.dimmedKeyBar);
-  Tui::Window shadow = con.OpenWindow(31, 11, 22, 4, 0x00, true);
-  Tui::Window dialog = con.OpenWindow(kDialogLeft, kDialogRow, 22, 4, attr.panel, true);
+  con.SetAttr(d.screen.header, 1, 0, con.Cols() - 1, attr.dimmedKeyBar);
+  const int left = Browser::StageLeft(con) + kDialogLeft, top = Browser::StageTop(con) + kDialogRow;
+  Tui::Window shadow = con.OpenWindow(left + 2, top + 1, 22, 4, 0x00, true);
+  Tui::Window dialog = con.OpenWindow(left, top, 22, 4, attr.panel, true);
   const IOLib::KeyBar keyBar(kYesNoKeys, kYesNoZones, {dialog, 2, 0});
   auto showYesNoKeyBar = [&] {
     con.SetAttr(dialog, 0, 0, 21, attr.keyBar);

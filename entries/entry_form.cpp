@@ -16,8 +16,10 @@ namespace Entries {
 
 namespace {
 
-constexpr int kFormLeft = 6;  // screen column of the form's column 0
-constexpr int kFormTop = 6;   // screen row of the form's row 0
+// The form's column and row 0 on the 80 x 25 screen; a larger screen
+// centres that screen's area, the form with it.
+constexpr int kFormLeft = 6;
+constexpr int kFormTop = 6;
 constexpr int kFormWidth = 68;
 constexpr int kFormHeight = 13;
 
@@ -36,9 +38,9 @@ constexpr int kDescriptionRow = 8;
 constexpr int kTypeRow = 11;
 constexpr int kTypeLabelColumn = 43;
 
-// A held left button on a field's value row selects that field.
-int FieldKeyAt(int screenRow) {
-  switch (screenRow - kFormTop) {
+// A held left button on a field's value row (of the form) selects that field.
+int FieldKeyAt(int formRow) {
+  switch (formRow) {
     case kNameRow:
       return Keys::kAltN;
     case kFileRow:
@@ -205,11 +207,10 @@ bool EntryForm(Lor19::Display d, LorLib::Entry& entry) {
   const Lor19::Attributes& attr = d.screen.attr;
   const bool mouse = d.pointer.present;
 
-  con.SetAttr(d.screen.header, 1, 0, 79, attr.dimmedKeyBar);
-  Tui::Window shadow =
-      con.OpenWindow(kFormLeft + 2, kFormTop + 1, kFormWidth, kFormHeight, 0x00, true);
-  Form form{d, con.OpenWindow(kFormLeft, kFormTop, kFormWidth, kFormHeight, attr.panel, true),
-            entry};
+  con.SetAttr(d.screen.header, 1, 0, con.Cols() - 1, attr.dimmedKeyBar);
+  const int formLeft = Browser::StageLeft(con) + kFormLeft, top = Browser::StageTop(con) + kFormTop;
+  Tui::Window shadow = con.OpenWindow(formLeft + 2, top + 1, kFormWidth, kFormHeight, 0x00, true);
+  Form form{d, con.OpenWindow(formLeft, top, kFormWidth, kFormHeight, attr.panel, true), entry};
   const LorLib::Entry start = entry;
 
   form.ShowFormKeyBar();
@@ -236,7 +237,7 @@ bool EntryForm(Lor19::Display d, LorLib::Entry& entry) {
       const int row = pass.row;
       const bool left = pass.left;
       const IOLib::KeyBar keyBar = form.KeyBar();
-      if (row == kFormTop && !d.pointer.hiddenByTyping) {
+      if (row == top && !d.pointer.hiddenByTyping) {
         const int zone = keyBar.ZoneUnder(d.con, col, row);
         if (zone != hover) {
           if (zone != 0) {
@@ -250,8 +251,8 @@ bool EntryForm(Lor19::Display d, LorLib::Entry& entry) {
           hover = zone;
         }
         if (left && zone != 0) key = keyBar.Key(zone);
-      } else if (left && col >= 6 && col <= 74) {
-        const int fieldKey = FieldKeyAt(row);
+      } else if (left && col >= formLeft && col <= formLeft + kFormWidth) {
+        const int fieldKey = FieldKeyAt(row - top);
         if (fieldKey != Keys::kNone) key = fieldKey;
       } else if (hover != 0) {
         form.ShowFormKeyBar();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -133,8 +135,8 @@ testing::AssertionResult CellIs(const Tui::Frame& frame, int col, int row, char 
 
 testing::AssertionResult ScreenIs(const Tui::Frame& frame, const Picture& want,
                                   const Legend& legend) {
-  constexpr auto kRows = static_cast<std::size_t>(Tui::kScreenRows);
-  constexpr auto kCols = static_cast<std::size_t>(Tui::kScreenCols);
+  const auto kRows = static_cast<std::size_t>(frame.rows);
+  const auto kCols = static_cast<std::size_t>(frame.cols);
   if (want.text.size() != kRows || want.attrs.size() != kRows)
     return testing::AssertionFailure()
            << "a picture has " << kRows << " text lines and " << kRows << " attribute lines, not "
@@ -207,7 +209,7 @@ testing::AssertionResult ScreenIs(const Tui::Frame& frame, const Picture& want,
         std::string(title) + "\n    " + "expected" + std::string(kCols - 8, ' ') + " | actual\n";
     for (std::size_t r = 0; r < kRows; ++r) {
       const Row& row = rows[r];
-      char num[8];
+      char num[32];
       std::snprintf(num, sizeof num, "%c%2zu ", row.*differs ? '>' : ' ', r);
       out += num + row.*wantPart + " | " + row.*gotPart + "\n";
       if (row.*differs) out += "    " + gap + " | " + row.*marks + "\n";
@@ -224,6 +226,45 @@ testing::AssertionResult ScreenIs(const Tui::Frame& frame, const Picture& want,
          << block("attributes", &Row::wantAttrs, &Row::gotAttrs, &Row::attrMarks, &Row::attrsDiffer)
          << "legend: " << legendText << "\n"
          << (outside.empty() ? std::string() : "? stands for: " + outsideText + "\n");
+}
+
+testing::AssertionResult ScreenIsGolden(const Tui::Frame& frame, const std::string& name,
+                                        const Legend& legend) {
+  const std::string path = std::string(LOR_SOURCE_DIR) + "/tests/golden/" + name + ".txt";
+  if (std::getenv("LOR_UPDATE_GOLDEN") != nullptr) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    for (int r = 0; r < frame.rows; ++r) {
+      for (int c = 0; c < frame.cols; ++c) out << GlyphOf(frame.cells[r][c].ch);
+      out << "\n";
+    }
+    for (int r = 0; r < frame.rows; ++r) {
+      for (int c = 0; c < frame.cols; ++c) {
+        char letter = '?';
+        for (const auto& [l, a] : legend) {
+          if (a == frame.cells[r][c].attr) {
+            letter = l;
+            break;
+          }
+        }
+        out << letter;
+      }
+      out << "\n";
+    }
+    if (!out) return testing::AssertionFailure() << "cannot write " << path;
+    return testing::AssertionSuccess();
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return testing::AssertionFailure() << "no golden screen " << path;
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  const auto rows = static_cast<std::size_t>(frame.rows);
+  if (lines.size() != 2 * rows)
+    return testing::AssertionFailure()
+           << path << " has " << lines.size() << " lines, not " << 2 * rows;
+  Picture want;
+  for (std::size_t r = 0; r < rows; ++r) want.text.push_back(lines[r]);
+  for (std::size_t r = 0; r < rows; ++r) want.attrs.push_back(lines[rows + r]);
+  return ScreenIs(frame, want, legend) << " (" << path << ")";
 }
 
 }  // namespace LorTest

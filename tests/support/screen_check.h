@@ -72,4 +72,12 @@ struct Picture {
 testing::AssertionResult ScreenIs(const Tui::Frame& frame, const Picture& want,
                                   const Legend& legend);
 
+// The frame is the picture kept in tests/golden/NAME.txt: its rows of text,
+// then its rows of attribute letters. With LOR_UPDATE_GOLDEN set in the
+// environment the file is written from the frame instead (letters of the
+// legend, the first that stands for each attribute), to be read and checked
+// by eye before it is kept.
+testing::AssertionResult ScreenIsGolden(const Tui::Frame& frame, const std::string& name,
+                                        const Legend& legend);
+
 }  // namespace LorTest
