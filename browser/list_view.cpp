@@ -5,6 +5,8 @@
 
 #include "browser/mouse.h"
 #include "browser/screen.h"
+#include "db/entry_types.h"
+#include "db/pasfun.h"
 #include "tui/keys.h"
 
 namespace Browser {
@@ -53,12 +55,18 @@ void RepeatPause(Lor19::Display d) {
 }
 
 // The row of the list window as it stands for entry: a blank, the Name in
-// columns 1..18, the Description from column 19, blanks to the window's width.
-std::string RowText(const LorLib::Entry& entry, int columns) {
+// columns 1..18, the Description from column 19, on a wide list the File
+// column, and blanks to the window's width.
+std::string RowText(const LorLib::Entry& entry, int columns, std::string_view file) {
   std::string row = " ";
   row += entry.name.View();
   row.resize(19, ' ');
   row += entry.description.View();
+  const int width = FileColumnWidth(columns);
+  if (width > 0) {
+    row.resize(kFileColumn, ' ');
+    row += FitFileColumn(file, width);
+  }
   row.resize(static_cast<std::size_t>(columns), ' ');
   return row;
 }
@@ -90,6 +98,16 @@ ListLayout LayoutFor(int screenCols, int screenRows) {
   l.scrollDownRow = l.top + static_cast<int>(l.rows) - 3;
   l.trackCells = static_cast<int>(l.rows) - 6;
   return l;
+}
+
+int FileColumnWidth(int columns) {
+  return columns - kFileColumn >= kFileColumnMin ? columns - kFileColumn - 1 : 0;
+}
+
+std::string FitFileColumn(std::string_view text, int width) {
+  const auto w = static_cast<std::size_t>(width);
+  if (text.size() <= w) return std::string(text);
+  return "..." + std::string(text.substr(text.size() - (w - 3)));
 }
 
 ListLayout Layout(const Tui::Console& con) {
@@ -206,6 +224,22 @@ void LevelRows::Highlighted(const LorLib::Entry& entry) {
   ShowTypeLabel(app_, entry.Type());
 }
 
+std::string LevelRows::FileShown(const LorLib::Entry& entry) {
+  const LorLib::EntryTypeRow& row = LorLib::TypeRow(entry.Type());
+  const bool program = row.TemplateFor(LorLib::Purpose::kView) == LorLib::CommandTemplate::kProgram;
+  if (program && !row.compressed) return entry.file.ToString();
+  const std::string_view database = app_.st.path.Current().databaseFileName.View();
+  Lor19::Text128 path(LorLib::EntryFilePath(entry.file.View(), database));
+  // A page's file is what follows the first word when the File holds more
+  // than one (a compressed entry's archive), as the opener checks it.
+  if (entry.Type() != LorLib::kTopic && PasFun::CountWords(path.View()) > 1) {
+    Lor19::Text128 first;
+    PasFun::TakeFirstWord(path, first);
+  }
+  const auto host = app_.host.MapPath(path.View());
+  return host ? app_.host.DosText(*host) : path.ToString();
+}
+
 void LevelRows::DrawKeyBar() {
   Browser::DrawKeyBar(app_);
 }
@@ -220,7 +254,8 @@ void DrawRows(Lor19::Display d, ListRows& rows) {
   for (std::uint32_t i = p.first; i <= p.first + n; ++i) {
     const LorLib::Entry& entry = rows.Read(i);
     d.con.GotoXY(d.screen.list, 0, static_cast<int>(i - p.first));
-    d.tk.WriteText(d.screen.list, RowText(entry, l.columns), d.screen.attr.list);
+    const std::string file = FileColumnWidth(l.columns) > 0 ? rows.FileShown(entry) : "";
+    d.tk.WriteText(d.screen.list, RowText(entry, l.columns, file), d.screen.attr.list);
   }
   DrawScrollBar(d, rows);
 }
@@ -250,6 +285,10 @@ void MoveHighlight(Lor19::Display d, ListRows& rows, int delta) {
   d.tk.WriteText(list, entry.name.View(), attr.list);
   d.con.GotoXY(list, 19, row);
   d.tk.WriteText(list, entry.description.View(), attr.list);
+  if (const int width = FileColumnWidth(l.columns); width > 0) {
+    d.con.GotoXY(list, kFileColumn, row);
+    d.tk.WriteText(list, FitFileColumn(rows.FileShown(entry), width), attr.list);
+  }
   d.con.SetAttr(list, row, 0, l.columns - 1, attr.highlight);
 
   rows.Highlighted(entry);

@@ -10,6 +10,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "core/app.h"
 #include "db/filesys2.h"
@@ -47,6 +49,16 @@ struct ListLayout {
   int trackCells = 10;
 };
 ListLayout LayoutFor(int screenCols, int screenRows);
+
+// The File column of a list window of columns columns: from column 60 (one
+// blank after the longest Description) to one short of the window's right
+// edge, shown when that leaves it at least 20 columns; 0 wide otherwise.
+inline constexpr int kFileColumn = 60;
+inline constexpr int kFileColumnMin = 20;
+int FileColumnWidth(int columns);
+// A text in the File column's width: whole, or cut from the left with "..."
+// in front.
+std::string FitFileColumn(std::string_view text, int width);
 // The layout of the screen as it was set up.
 ListLayout Layout(const Tui::Console& con);
 
@@ -123,6 +135,11 @@ class ListRows {
   virtual const LorLib::Entry& Buffer() = 0;
   // Draws the key bar with this list's label.
   virtual void DrawKeyBar() = 0;
+  // What a row of a wide list shows right of the Description (FileColumn).
+  virtual std::string FileShown(const LorLib::Entry& entry) {
+    (void)entry;
+    return {};
+  }
 
  protected:
   ~ListRows() = default;
@@ -140,6 +157,10 @@ class LevelRows final : public ListRows {
   void Highlighted(const LorLib::Entry& entry) override;
   const LorLib::Entry& Buffer() override { return session_.entry; }
   void DrawKeyBar() override;
+  // The entry's File as the host path it names: a topic's database file, a
+  // page's file, a compressed entry's archive; a Program's command line as
+  // stored.
+  std::string FileShown(const LorLib::Entry& entry) override;
 
  private:
   Lor19::App& app_;

@@ -61,9 +61,18 @@ TEST(LargeScreens, EachScreenIsItsGoldenPictureInEveryScheme) {
         f.backend.autoAdvance = 0;
         f.backend.SetTime(13, 5, 7, 20);
         f.app.screen.colourScheme = scheme.scheme;
+        // Programs, whose File column shows the command line as stored (a
+        // path would name the test's own temporary directory); the one
+        // under the bar is too long for the column at 120 x 40.
         std::vector<LorLib::Entry> entries = LorTest::NumberedEntries(200);
+        for (LorLib::Entry& e : entries) {
+          e = LorTest::MakeEntry(e.name.View(), e.description.View(),
+                                 "prog --page " + std::string(e.name.View()), LorLib::kProgram);
+        }
         // A Description of the full 40 characters.
-        entries[34] = LorTest::MakeEntry("E35", std::string(40, 'd'), "e35.txt");
+        entries[34] = LorTest::MakeEntry("E35", std::string(40, 'd'),
+                                         "prog --with-a-long-list-of-options --for-E35 page",
+                                         LorLib::kProgram);
         f.Database("lor.ini", entries);
         f.LoadSettings();
         f.SetUpBrowserScreen();

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -858,6 +860,66 @@ TEST(ListResize, TheBarAndTheRowsThatFitStayAcrossAResize) {
   EXPECT_EQ(f.Current(), 200u);
   EXPECT_EQ(f.First(), 170u);
   EXPECT_TRUE(f.AllAttr(kListTop + 30, 10, 109, f.attr.highlight));
+}
+
+}  // namespace
+
+namespace {
+
+// The File column of a wide list: each entry's File as the host path it names
+// (a topic's database, a page's file, a compressed page's archive) or, for a
+// Program, its command line as stored; cut from the left with "..." to fit,
+// and drawn again on a row that scrolls in.
+TEST(ListFileColumn, EachRowShowsTheHostPathItsFileNames) {
+  Rig f(LorTest::RigOptions().Size(120, 40));
+  std::filesystem::create_directories(f.dir / "pages");
+  f.Database("sub.lor", LorTest::NumberedEntries(2));
+  for (const char* name : {"page.txt", "pages/extras.zip"}) std::ofstream(f.dir / name) << "x";
+  std::vector<LorLib::Entry> entries = {
+      MakeEntry("A Topic", "d", "sub.lor", LorLib::kTopic),
+      MakeEntry("B Page", "d", "page.txt", LorLib::kLorPage),
+      MakeEntry("C Zipped", "d", "history.txt pages\\extras.zip", LorLib::kCompressedLorPage),
+      MakeEntry("D Program", "d", "man -k   printf", LorLib::kProgram),
+      MakeEntry("E Missing", "d", "nowhere.txt", LorLib::kLorPage),
+  };
+  for (int i = 0; i < 40; ++i) {
+    entries.push_back(MakeEntry("F" + std::to_string(10 + i), "d",
+                                "prog " + std::string(50, 'x') + std::to_string(10 + i),
+                                LorLib::kProgram));
+  }
+  f.Database("lor.ini", entries);
+  f.LoadSettings();
+  f.SetUpBrowserScreen();
+  ASSERT_FALSE(f.RunLoop());
+  // 120 columns: the list is 100 wide, its File column 39 from column 60.
+  constexpr int kFrom = 10 + 60, kTo = 10 + 98;
+  auto fitted = [](const std::string& path) {
+    const std::string fit = Browser::FitFileColumn(path, 39);
+    return fit + std::string(39 - fit.size(), ' ');
+  };
+  const std::string drive = f.Drive();
+  const std::string want[] = {
+      fitted(drive + "/sub.lor"),          fitted(drive + "/page.txt"),
+      fitted(drive + "/pages/extras.zip"), fitted("man -k   printf"),
+      fitted(drive + "/nowhere.txt"),
+  };
+  for (int r = 0; r < 5; ++r) {
+    EXPECT_EQ(f.Text(kListTop + r, kFrom, kTo), want[r]) << "row " << r;
+    EXPECT_EQ(f.Char(kFrom - 1, kListTop + r), ' ') << "a blank after the Description";
+  }
+  EXPECT_EQ(f.Text(kListTop + 5, kFrom, kFrom + 2), "...");
+  EXPECT_EQ(f.Text(kListTop + 5, kTo - 1, kTo), "10");
+  // A row that scrolls in shows its File as well, in the bar's colours.
+  f.backend.PushKey(Keys::kCtrlPgDn);
+  for (int i = 0; i < 31; ++i) f.backend.PushKey(Keys::kUp);
+  f.backend.PushKey(Keys::kUp);
+  ASSERT_FALSE(f.RunLoop());
+  EXPECT_EQ(f.First(), 13u);
+  EXPECT_EQ(f.Text(kListTop, kTo - 1, kTo), "17");
+  EXPECT_TRUE(f.AllAttr(kListTop, 10, 109, f.attr.highlight));
+  // A list of 99 columns or fewer has no File column.
+  EXPECT_EQ(Browser::FileColumnWidth(79), 0);
+  EXPECT_EQ(Browser::FileColumnWidth(80), 19);
 }
 
 }  // namespace

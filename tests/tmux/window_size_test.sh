@@ -24,6 +24,8 @@ tm_waitfor $s "N031"
 check "120x40: the window's size" "$(size_of $s)" "120x40"
 check "120x40: 31 rows, the last N031" "$(name_on $s 30)" "N031"
 check "120x40: the frame's bottom-right corner" "$(corner $s 37 112)" "┘"
+check_has "120x40: the File column names the page" "$(cells $s 5 70 39)" "/n001.txt"
+check "120x40: a blank before the File column" "$(cells $s 5 69 1)" " "
 check "120x40: the clock near the right edge" "$(cells $s 0 118)" "m"
 # Seven pages of 31 rows, then the last entry.
 for page in 1 2 3 4 5; do tm_keys $s NPage; done
@@ -43,6 +45,7 @@ check "80x25: the same first row" "$(name_on $s 0)" "N170"
 check "80x25: the bar on N173" "$(bar_row $s)" "3"
 check "80x25: the frame's corner at the 80 x 25 place" "$(corner $s 22 72)" "┘"
 check "80x25: 16 rows" "$(name_on $s 15)" "N185"
+check "80x25: no File column" "$(cells $s 5 29 41 | tr -d ' ')" "Entry170"
 
 resize $s 120 40
 eventually "N200" name_on $s 30 >/dev/null
