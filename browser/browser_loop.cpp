@@ -34,7 +34,7 @@ class Loop {
  private:
   // The level on screen; its record keeps the bar's position.
   Lor19::TopicLevel& Level() { return st_.path.Current(); }
-  std::uint32_t Count() const { return app_.db.entryCount; }
+  std::uint32_t Count() const { return session_.file.count; }
 
   void ShowLevel();
   // Acts on what the reader read: a key, or what the mouse did on the list.
@@ -84,11 +84,8 @@ class Loop {
 void Loop::Run() {
   for (;;) {
     Lor19::TopicLevel& level = Level();
-    app_.db.OpenDatabase(session_.file, level.databaseFileName.View(), false, false);
-    if (session_.file.result != FileSys2::fileOk) {
-      app_.db.entryCount = 0;
-      app_.fs.CloseFile(session_.file);
-    }
+    app_.db.Open(session_.file, level.databaseFileName.View(), LorLib::OpenMode::kRead);
+    if (session_.file.result != FileSys2::fileOk) app_.fs.CloseFile(session_.file);
     DrawTitleBox(app_, kListColumns, kListRows, level.topic.name.View());
     if (NeedsReset(level.Position(), Count())) level.SetPosition({1, 1});
 

@@ -250,18 +250,8 @@ FindOutcome Box::Run() {
 }  // namespace
 
 FindOutcome FindBox(Lor19::App& app) {
-  // The walk and the rows open other databases; the level on screen keeps
-  // its count.
-  const std::uint32_t count = app.db.entryCount;
-  const PasFun::Str<128> name = app.db.databaseName;
-  FindOutcome outcome;
-  {
-    Box box(app);
-    outcome = box.Run();
-  }
-  app.db.entryCount = count;
-  app.db.databaseName = name;
-  return outcome;
+  Box box(app);
+  return box.Run();
 }
 
 }  // namespace Browser

@@ -289,8 +289,8 @@ class Dumper {
     out_ << kDumpHeader << CatalogueText::SourceLine(dir);
     std::string root = "C:\\" + rootName;
     if (!IsDatabaseFile(root)) return !warned_;
-    FileSys2::FileRec f;
-    db_.OpenDatabase(f, root, false, false);
+    LorLib::DatabaseFile f;
+    db_.Open(f, root, LorLib::OpenMode::kRead);
     if (auto id = IdentityOf(f, root)) seen_[*id] = "Topics List";
     List(root, f, 0);
     return !warned_;
@@ -324,7 +324,7 @@ class Dumper {
 
   // Writes the entries of the database open in f (closing it), and below each
   // topic the entries of its database, each database once.
-  void List(const std::string& dosName, FileSys2::FileRec& f, std::size_t depth) {
+  void List(const std::string& dosName, LorLib::DatabaseFile& f, std::size_t depth) {
     std::vector<LorLib::Entry> entries = ReadAll(dosName, f);
     for (std::size_t i = 0; i < entries.size(); ++i) {
       const LorLib::Entry& e = entries[i];
@@ -349,8 +349,8 @@ class Dumper {
         continue;
       }
       if (!IsDatabaseFile(resolved)) continue;
-      FileSys2::FileRec child;
-      db_.OpenDatabase(child, resolved, false, false);
+      LorLib::DatabaseFile child;
+      db_.Open(child, resolved, LorLib::OpenMode::kRead);
       const std::optional<FileSys2::FileIdentity> id = IdentityOf(child, resolved);
       if (id) {
         const auto [seen, first] = seen_.try_emplace(*id, e.name.View());
@@ -364,7 +364,7 @@ class Dumper {
     }
   }
 
-  std::vector<LorLib::Entry> ReadAll(const std::string& dosName, FileSys2::FileRec& f) {
+  std::vector<LorLib::Entry> ReadAll(const std::string& dosName, LorLib::DatabaseFile& f) {
     std::vector<LorLib::Entry> entries;
     if (f.result != FileSys2::fileOk) {
       Warn(dosName, "cannot be read");
@@ -373,8 +373,7 @@ class Dumper {
     PasFun::LeU32 stored;
     files_.SetFilePos(f, 0);
     files_.ReadBlock(f, &stored, sizeof stored);
-    // The count of the database opened last, which is f's.
-    std::uint32_t count = db_.entryCount;
+    const std::uint32_t count = f.count;
     if (f.lastCount == sizeof stored && stored.Get() != count) {
       Warn(dosName, "holds a count of " + std::to_string(stored.Get()) + " but " +
                         std::to_string(count) + " whole entries; listing those");
@@ -687,8 +686,8 @@ std::optional<std::string> WriteDatabase(LorLib::Database& db, FileSys2::FileSys
   fs::create_directories(fs::path(hostPath).parent_path(), ec);
   if (ec) return "cannot make the directory of " + hostPath + ": " + ec.message();
 
-  FileSys2::FileRec f;
-  db.OpenDatabase(f, holder.database, true, true);
+  LorLib::DatabaseFile f;
+  db.Open(f, holder.database, LorLib::OpenMode::kCreateForChange);
   if (f.result != FileSys2::fileOk) return "cannot create " + hostPath;
   // The create path: the count 1 at offset 0 and the entry behind it.
   PasFun::LeU32 one;
@@ -700,7 +699,7 @@ std::optional<std::string> WriteDatabase(LorLib::Database& db, FileSys2::FileSys
     files.WriteBlock(f, &m.nodes[sorted[0]].entry, sizeof(LorLib::Entry));
     ok = f.result == FileSys2::fileOk;
   }
-  db.entryCount = 1;
+  if (ok) db.ReadCount(f);  // 1, the entry just written
   for (std::size_t i = 1; ok && i < sorted.size(); ++i) {
     const Node& n = m.nodes[sorted[i]];
     if (const LorLib::ChangeResult change = db.AddEntry(f, n.entry);
