@@ -254,8 +254,16 @@ void Loop::RunWithScreenDown(std::string_view path, std::string_view description
                              std::string_view commandTemplate, Entries::Expansion expansion) {
   CloseDialog(app_);
   CloseScreen(app_);
+  // The entry the find box landed on by a word of its text: the viewer is
+  // told the word (LOR_FIND), so that it can open the page at it.
+  const Lor19::FindMemory& find = app_.find;
+  const bool found = find.landed && !find.word.empty() && st_.path.depth == find.depth &&
+                     Level().current.Get() == find.record;
+  const std::optional<std::string> before = app_.host.Env("LOR_FIND");
+  if (found) app_.host.SetEnv("LOR_FIND", app_.host.HostText(find.word));
   const std::string outcome =
       Entries::RunEntryCommand(app_, path, description, commandTemplate, expansion);
+  if (found) app_.host.SetEnv("LOR_FIND", before);
 
   SetUpScreen(app_);
   OpenDialog(app_, kListColumns, kListRows, Level().topic.name.View());

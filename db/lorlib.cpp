@@ -206,6 +206,12 @@ ChangeResult Database::DeleteEntry(FileRec& f, std::uint32_t index) {
 }
 
 void Database::WriteEntryLine(const Entry& entry) {
+  // Every byte of the Name and Description as its glyph, in the locale's
+  // character set, then the host's line end, so listings pipe into other tools.
+  host_.WriteLine(EntryLine(entry));
+}
+
+std::string EntryLine(const Entry& entry) {
   static constexpr const char* kLabels[] = {"(Topic)       ", "(Lor Page)    ", "(Windows Help)",
                                             "(Program)     "};
   std::uint16_t type = entry.Type();
@@ -216,9 +222,7 @@ void Database::WriteEntryLine(const Entry& entry) {
   line.append(entry.name.capacity - name.size(), ' ');
   line += "-- ";
   line += entry.description.View();
-  // Every byte of the Name and Description as its glyph, in the locale's
-  // character set, then the host's line end, so listings pipe into other tools.
-  host_.WriteLine(line);
+  return line;
 }
 
 }  // namespace LorLib

@@ -107,7 +107,9 @@ tm_start() {
   done
   [ "${1:-}" = "--" ] && shift
   local cmd
-  cmd=$(printf '%q ' exec env -u LC_ALL -u LC_CTYPE LANG=C.UTF-8 "TERM=$term" "${envs[@]}" "$@")
+  # The full-text index a program keeps goes to the script's own cache.
+  cmd=$(printf '%q ' exec env -u LC_ALL -u LC_CTYPE LANG=C.UTF-8 "TERM=$term" \
+    "XDG_CACHE_HOME=$TM_DIR/cache" "${envs[@]}" "$@")
   tm kill-session -t "=$name" >/dev/null 2>&1
   tm new-session -d -s "$name" -x 80 -y 25 "$cmd"
 }
