@@ -283,9 +283,6 @@ void Box::RowClicked(int row) {
 }
 
 FindOutcome Box::Run() {
-  Open();
-  app_.con.GotoXY(box_, kFieldColumn, kFieldRow);
-  IOLib::LineEditor field(app_.tk, box_, text_.c, kFieldWidth, app_.screen.attr.list);
   // Opened again on the entry it landed on, the box shows that find again,
   // the bar on the result that was opened.
   std::uint32_t reopened = 0;
@@ -295,10 +292,10 @@ FindOutcome Box::Run() {
     text_.Assign(memory.text);
     under_ = memory.under;
     reopened = memory.result;
-    DrawTitle();
-    field.Draw();
-    field.Act(Keys::kEnd);
   }
+  Open();
+  app_.con.GotoXY(box_, kFieldColumn, kFieldRow);
+  IOLib::LineEditor field(app_.tk, box_, text_.c, kFieldWidth, app_.screen.attr.list);
   field.Draw();
   Restart();
   if (reopened > 0 && reopened <= Count()) {

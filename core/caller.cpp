@@ -146,8 +146,11 @@ bool OwnFileExists(const std::string& path) {
   return true;
 }
 
-// Line 2 of the hand-off batch file, without its line end.
-std::optional<std::string> HandedOverCommand(const std::string& batchPath) {
+// Line 2 of the hand-off batch file, without its line end; find gets the
+// value of a third line "SET LOR_FIND=word", when there is one.
+std::optional<std::string> HandedOverCommand(const std::string& batchPath,
+                                             std::optional<std::string>& find) {
+  find.reset();
   int fd = OpenOwnFile(batchPath);
   if (fd < 0) return std::nullopt;
   // Two lines of which the second holds at most 128 characters.
@@ -168,6 +171,10 @@ std::optional<std::string> HandedOverCommand(const std::string& batchPath) {
   if (end == std::string::npos) return std::nullopt;
   std::string line = text.substr(first + 1, end - first - 1);
   while (!line.empty() && line.back() == '\r') line.pop_back();
+  constexpr std::string_view kSetFind = "SET LOR_FIND=";
+  std::string third = text.substr(end + 1, text.find('\n', end + 1) - end - 1);
+  while (!third.empty() && third.back() == '\r') third.pop_back();
+  if (third.starts_with(kSetFind)) find = third.substr(kSetFind.size());
   return line;
 }
 
@@ -226,6 +233,7 @@ int main(int argc, char** argv) {
   const std::string history = *session + "/" + std::string(Entries::kHistoryFileName);
   const std::string batch = *session + "/lor.bat";
 
+  const std::optional<std::string> givenFind = host.Env("LOR_FIND");
   int code = 0;
   while (stopSignal == 0) {
     code = RunLor19(host, lor19, argc, argv, Lor19Environment(session));
@@ -237,13 +245,17 @@ int main(int argc, char** argv) {
       code = 1;
       break;
     }
-    std::optional<std::string> command = HandedOverCommand(batch);
+    std::optional<std::string> find;
+    std::optional<std::string> command = HandedOverCommand(batch, find);
     if (!command) {
       host.WriteError("no command in " + batch + " after a hand-off");
       code = 1;
       break;
     }
+    // The word the page was found by goes to that command only.
+    host.SetEnv("LOR_FIND", find ? std::optional(host.HostText(*find)) : givenFind);
     PassOutcome(host, host.RunWords(*command));
+    host.SetEnv("LOR_FIND", givenFind);
   }
   RemoveTree(*session);
   if (stopSignal != 0) {

@@ -243,7 +243,12 @@ void WriteHelp(App& app) {
   app.host.WriteHostOut(root ? *root : std::string(app.st.rootDatabasePath.View()));
   app.host.WriteOut(
       "\n  the lor.ini in the directory LOR_HOME names; else the one beside lor19,\n"
-      "  when you may write it; else the one in ${XDG_DATA_HOME:-~/.local/share}/lor\n");
+      "  when you may write it; else the one in ${XDG_DATA_HOME:-~/.local/share}/lor\n"
+      "\nThe ranked find, over every entry and the text of every page:\n"
+      "  lor -w WORDS  the best 20 results for the words (LOR_RESULTS=N for N), one\n"
+      "                line each: the entry, a tab, its topic path, and for a word\n"
+      "                found in the page's text a tab and the line; exit code 1\n"
+      "                when nothing matches. Several words are one argument.\n");
 }
 
 }  // namespace Lor19

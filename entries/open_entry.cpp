@@ -12,7 +12,14 @@ namespace {
 using Lor19::Text128;
 
 // The hand-off batch file, written afresh: "@echo off" and the command.
+// The batch file of a hand-off: the command on its second line; a third line
+// sets LOR_FIND, the word the find box found the page by, for the command.
 bool WriteBatchFile(Lor19::App& app, std::string_view name, std::string_view command) {
+  if (const std::optional<std::string> find = app.host.Env("LOR_FIND")) {
+    const std::string set = "SET LOR_FIND=" + app.host.DosText(*find);
+    return FileLib2::WriteFreshTextFile(app.fs, name, {"@echo off", command, set}) ==
+           FileSys2::fileOk;
+  }
   return FileLib2::WriteFreshTextFile(app.fs, name, {"@echo off", command}) == FileSys2::fileOk;
 }
 
