@@ -39,7 +39,7 @@ CatalogueIndex OpenCatalogueIndex(Lor19::App& app, bool startRefresh) {
     out.index = std::move(index);
     return out;
   }
-  if (startRefresh) {
+  if (startRefresh && TextIndex::MakeIndexDirectory(*out.path)) {
     TextIndex::StartRefresh(app.host.ProgramDir(), app.host.DriveC());
     out.refreshing = true;
   }

@@ -1,7 +1,5 @@
 #include "core/lor19.h"
 
-#include <sys/stat.h>
-
 #include <optional>
 #include <string>
 #include <string_view>
@@ -100,9 +98,8 @@ bool RankedSearch(App& app, const Text128& string) {
     const std::optional<std::string> root = app.host.MapPath(app.st.rootDatabasePath.View());
     std::string error;
     TextIndex::RefreshStats stats;
-    const std::size_t slash = opened.path->find_last_of('/');
-    ::mkdir(opened.path->substr(0, slash).c_str(), 0700);
-    if (root && TextIndex::RefreshFile(*opened.path, *root, {}, stats, error)) {
+    if (root && TextIndex::MakeIndexDirectory(*opened.path) &&
+        TextIndex::RefreshFile(*opened.path, *root, {}, stats, error)) {
       opened.index = TextIndex::Index::Open(*opened.path, false, error);
     } else {
       app.host.WriteError("the index was not refreshed: " + app.host.DosText(error));

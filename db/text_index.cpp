@@ -809,8 +809,19 @@ bool IsMarkedStale(const std::string& indexPath) {
   return ::lstat(StalePath(indexPath).c_str(), &st) == 0;
 }
 
+bool MakeIndexDirectory(const std::string& indexPath) {
+  const std::size_t slash = indexPath.find_last_of('/');
+  if (slash == std::string::npos || slash == 0) return true;
+  const std::string dir = indexPath.substr(0, slash);
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+  if (!MakeIndexDirectory(dir)) return false;
+  return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
 RefreshLock::RefreshLock(const std::string& indexPath) {
   fd_ = ::open(LockPath(indexPath).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd_ < 0) failure_ = "cannot open " + LockPath(indexPath) + ": " + std::strerror(errno);
   if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd_);
     fd_ = -1;
@@ -825,7 +836,7 @@ bool RefreshFile(const std::string& indexPath, const std::string& rootFile,
                  const RefreshOptions& options, RefreshStats& stats, std::string& error) {
   RefreshLock lock(indexPath);
   if (!lock.Held()) {
-    error = "a refresh of " + indexPath + " is running";
+    error = lock.Failure().empty() ? "a refresh of " + indexPath + " is running" : lock.Failure();
     return false;
   }
   const std::size_t slash = rootFile.find_last_of('/');

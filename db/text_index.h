@@ -117,6 +117,9 @@ class Index {
 
 // The user's cache directory for Lor: ${XDG_CACHE_HOME:-$HOME/.cache}/lor.
 std::optional<std::string> CacheDirectory(const Dos::Host& host);
+// Makes the directory of an index file and any missing above it, mode 0700;
+// false when it is not there after.
+bool MakeIndexDirectory(const std::string& indexPath);
 // The index of the catalogue in the host directory root: in the user's
 // cache, named by the directory's device and inode; nothing without a cache
 // or when root cannot be looked at.
@@ -137,9 +140,12 @@ class RefreshLock {
   RefreshLock(const RefreshLock&) = delete;
   RefreshLock& operator=(const RefreshLock&) = delete;
   bool Held() const { return fd_ >= 0; }
+  // Why it is not held: "" when another process holds it, else the error.
+  const std::string& Failure() const { return failure_; }
 
  private:
   int fd_ = -1;
+  std::string failure_;
 };
 
 // Refreshes the index of the catalogue whose root database is the host file
