@@ -77,10 +77,12 @@ fuzz: fuzz-build
 	cd $(FUZZBUILD) && cmake -DLOR_FUZZ_SECONDS=$(FUZZ_SECONDS) . >/dev/null && ctest --output-on-failure -j $(JOBS); \
 	  status=$$?; cmake -DLOR_FUZZ_SECONDS=3 . >/dev/null; exit $$status
 
-# Benchmarks on a Release build: search, database, screen, memory, dialog.
+# Benchmarks on a Release build: search, database, screen, memory, dialog,
+# and the ranked find beside man -K, apropos and fzf (installed for the
+# bench alone).
 bench: deps
-	@[ -e /usr/include/benchmark/benchmark.h ] && [ -e /usr/bin/strace ] && [ -e /usr/bin/dialog ] || \
-	  $(MAKE) --no-print-directory deps PACKAGES="libbenchmark-dev:/usr/include/benchmark/benchmark.h strace:/usr/bin/strace dialog:/usr/bin/dialog"
+	@[ -e /usr/include/benchmark/benchmark.h ] && [ -e /usr/bin/strace ] && [ -e /usr/bin/dialog ] && [ -e /usr/bin/fzf ] || \
+	  $(MAKE) --no-print-directory deps PACKAGES="libbenchmark-dev:/usr/include/benchmark/benchmark.h strace:/usr/bin/strace dialog:/usr/bin/dialog fzf:/usr/bin/fzf"
 	cmake -S . -B $(BENCHBUILD) -DCMAKE_BUILD_TYPE=Release -DLOR_TESTS=OFF -DLOR_BENCH=ON >/dev/null
 	cmake --build $(BENCHBUILD) -j $(JOBS)
 	LOR_BIN=$(BENCHBUILD) bash bench/run.sh

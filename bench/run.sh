@@ -15,7 +15,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 LOR_BIN=$(cd "$LOR_BIN" && pwd)
 export LOR_BIN LOR_SRC
 B=$LOR_BIN/bench
-for tool in make_catalogue database_bench find_bench ptyrun runstat pread_floor; do
+for tool in make_catalogue database_bench find_bench ranked_bench ptyrun runstat pread_floor; do
   [ -x "$B/$tool" ] || { echo "missing $B/$tool: build with -DLOR_BENCH=ON"; exit 1; }
 done
 
@@ -339,6 +339,8 @@ else
   echo "no man-db index on this machine: skipped"
   note "Manuals: skipped (no man-db index)"
 fi
+
+. "$here/ranked.sh"
 
 echo
 echo "== summary"

@@ -694,10 +694,14 @@ std::vector<Hit> Index::Find(const Query& query) {
   };
   // Every word in the Name, description, path or section.
   if (hits.size() < query.limit) {
+    // Over the whole catalogue only the best that can still be kept are read
+    // (a letter matches most entries); below a topic every match is looked at.
     Statement s(db_,
-                "SELECT e.id, e.seq, e.key, e.section, e.file, bm25(meta, 10.0, 5.0, 2.0, 1.0) "
-                "FROM meta JOIN entry e ON e.id = meta.rowid WHERE meta MATCH ?1");
+                "SELECT e.id, e.seq, e.key, e.section, e.file, m.score FROM "
+                "(SELECT rowid, bm25(meta, 10.0, 5.0, 2.0, 1.0) AS score FROM meta "
+                "WHERE meta MATCH ?1 ORDER BY score LIMIT ?2) AS m JOIN entry e ON e.id = m.rowid");
     s.Bind(1, ftsQuery(" AND "));
+    s.Bind(2, query.under.empty() ? static_cast<std::int64_t>(query.limit + seen.size()) : -1);
     std::vector<Row> rows = collect(s, true);
     std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
       return a.score != b.score ? a.score < b.score : a.seq < b.seq;
@@ -709,15 +713,21 @@ std::vector<Hit> Index::Find(const Query& query) {
     std::unordered_map<std::int64_t, int> matched;  // entry -> words matched
     std::unordered_map<std::int64_t, double> score;
     Statement inMeta(db_, "SELECT rowid FROM meta WHERE meta MATCH ?1");
-    Statement inBody(db_,
-                     "SELECT e.id, bm25(doc) FROM doc JOIN entry e ON e.body = doc.rowid "
-                     "WHERE doc MATCH ?1");
+    // One word over the whole catalogue: only the best that can be kept.
+    const bool best = words.size() == 1 && query.under.empty();
+    Statement inBody(db_, best ? "SELECT e.id, d.score FROM (SELECT rowid, bm25(doc) AS score "
+                                 "FROM doc WHERE doc MATCH ?1 ORDER BY score LIMIT ?2) AS d "
+                                 "JOIN entry e ON e.body = d.rowid"
+                               : "SELECT e.id, bm25(doc) FROM doc JOIN entry e ON "
+                                 "e.body = doc.rowid WHERE doc MATCH ?1");
     for (std::size_t i = 0; i < words.size(); ++i) {
       const std::string q = "\"" + words[i] + "\"*";
       std::unordered_set<std::int64_t> these;
       // A word of one or two letters matches names, descriptions and paths only.
       if (words[i].size() >= 3) {
         inBody.Bind(1, q);
+        // Rows of documents read again since stand among them, so a few more.
+        if (best) inBody.Bind(2, static_cast<std::int64_t>(2 * query.limit + seen.size()));
         while (inBody.Step() == SQLITE_ROW) {
           const std::int64_t id = inBody.Int(0);
           these.insert(id);

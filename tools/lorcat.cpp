@@ -834,7 +834,8 @@ int IndexCommand(const std::vector<std::string>& args, int argc, char** argv) {
   if (!quiet) {
     std::cout << "lorcat: " << stats.entries << " entries indexed (" << stats.read
               << " pages read, " << stats.unreadable << " without text, " << stats.removed
-              << " gone) in " << *indexPath << "\n";
+              << " gone; the words of " << stats.textBytes << " bytes of text) in " << *indexPath
+              << "\n";
   }
   return 0;
 }
