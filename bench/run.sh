@@ -15,7 +15,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 LOR_BIN=$(cd "$LOR_BIN" && pwd)
 export LOR_BIN LOR_SRC
 B=$LOR_BIN/bench
-for tool in make_catalogue database_bench find_bench ranked_bench ptyrun runstat pread_floor; do
+for tool in make_catalogue database_bench find_bench machine_bench ranked_bench ptyrun runstat pread_floor; do
   [ -x "$B/$tool" ] || { echo "missing $B/$tool: build with -DLOR_BENCH=ON"; exit 1; }
 done
 
@@ -339,6 +339,51 @@ else
   echo "no man-db index on this machine: skipped"
   note "Manuals: skipped (no man-db index)"
 fi
+
+# ---------------------------------------------------------------- machine
+echo
+echo "== the machine's documents: lorcat machine beside mandb -c, the check at start, a first start"
+mbase=$work/machine
+mfresh=$("$B/runstat" 1 "$LOR_BIN/lorcat" machine --quiet "$mbase")
+mrerun=$("$B/runstat" 3 "$LOR_BIN/lorcat" machine --quiet "$mbase")
+echo "lorcat machine, fresh  $mfresh"
+echo "lorcat machine, rerun  $mrerun"
+check=$(LOR_BENCH_MACHINE=$mbase "$B/machine_bench" --benchmark_format=csv 2>/dev/null |
+  sed -n 's/^"BM_FreshnessCheck",[0-9]*,\([0-9.e+-]*\),.*/\1/p')
+choose=$(LOR_BENCH_MACHINE=$mbase "$B/machine_bench" --benchmark_format=csv 2>/dev/null |
+  sed -n 's/^"BM_ChooseAtStart",[0-9]*,\([0-9.e+-]*\),.*/\1/p')
+echo "the freshness check: ${check} us (Check), ${choose} us (the start's choice; goal under 1000 us)"
+msize=$(du -sk "$mbase/$(readlink "$mbase/current")" | cut -f1)
+mlinks=$(find "$mbase/$(readlink "$mbase/current")" -type l | wc -l)
+mfiles=$(find "$mbase/$(readlink "$mbase/current")" -type f | wc -l)
+echo "on disk: ${msize} KiB, ${mfiles} files, ${mlinks} links"
+# A user's first start: an install whose lor.ini the user may not write, a
+# fresh HOME each run; the catalogue made copies nothing of the machine's.
+inst=$work/inst
+mkdir -p "$inst"
+cp "$LOR_BIN/lor19" "$LOR_BIN/lor" "$LOR_BIN/lorcat" "$LOR_BIN/read" "$LOR_BIN/lor.ini" "$inst/"
+cp -r "$LOR_BIN/catalog" "$inst/"
+chmod a-w "$inst/lor.ini"
+firsts=()
+for i in 1 2 3 4 5; do
+  firsts+=("$(env HOME="$work/home$i" LOR_MACHINE_CACHE="$mbase" "$B/runstat" 1 "$inst/lor19" -f keys 2>/dev/null | field best_ms)")
+done
+first=$(printf '%s\n' "${firsts[@]}" | sort -n | sed -n 3p)
+usize=$(du -sk "$work/home1/.local/share/lor" | cut -f1)
+ulinks=$(find "$work/home1/.local/share/lor" -type l | wc -l)
+echo "a user's first start: ${first} ms median of 5; their catalogue ${usize} KiB, ${ulinks} links"
+# Last: man-db's rebuild touches the machine's own index, which makes the
+# catalogue above stale.
+mandb_fig="n/a"
+if command -v mandb >/dev/null && [ -d /usr/share/man ]; then
+  # man-db's own full rebuild of the same tree, into an index of its own.
+  mkdir -p "$work/mancache"
+  printf 'MANDB_MAP /usr/share/man %s\n' "$work/mancache" >"$work/manpath.config"
+  mandb_fig=$("$B/runstat" 1 mandb -q -C "$work/manpath.config" -c /usr/share/man 2>/dev/null | field median_ms)
+  echo "mandb -c (the same manual tree)  ${mandb_fig} ms"
+fi
+note "lorcat machine: fresh $(echo "$mfresh" | field median_ms) ms, rerun $(echo "$mrerun" | field median_ms) ms; mandb -c ${mandb_fig} ms; ${msize} KiB, ${mfiles} files, ${mlinks} links on disk"
+note "machine freshness check ${check} us, the start's choice ${choose} us (goal under 1000 us); a user's first start ${first} ms, ${usize} KiB, ${ulinks} links"
 
 . "$here/ranked.sh"
 

@@ -3,6 +3,7 @@
 #include "browser/find_box.h"
 #include "browser/list_view.h"
 #include "browser/screen.h"
+#include "db/dos_machine.h"
 #include "db/filelib2.h"
 #include "entries/changes.h"
 #include "entries/entry_form.h"
@@ -246,6 +247,11 @@ void Loop::Descend() {
   child.databaseFileName.Assign(
       LorLib::EntryFilePath(session_.entry.file.View(), parent.databaseFileName.View()));
   child.SetPosition({1, 1});
+  // Entering the machine's documents: drive M: is checked again, and a stale
+  // catalogue rebuilt in the background (the old one is shown meanwhile).
+  if (Dos::Machine::OnMachineDrive(child.databaseFileName.View())) {
+    Dos::Machine::Refresh(app_.host);
+  }
   ++st_.path.depth;
   exit_.descend = true;
 }

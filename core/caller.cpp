@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "db/dos.h"
+#include "db/dos_machine.h"
 #include "entries/history.h"
 
 extern char** environ;
@@ -203,6 +204,8 @@ void PassOutcome(const Dos::Host& host, const Dos::RunResult& run) {
 int main(int argc, char** argv) {
   Dos::GuardStandardStreams();
   Dos::Host host = Dos::Host::FromProcess(argc, argv);
+  // The words lor19 hands over may name pages on drive M:.
+  Dos::Machine::UseCatalogueInPlace(host);
   if (argc >= 2 && std::strcmp(argv[1], "--run") == 0) return RunOnce(host, argc, argv);
 
   // Beside lor, wherever drive C: (the catalogue) is.

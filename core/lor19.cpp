@@ -9,6 +9,7 @@
 #include "browser/screen.h"
 #include "core/settings.h"
 #include "db/dos.h"
+#include "db/dos_machine.h"
 #include "entries/search.h"
 
 namespace Lor19 {
@@ -57,6 +58,9 @@ void OptionBrowserRun(App& app) {
 // A search, and the browser run at the topic a -T search found. The run's
 // found flag is cleared like that of any browser run of its own.
 void Search(App& app, int mode, const Text128& string) {
+  // A rebuild of the machine's documents that this start began is waited for
+  // (a while at most), so the search sees a package installed since the last.
+  Dos::Machine::AwaitRebuild(app.host, 10000);
   if (Entries::SearchEntries(app, mode, string) == Entries::SearchResult::kBrowseTopic) {
     OptionBrowserRun(app);
   }
@@ -240,7 +244,18 @@ void WriteHelp(App& app) {
   app.host.WriteHostOut(root ? *root : std::string(app.st.rootDatabasePath.View()));
   app.host.WriteOut(
       "\n  the lor.ini in the directory LOR_HOME names; else the one beside lor19,\n"
-      "  when you may write it; else the one in ${XDG_DATA_HOME:-~/.local/share}/lor\n"
+      "  when you may write it; else the one in ${XDG_DATA_HOME:-~/.local/share}/lor\n");
+  // Where drive M: is.
+  app.host.WriteOut("The machine's documents (drive M:): ");
+  const std::string& machine = app.host.MachineDir();
+  if (machine.empty()) {
+    app.host.WriteOut("none yet");
+  } else {
+    app.host.WriteHostOut(machine);
+  }
+  app.host.WriteOut(
+      "\n  /var/cache/lor, else your copy in ${XDG_CACHE_HOME:-~/.cache}/lor; lor runs\n"
+      "  lorcat machine when they are stale, and sudo lorcat machine rebuilds them\n"
       "\nThe ranked find, over every entry and the text of every page:\n"
       "  lor -w WORDS  the best 20 results for the words (LOR_RESULTS=N for N), one\n"
       "                line each: the entry, a tab, its topic path, and for a word\n"

@@ -7,6 +7,7 @@
 #include "core/app.h"
 #include "core/lor19.h"
 #include "db/dos.h"
+#include "db/dos_machine.h"
 #include "db/lorlib_catalogue.h"
 #include "tui/console.h"
 #include "tui/terminal_console.h"
@@ -35,6 +36,9 @@ int main(int argc, char** argv) {
   Dos::GuardStandardStreams();
   Dos::Host host = Dos::Host::FromProcess(argc, argv);
   LorLib::MakeUserCatalogue(host, LorLib::MachineTopics::kAdd);
+  // Drive M:, and a rebuild of the machine's documents in the background when
+  // they are stale.
+  Dos::Machine::Refresh(host);
   Tui::TerminalBackend backend;
   Tui::Console console(backend);
   console.onNoTerminal = [&backend, &host] {

@@ -220,6 +220,13 @@ class Host {
   const std::string& ProgramDir() const { return programDir_; }
   const std::string& ExeName() const { return exeName_; }
   DriveCSource Source() const { return source_; }
+  // Drive M:, the machine's documents catalogue in use (see dos_machine.h);
+  // empty while there is none, and M: then names nothing.
+  const std::string& MachineDir() const { return machineDir_; }
+  void UseMachineDir(std::string directory) { machineDir_ = std::move(directory); }
+  // The rebuild of the machine's catalogue that this run started, or -1.
+  int MachineRebuild() const { return machineRebuild_; }
+  void SetMachineRebuild(int pid) { machineRebuild_ = pid; }
   // Moves drive C: elsewhere: the start-up's way back to the installed
   // catalogue when the user's own cannot be made.
   void UseDriveC(std::string directory, DriveCSource source) {
@@ -241,6 +248,8 @@ class Host {
   std::string programDir_;
   std::string exeName_;
   DriveCSource source_ = DriveCSource::kBesideProgram;
+  std::string machineDir_;
+  int machineRebuild_ = -1;
   std::vector<std::string> args_;
   std::map<std::string, std::string, std::less<>> env_;
   std::string* capture_ = nullptr;
@@ -257,6 +266,19 @@ enum class ChildStreams { kTerminal, kQuiet };
 // failed fork or exec. Says nothing itself.
 bool StartAndWait(std::vector<std::string> args, char* const* envp, int& exitCode,
                   ChildStreams streams = ChildStreams::kTerminal);
+
+// Starts the program at the host path args[0] in a session of its own, its
+// standard streams on /dev/null, and does not wait: the process id, or -1
+// when it could not be started. The caller reaps it (WaitForChild).
+int StartDetached(std::vector<std::string> args, char* const* envp);
+// Waits up to milliseconds for a child that StartDetached started: true once
+// it has ended (it is reaped then), false when it still runs.
+bool WaitForChild(int pid, int milliseconds);
+
+// Runs the program at the host path args[0] with standard input on /dev/null
+// and collects its standard output into out (its standard error stays ours).
+// true when it started and exited 0.
+bool CaptureOutput(std::vector<std::string> args, char* const* envp, std::string& out);
 
 // The names in a host directory, "." and ".." left out, in the order the
 // directory gives them; empty when it cannot be read.

@@ -133,10 +133,17 @@ std::optional<std::string> Host::MapPathFrom(std::string_view dosPath, bool dosT
   Origin origin;
   if (dosPath.size() >= 2 && PasFun::IsLetter(static_cast<unsigned char>(dosPath[0])) &&
       dosPath[1] == ':') {
-    if (PasFun::UpperChar(dosPath[0]) != 'C') return std::nullopt;
-    // The program never changes directory on drive C:, so "C:NAME" is taken
-    // from its root, as "C:\NAME" is.
-    origin.root = driveC_;
+    // C: is the catalogue, M: the machine's documents; no other letter names
+    // anything. The program never changes directory on a drive, so "C:NAME"
+    // is taken from its root, as "C:\NAME" is.
+    const char letter = PasFun::UpperChar(dosPath[0]);
+    if (letter == 'C') {
+      origin.root = driveC_;
+    } else if (letter == 'M' && !machineDir_.empty()) {
+      origin.root = machineDir_;
+    } else {
+      return std::nullopt;
+    }
     dosPath.remove_prefix(2);
   } else if (!dosPath.empty() && IsSeparator(dosPath[0])) {
     origin.root = "/";

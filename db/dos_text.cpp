@@ -63,9 +63,8 @@ char LowerAscii(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
 }
 
-// One character of UTF-8 text at pos: its value, and pos moved past it. An
-// invalid sequence (a stray continuation byte, a cut or overlong sequence, a
-// surrogate, a value past U+10FFFF) gives nothing and moves pos by one byte.
+}  // namespace
+
 bool DecodeUtf8(std::string_view s, std::size_t& pos, char32_t& u) {
   const auto lead = static_cast<unsigned char>(s[pos]);
   int extra = 0;
@@ -103,8 +102,6 @@ bool DecodeUtf8(std::string_view s, std::size_t& pos, char32_t& u) {
   pos += static_cast<std::size_t>(extra) + 1;
   return true;
 }
-
-}  // namespace
 
 Charset CharsetOfLocale(std::string_view localeName) {
   // "en_US.UTF-8", "C.utf8", "de_DE.UTF-8@euro", or the codeset alone.

@@ -39,6 +39,12 @@ std::string HostTextOf(std::string_view dosText, Charset charset);
 // inside a word) become "?". In ASCII, every byte above 127 is "?".
 std::string DosTextOf(std::string_view hostText, Charset charset);
 
+// One character of UTF-8 text at pos (pos < text.size()): its value, and pos
+// moved past it. An invalid sequence (a stray continuation byte, a cut or
+// overlong sequence, a surrogate, a value past U+10FFFF) gives false and
+// moves pos by one byte.
+bool DecodeUtf8(std::string_view text, std::size_t& pos, char32_t& u);
+
 // The code page 437 byte of a Unicode character as typed text gives it, or -1
 // when there is none (see DosTextOf).
 int Cp437Of(char32_t u);

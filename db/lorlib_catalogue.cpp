@@ -15,8 +15,6 @@
 #include "db/filesys2.h"
 #include "db/lorlib.h"
 
-extern char** environ;
-
 namespace LorLib {
 
 namespace {
@@ -83,12 +81,54 @@ void MakeWritable(const std::string& dir, std::error_code& ec) {
   }
 }
 
-// Runs lorcat WORD DIR quietly (its messages would be more than the one line
-// the start gives); the catalogue copied from the installed one stands
-// whatever it finds, and a lorcat that cannot start adds nothing.
-void RunLorcat(const std::string& lorcat, const char* word, const std::string& dir) {
-  int code = 0;
-  Dos::StartAndWait({lorcat, word, "--quiet", dir}, environ, code, Dos::ChildStreams::kQuiet);
+struct MachineTopic {
+  const char* name;
+  const char* description;
+  const char* file;     // on drive M:
+  const char* oldFile;  // what lorcat man and lorcat docs wrote into a catalogue, or nullptr
+  const char* oldDirectory;
+};
+constexpr MachineTopic kMachineTopics[] = {
+    {"Manuals", "The manual pages of this machine", "M:\\manuals.lor", "manuals\\index.lor",
+     "manuals"},
+    {"Info manuals", "The GNU info manuals of this machine", "M:\\info.lor", nullptr, nullptr},
+    {"Package docs", "Documents of the installed packages", "M:\\pkgdocs.lor", "pkgdocs\\index.lor",
+     "pkgdocs"},
+};
+
+bool SameFile(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (PasFun::UpperChar(a[i]) != PasFun::UpperChar(b[i])) return false;
+  }
+  return true;
+}
+
+// Removes a tree directory that lorcat man or lorcat docs wrote: only when it
+// holds nothing but database files and the links directory (of links only).
+void RemoveLorcatTree(const std::string& dir) {
+  std::error_code ec;
+  if (fs::is_symlink(fs::symlink_status(dir, ec)) || !fs::is_directory(dir, ec)) return;
+  std::vector<std::string> names = Dos::ReadDirectory(dir);
+  for (const std::string& n : names) {
+    std::string upper = n;
+    for (char& c : upper) c = PasFun::UpperChar(c);
+    const std::string path = dir + "/" + n;
+    if (upper == "LINKS") {
+      if (!fs::is_directory(fs::symlink_status(path, ec))) return;
+      for (auto it = fs::recursive_directory_iterator(path, ec);
+           !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        fs::file_status st = it->symlink_status(ec);
+        if (!fs::is_symlink(st) && !fs::is_directory(st)) return;
+      }
+      continue;
+    }
+    if (upper.size() <= 4 || !upper.ends_with(".LOR") ||
+        !fs::is_regular_file(fs::symlink_status(path, ec))) {
+      return;
+    }
+  }
+  fs::remove_all(dir, ec);
 }
 
 // The catalogue, made in a fresh directory beside dir and moved into place
@@ -117,9 +157,9 @@ std::string Make(const std::string& dir, const std::string& programDir,
   }
   MakeWritable(staging, ec);
   if (ec) return fail(ec.message());
-  if (machineTopics == MachineTopics::kAdd) {
-    RunLorcat(programDir + "/lorcat", "man", staging);
-    RunLorcat(programDir + "/lorcat", "docs", staging);
+  if (machineTopics == MachineTopics::kAdd && fs::exists(fs::path(staging) / "lor.ini", ec)) {
+    Dos::Host copy(staging, "lor19", {}, {});
+    LinkMachineTopics(copy);
   }
   if (::rename(staging.c_str(), dir.c_str()) != 0) {
     int err = errno;
@@ -133,14 +173,58 @@ std::string Make(const std::string& dir, const std::string& programDir,
 
 }  // namespace
 
+bool LinkMachineTopics(const Dos::Host& host) {
+  FileSys2::FileSystem files(host);
+  LorLib::Database db(files, host);
+  bool changed = false;
+  std::vector<std::string> oldTrees;
+  for (const MachineTopic& topic : kMachineTopics) {
+    LorLib::Entry entry;
+    entry.name.Assign(topic.name);
+    entry.description.Assign(topic.description);
+    entry.file.Assign(topic.file);
+    entry.SetType(LorLib::kTopic);
+    FileSys2::FileRec f;
+    db.OpenDatabase(f, "C:\\lor.ini", true, false);
+    if (f.result != FileSys2::fileOk) return changed;
+    LorLib::Entry probe = entry;
+    const LorLib::EntryPlace place = db.FindEntry(f, probe);
+    ChangeResult result = ChangeResult::kNameTaken;
+    if (!place.found) {
+      result = db.AddEntry(f, entry);
+    } else {
+      LorLib::Entry present;
+      db.ReadEntry(f, place.index, present);
+      if (topic.oldFile && present.Type() == LorLib::kTopic &&
+          SameFile(present.file.View(), topic.oldFile)) {
+        result = db.ReplaceEntry(f, entry);
+        if (result == ChangeResult::kDone) oldTrees.push_back(topic.oldDirectory);
+      }
+    }
+    files.CloseFile(f);
+    changed = changed || result == ChangeResult::kDone;
+  }
+  for (const std::string& tree : oldTrees) {
+    if (auto dir = host.MapPath("C:\\" + tree)) RemoveLorcatTree(*dir);
+  }
+  return changed;
+}
+
 void MakeUserCatalogue(Dos::Host& host, MachineTopics machineTopics) {
   if (host.Source() != Dos::DriveCSource::kUserCatalogue) return;
   const std::string dir = host.DriveC();
   std::error_code ec;
   fs::file_status st = fs::status(dir, ec);
   // Made already: a catalogue whose every root entry was deleted has no
-  // lor.ini, and must not come back as the sample.
-  if (fs::is_directory(st) && !fs::is_empty(dir, ec)) return;
+  // lor.ini, and must not come back as the sample. One that an older Lor
+  // made with its own copy of the machine's topics is moved over to drive M:.
+  if (fs::is_directory(st) && !fs::is_empty(dir, ec)) {
+    if (machineTopics == MachineTopics::kAdd && (fs::is_directory(fs::path(dir) / "manuals", ec) ||
+                                                 fs::is_directory(fs::path(dir) / "pkgdocs", ec))) {
+      LinkMachineTopics(host);
+    }
+    return;
+  }
   std::string error = fs::exists(st) && !fs::is_directory(st)
                           ? "it is not a directory"
                           : Make(dir, host.ProgramDir(), machineTopics);

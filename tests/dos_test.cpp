@@ -87,6 +87,31 @@ TEST_F(PathMapping, DosNamesReachTheHostFiles) {
   }
 }
 
+// Drive M: is the machine's documents catalogue in use: nothing until the
+// host is given one, then mapped as drive C: is, ".." never above its root.
+TEST_F(PathMapping, DriveMNamesTheMachineCatalogueInUse) {
+  Dos::Host host = MakeHost(drive);
+  EXPECT_EQ(host.MapPath("M:\\PAGES\\INTRO.TXT"), std::nullopt);
+  host.UseMachineDir(drive / "Docs");
+  struct Row {
+    const char* dos;
+    std::optional<std::string> host;
+  };
+  const Row rows[] = {
+      {"M:\\SUB\\PAGE.TXT", "Docs/Sub/page.txt"},
+      {"m:sub/page.txt", "Docs/Sub/page.txt"},
+      {"M:\\..\\..\\pages\\intro.txt", "Docs/pages/intro.txt"},
+      {"M:", "Docs"},
+      {"C:\\PAGES\\INTRO.TXT", "pages/Intro.txt"},
+      {"D:\\PAGES\\INTRO.TXT", std::nullopt},
+  };
+  for (const Row& r : rows) {
+    std::optional<std::string> want;
+    if (r.host) want = drive / *r.host;
+    EXPECT_EQ(host.MapPath(r.dos), want) << "DOS path " << r.dos;
+  }
+}
+
 TEST_F(PathMapping, CaseVariantsPickTheSameFileEveryTime) {
   Dos::Host host = MakeHost(drive);
   const auto first = host.MapPath("C:\\PAGES\\gUiDe.TxT");

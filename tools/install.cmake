@@ -1,6 +1,8 @@
 # make install: everything Lor needs in PREFIX/lib/lor (drive C:), the
-# commands lor and lorcat linked into PREFIX/bin, the manual page, and the
-# sample catalogue only where no catalogue is installed yet.
+# commands lor and lorcat linked into PREFIX/bin, the manual page, the
+# sample catalogue only where no catalogue is installed yet, and, as root on
+# the machine itself (no DESTDIR), the machine's documents catalogue in
+# /var/cache/lor (lorcat machine; lor keeps it current from then on).
 install(TARGETS lor19 lor lorcat RUNTIME DESTINATION lib/lor)
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/tools/read ${CMAKE_SOURCE_DIR}/tools/edit
         DESTINATION lib/lor)
@@ -27,5 +29,16 @@ install(CODE [[
   else()
     message(STATUS "Installing the sample catalogue into ${lib}")
     file(COPY "${LOR_SAMPLE_STAGE}/" DESTINATION "${lib}")
+  endif()
+
+  if("$ENV{DESTDIR}" STREQUAL "")
+    execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(uid STREQUAL "0")
+      message(STATUS "Building the machine's documents catalogue (lorcat machine)")
+      execute_process(COMMAND "${lib}/lorcat" machine --quiet --if-stale RESULT_VARIABLE rc)
+      if(NOT rc EQUAL 0)
+        message(WARNING "lorcat machine failed; lor builds the catalogue at its first start")
+      endif()
+    endif()
   endif()
 ]])

@@ -3,7 +3,9 @@
 //   lorcat dump [ROOT]                 prints the manifest of a whole tree
 //   lorcat build [--force] MANIFEST DIR  writes the database files of a tree
 //   lorcat man [DIR], lorcat docs [DIR]  the machine's manual pages and package
-//                                       documents as topics (machine_topics.cpp)
+//                                       documents as topics of a catalogue
+//   lorcat machine [BASE]               the machine's documents catalogue (drive
+//                                       M:), machine_catalogue.cpp
 //   lorcat index [DIR]                 builds or refreshes the full-text index
 //
 // The database files are read and written through LorLib, as the browser reads
@@ -53,6 +55,8 @@ constexpr const char* kUsage =
     "       lorcat build [--force] MANIFEST DIR\n"
     "       lorcat man [--quiet] [--config FILE] [DIR]\n"
     "       lorcat docs [--quiet] [--from DOCDIR] [DIR]\n"
+    "       lorcat machine [--quiet] [--if-stale] [DIR]\n"
+    "       lorcat machine --topics DIR\n"
     "       lorcat index [--quiet] [--full] [DIR]\n"
     "       lorcat --help\n";
 
@@ -91,6 +95,29 @@ constexpr const char* kHelp =
     "      is reached through a link in the topic's links directory. DIR\n"
     "      defaults to the catalogue lor uses (LOR_HOME, see lor(1)). --quiet\n"
     "      drops the progress shown when a run takes over a second.\n"
+    "  lorcat machine [--quiet] [--if-stale] [DIR]\n"
+    "      Rebuilds the machine's documents catalogue, which every user's\n"
+    "      catalogue reaches through drive M: (its topics \"Manuals\", \"Info\n"
+    "      manuals\" and \"Package docs\" have Files M:\\manuals.lor, M:\\info.lor\n"
+    "      and M:\\pkgdocs.lor): the manual pages as lorcat man writes them, one\n"
+    "      entry per entry of the info directory (/usr/share/info/dir, and the\n"
+    "      entries of info files it does not list yet), each node rendered to a\n"
+    "      text page, and the package documents. DIR defaults to /var/cache/lor\n"
+    "      (LOR_MACHINE_CACHE names another; a build tree keeps its own in\n"
+    "      \"machine\" beside lor19) for root or a user who may write it, else\n"
+    "      to ${XDG_CACHE_HOME:-~/.cache}/lor. The catalogue is written whole\n"
+    "      into DIR/gen-XXXXXX and put in place by renaming a new DIR/current\n"
+    "      link over the old one, under the lock DIR/lock. It records the state\n"
+    "      of its sources (man-db's index, /usr/share/man, /usr/share/info and\n"
+    "      its dir, /usr/share/doc, /var/lib/dpkg/info); lor compares it at each\n"
+    "      start and on entering a machine topic, and runs lorcat machine\n"
+    "      --if-stale (which does nothing when the catalogue is current) in the\n"
+    "      background when it differs. LOR_MACHINE_ROOT names a directory that\n"
+    "      stands for / in every source path (a test's fake machine).\n"
+    "  lorcat machine --topics DIR\n"
+    "      Adds the three topic entries that name the machine catalogue to the\n"
+    "      root of the catalogue at DIR (in place of a Manuals or Package docs\n"
+    "      that lorcat man or docs wrote there, whose directories go).\n"
     "\n"
     "The manifest: one line per entry, four fields separated by blanks:\n"
     "\n"
@@ -890,6 +917,9 @@ int main(int argc, char** argv) {
     }
   }
   if (args[0] == "index") return IndexCommand(args, argc, argv);
+  if (args[0] == "machine") {
+    if (int status = MachineTopics::MachineCommand(args, argc, argv); status != 2) return status;
+  }
   if (args[0] == "build") {
     bool force = false;
     std::vector<std::string> rest;

@@ -1,35 +1,31 @@
 # Builds the sample catalogue into a staging tree (STEP=stage), makes a copy
-# of it with the build machine's manual pages and package documents
-# (STEP=machine), and places that copy beside lor19 (STEP=place).
+# of it whose root has the topics of the machine's documents on drive M:, and
+# builds the build machine's documents catalogue in DEST/machine, where lor19
+# beside it finds it (STEP=machine), and places that copy beside lor19
+# (STEP=place).
 #
 # Placing never overwrites a catalogue that a user has changed: a file is
 # copied only where it is absent, or identical to the one last placed (its
 # checksum is in DEST/.lor-sample.sha256), or identical to the new one. When
 # lor.ini itself was changed nothing is copied at all; a changed page or topic
-# database is kept while the rest is refreshed. The directories of the
-# machine's topics are lorcat's (a rerun of lorcat replaces them whole): they
-# are copied whole, and only when the stage made new ones.
+# database is kept while the rest is refreshed. The copies of the machine's
+# topics that earlier builds placed (manuals, pkgdocs) are removed.
 cmake_minimum_required(VERSION 3.20)
 
 set(catalog ${STAGE}/catalog)
-set(machineDirs manuals pkgdocs)
-set(machineStamp ${FULL}.stamp)
-
 if(STEP STREQUAL "machine")
   file(REMOVE_RECURSE ${FULL})
   file(COPY ${STAGE}/ DESTINATION ${FULL})
-  foreach(what man docs)
-    execute_process(COMMAND ${LORCAT} ${what} --quiet ${FULL}
-                    RESULT_VARIABLE rc ERROR_VARIABLE err)
-    if(NOT rc EQUAL 0)
-      string(STRIP "${err}" err)
-      message(STATUS "The sample has no topic from lorcat ${what}: ${err}")
-    endif()
-  endforeach()
-  # A new stamp for every new set of machine topics, read by the place step.
-  string(TIMESTAMP now "%Y%m%d%H%M%S")
-  string(RANDOM LENGTH 8 salt)
-  file(WRITE ${machineStamp} "${now}-${salt}\n")
+  execute_process(COMMAND ${LORCAT} machine --topics ${FULL} RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "lorcat could not add the machine's topics to the sample")
+  endif()
+  execute_process(COMMAND ${LORCAT} machine --quiet ${DEST}/machine
+                  RESULT_VARIABLE rc ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    string(STRIP "${err}" err)
+    message(STATUS "The build tree has no catalogue of the machine's documents: ${err}")
+  endif()
   return()
 endif()
 
@@ -79,9 +75,6 @@ function(stamp_of rel out)
 endfunction()
 
 file(GLOB_RECURSE files RELATIVE ${STAGE} ${STAGE}/*)
-foreach(dir IN LISTS machineDirs)
-  list(FILTER files EXCLUDE REGEX "^${dir}/")
-endforeach()
 list(SORT files)
 set(keep "")
 set(newStamp "")
@@ -114,20 +107,9 @@ foreach(rel IN LISTS files)
     file(COPY ${STAGE}/${rel} DESTINATION ${dir})
   endif()
 endforeach()
-# The machine's topics, whole, when the stage made new ones since the last place.
-set(placedMachine "")
+# The copies of the machine's topics that earlier builds placed here.
 if(EXISTS ${DEST}/.lor-sample-machine)
-  file(READ ${DEST}/.lor-sample-machine placedMachine)
-endif()
-file(READ ${machineStamp} freshMachine)
-if(NOT placedMachine STREQUAL freshMachine)
-  foreach(dir IN LISTS machineDirs)
-    if(IS_DIRECTORY ${STAGE}/${dir})
-      file(REMOVE_RECURSE ${DEST}/${dir})
-      file(COPY ${STAGE}/${dir} DESTINATION ${DEST})
-    endif()
-  endforeach()
-  file(WRITE ${DEST}/.lor-sample-machine "${freshMachine}")
+  file(REMOVE_RECURSE ${DEST}/manuals ${DEST}/pkgdocs ${DEST}/.lor-sample-machine)
 endif()
 if(keep)
   string(REPLACE ";" ", " kept "${keep}")

@@ -104,9 +104,12 @@ expect_record "a name like a manual page's without roff in it is plain text" \
 expect_record "compressed text is shown decompressed" \
   "show"$'\n'"news of the day" \
   env "$P" PAGER="$work/bin/show" sh "$BIN/read" "$work/docs/NEWS.gz" News
+# Only the tools read needs, so that a converter this machine has stays out.
+mkdir -p "$work/plainbin"
+for tool in cat sed head stty; do ln -s "$(command -v $tool)" "$work/plainbin/$tool"; done
 expect_record "without a converter HTML is shown as its source" \
   "show"$'\n'"$(cat "$work/html/page.html")" \
-  env PATH="$work/bin:/usr/bin:/bin" PAGER="$work/bin/show" sh "$BIN/read" "$work/html/page.html"
+  env PATH="$work/bin:$work/plainbin" PAGER="$work/bin/show" "$(command -v sh)" "$BIN/read" "$work/html/page.html"
 # A converter on PATH: it reads the page on its standard input.
 printf '#!/bin/sh\necho "converted by w3m $*"\nsed "s/<[^>]*>//g"\n' >"$work/bin/w3m"
 chmod +x "$work/bin/w3m"

@@ -16,7 +16,8 @@
 #                                    (each expect returns 1 when it failed)
 #   run [VAR=value...] -- PROGRAM [ARGS...]
 #                                    PROGRAM with no environment but
-#                                    PATH=/usr/bin:/bin, HOME=$work, the
+#                                    PATH=/usr/bin:/bin, HOME=$work,
+#                                    LOR_MACHINE_CACHE when set, the
 #                                    entries of the array run_env and the VARs
 #                                    (a later one wins), in the empty directory
 #                                    $work/cwd, input /dev/null; its output in
@@ -83,7 +84,8 @@ expect_lines() {
 run() {
   local i=1 # the place of the "--"
   while [ $i -le $# ] && [ "${!i}" != "--" ]; do i=$((i + 1)); done
-  (cd "$work/cwd" && env -i PATH=/usr/bin:/bin HOME="$work" "${run_env[@]}" "${@:1:i-1}" "${@:i+1}" \
+  (cd "$work/cwd" && env -i PATH=/usr/bin:/bin HOME="$work" \
+    ${LOR_MACHINE_CACHE:+LOR_MACHINE_CACHE="$LOR_MACHINE_CACHE"} "${run_env[@]}" "${@:1:i-1}" "${@:i+1}" \
     >"$work/out" 2>"$work/err" </dev/null)
   code=$?
 }

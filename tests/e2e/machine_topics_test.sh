@@ -75,11 +75,12 @@ expect_lines "the Manuals topics" "$(dump "$c")" \
   "    page     \"gamma\"           \"$m/man3/beta.3.gz\" \"the beta calls\"" \
   "    page     \"eta\"             \"$m/man8/eta.8.xz\" \"administer etas\"" \
   "    page     \"zeta\"            \"$m/man8/zeta.8.bz2\" \"administer zetas\""
-# The long path: a link beside the databases, named after the page.
+# The long name, which no link to its directory makes short enough: a link of
+# its own beside the databases (links\f\), named after the page.
 line=$(dump "$c" | grep -F '"a-command-who~1"')
-link=$(sed -n 's/^ *page *"[^"]*" *"links\\\([^"]*\)".*/\1/p' <<<"$line")
+link=$(sed -n 's/^ *page *"[^"]*" *"links\\f\\\([^"]*\)".*/\1/p' <<<"$line")
 [ -n "$link" ] || fail "the long page has no link as its File: $line"
-expect "the link reaches the page" "$(readlink "$c/manuals/links/$link")" "$m/man1/$long.1"
+expect "the link reaches the page" "$(readlink "$c/manuals/links/f/$link")" "$m/man1/$long.1"
 [ "${#link}" -le 40 ] || fail "the link name $link is longer than 40"
 expect "the user's own entries after lorcat man" "$(own_entries "$c")" "$mine"
 
@@ -92,7 +93,7 @@ before=$(ls "$c")
 after=$(dump "$c")
 grep -qF '"omega"' <<<"$after" || fail "the rerun did not add the new page"
 grep -qF 'a-command-who' <<<"$after" && fail "the rerun kept the removed page"
-expect "the rerun removed the stale link" "$(ls "$c/manuals/links" 2>/dev/null)" ""
+expect "the rerun removed the stale link" "$(ls "$c/manuals/links/f" 2>/dev/null)" ""
 expect "the user's own entries after a rerun" "$(own_entries "$c")" "$mine"
 expect "the rerun left nothing else behind" "$(ls "$c")" "$before"
 expect "one Manuals topic at the root" "$(grep -c '^topic *"Manuals"' <<<"$after")" 1
@@ -142,7 +143,12 @@ echo '<p>guide</p>' >"$d/alpha/guide.html"
 printf '\x89PNG' >"$d/alpha/logo.png"
 echo readme >"$d/zed/README.md"
 ln -s alpha "$d/alpha-dev"
+# A link back up, and one across to another package: each directory once.
+ln -s .. "$d/alpha/examples/up"
+ln -s ../../zed "$d/alpha/examples/zed"
 "$LORCAT" docs --from "$d" "$c" || fail "lorcat docs"
+expect "lorcat docs: the directory links add nothing" \
+  "$(dump "$c" | grep -c '"README"\|"hello.c"\|"README.md"')" 3
 expect_lines "the Package docs topics" "$(dump "$c")" \
   'topic    "Package docs"    "pkgdocs\index.lor"      "Documents of the installed packages"' \
   '  topic    "alpha"           "p0001.lor"              "Documents of alpha"' \
@@ -199,7 +205,7 @@ if [ -f /var/cache/man/index.db ] && [ -f /etc/manpath.config ]; then
   names=$( (accessdb 2>/dev/null || /usr/sbin/accessdb) | grep -v '^\$' | grep -vc ' -> " ')
   # Every name of the index that has a file: at least nine in ten of them.
   [ "$pages" -ge $((names * 9 / 10)) ] || fail "the machine's index: $pages pages of $names names"
-  missing=$(sed -n 's/^ *page *"[^"]*" *"\([^"]*\)".*/\1/p' <<<"$real" | sed "s|^links\\\\|$work/real/manuals/links/|" |
+  missing=$(sed -n 's/^ *page *"[^"]*" *"\([^"]*\)".*/\1/p' <<<"$real" | sed "s|^links\\\\|$work/real/manuals/links/|" | tr '\\' / |
     python3 -c 'import os,sys; print(sum(1 for l in sys.stdin if not os.path.exists(l.rstrip("\n"))))')
   expect "the machine's index: every File exists" "$missing" 0
   if [ -f /usr/share/man/man3/printf.3.gz ]; then

@@ -37,6 +37,12 @@ if [ -f /var/cache/man/index.db ] && command -v mandb >/dev/null; then
   "$BIN/lorcat" dump "$mine" | grep -q '^topic *"Manuals"' ||
     fail "first start: the user's catalogue has no Manuals topic"
 fi
+expect "first start: nothing of the machine's documents is copied" \
+  "$(ls "$mine" | grep -Ex 'manuals|pkgdocs|info')" ""
+expect_lines "first start: the machine's topics name drive M:" "$("$BIN/lorcat" dump "$mine")" \
+  'topic    "Info manuals"    "M:\info.lor"            "The GNU info manuals of this machine"' \
+  'topic    "Manuals"         "M:\manuals.lor"         "The manual pages of this machine"' \
+  'topic    "Package docs"    "M:\pkgdocs.lor"         "Documents of the installed packages"'
 expect "first start: the installed catalogue is unchanged" "$(snapshot "$inst")" "$installed"
 expect "first start: no staging directory is left" "$(ls -A "$h/.local/share")" "lor"
 
@@ -113,5 +119,22 @@ grep -q '^topic *"Package docs"' <<<"$dump" || fail "lorcat docs: no Package doc
 run HOME="$h5" -- "$inst/lorcat" dump
 grep -q '^topic *"Package docs"' "$work/out" || fail "lorcat dump without ROOT: not the user's catalogue"
 expect "the installed catalogue, at the end" "$(snapshot "$inst")" "$installed"
+
+# --- a catalogue that an older Lor made with its own copy of the machine topics
+h6=$work/home6
+old=$h6/.local/share/lor
+mkdir -p "$old"
+"$BIN/lorcat" build /dev/stdin "$old" <<<'page     "Own"             "own.txt"                "My own page"'
+"$BIN/lorcat" docs --quiet --from "$docs" "$old" || fail "old catalogue: lorcat docs"
+printf 'mine\n' >"$old/own.txt"
+run HOME="$h6" -- "$inst/lor19" -f keys
+expect "old catalogue: the start says nothing" "$(cat "$work/err")" ""
+moved=$("$BIN/lorcat" dump "$old" 2>&1)
+expect_lines "old catalogue: moved over to drive M:" "$moved" \
+  'page     "Own"             "own.txt"                "My own page"' \
+  'topic    "Package docs"    "M:\pkgdocs.lor"         "Documents of the installed packages"' \
+  'topic    "Info manuals"    "M:\info.lor"            "The GNU info manuals of this machine"'
+[ -e "$old/pkgdocs" ] && fail "old catalogue: lorcat's copy of the package docs is left"
+[ -f "$old/own.txt" ] || fail "old catalogue: the user's own page is gone"
 
 e2e_finish
