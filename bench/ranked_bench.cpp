@@ -55,7 +55,7 @@ Program& TheProgram() {
 
 void BM_RankedKeystroke(benchmark::State& state, const char* text) {
   Program& p = TheProgram();
-  Browser::RankedFind find(p.app, *p.index.index);
+  Browser::RankedFind find(p.app, p.index);
   std::uint32_t results = 0;
   for (auto _ : state) {
     find.Start(text, "");

@@ -40,7 +40,7 @@ constexpr std::size_t kRankedResults = 1000;
 class Box final : public ListRows {
  public:
   explicit Box(Lor19::App& app) : app_(app), finder_(app), index_(OpenCatalogueIndex(app, true)) {
-    if (index_.index) ranked_ = std::make_unique<RankedFind>(app, *index_.index);
+    if (index_.index) ranked_ = std::make_unique<RankedFind>(app, index_);
     under_ = PathKey(app);
   }
 

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <map>
 
 #include "browser/list_view.h"
@@ -25,6 +26,20 @@ std::vector<std::string_view> KeyNames(std::string_view key) {
 
 }  // namespace
 
+std::unique_ptr<TextIndex::Index> OpenMachineIndex(Lor19::App& app) {
+  const std::string& machine = app.host.MachineDir();
+  if (machine.empty()) return nullptr;
+  // Drive M: names the catalogue through the link a rebuild swaps: the index
+  // is opened in the catalogue the link names now, so it stays that one's.
+  char* real = ::realpath(machine.c_str(), nullptr);
+  if (!real) return nullptr;
+  const std::string dir(real);
+  std::free(real);
+  std::string error;
+  return TextIndex::Index::Open(dir + "/" + std::string(TextIndex::kCatalogueIndexName), false,
+                                error);
+}
+
 CatalogueIndex OpenCatalogueIndex(Lor19::App& app, bool startRefresh) {
   CatalogueIndex out;
   out.path = TextIndex::UserIndexPath(app.host, app.host.DriveC());
@@ -36,7 +51,14 @@ CatalogueIndex OpenCatalogueIndex(Lor19::App& app, bool startRefresh) {
   std::string error;
   std::unique_ptr<TextIndex::Index> index = TextIndex::Index::Open(*out.path, false, error);
   if (index && !TextIndex::IsMarkedStale(*out.path) && !index->OlderThanCatalogue()) {
-    out.index = std::move(index);
+    if (index->Mounts().empty()) {
+      out.index = std::move(index);
+      return out;
+    }
+    // The machine's documents are searched in their own index, made with
+    // them; while there is none (a first rebuild runs) the box walks.
+    out.machine = OpenMachineIndex(app);
+    if (out.machine) out.index = std::move(index);
     return out;
   }
   if (startRefresh && TextIndex::MakeIndexDirectory(*out.path)) {
@@ -137,7 +159,8 @@ void RankedFind::Start(std::string_view dosText, std::string under, std::size_t 
   query.text = app_.host.HostText(dosText);
   query.under = std::move(under);
   query.limit = limit;
-  hits_ = index_.Find(query);
+  hits_ = index_.index->Find(query);
+  if (index_.machine) AddMachineHits(query);
   words_.clear();
   std::string word;
   for (char c : query.text + " ") {
@@ -161,6 +184,60 @@ void RankedFind::Start(std::string_view dosText, std::string under, std::size_t 
   for (std::size_t i = 0; i < hits_.size(); ++i) shared_[i] = names[nameOf(hits_[i].key)] > 1;
   lineOf_ = 0;
   line_.clear();
+}
+
+void RankedFind::AddMachineHits(const TextIndex::Query& query) {
+  // The Names of the machine catalogue's root topics, by their databases.
+  std::map<std::string, std::string> roots;
+  {
+    const std::string rootDb = "M:\\LOR.INI";
+    FileSys2::FileRec f;
+    app_.db.OpenDatabase(f, rootDb, false, false);
+    const std::uint32_t count = f.result == FileSys2::fileOk ? app_.db.entryCount : 0;
+    for (std::uint32_t i = 1; i <= count; ++i) {
+      LorLib::Entry e;
+      app_.db.ReadEntry(f, i, e);
+      if (f.result != FileSys2::fileOk) break;
+      if (e.Type() != LorLib::kTopic) continue;
+      std::string db = LorLib::EntryFilePath(e.file.View(), rootDb);
+      for (char& c : db) c = PasFun::UpperChar(c);
+      roots.emplace(db, std::string(e.name.View()));
+    }
+    app_.fs.CloseFile(f);
+  }
+  const char sep = TextIndex::kKeySeparator;
+  for (const TextIndex::Index::Mount& mount : index_.index->Mounts()) {
+    std::string db = mount.database;
+    for (char& c : db) c = PasFun::UpperChar(c);
+    const auto root = roots.find(db);
+    if (root == roots.end()) continue;
+    // The scope in the machine's keys: all of the topic, or the part of it
+    // the find stands in.
+    TextIndex::Query q = query;
+    const std::string& under = query.under;
+    if (under.empty() || (mount.key.size() > under.size() && mount.key.starts_with(under) &&
+                          mount.key[under.size()] == sep)) {
+      q.under = root->second;
+    } else if (under == mount.key ||
+               (under.size() > mount.key.size() && under.starts_with(mount.key) &&
+                under[mount.key.size()] == sep)) {
+      q.under = root->second + under.substr(mount.key.size());
+    } else {
+      continue;
+    }
+    for (TextIndex::Hit h : index_.machine->Find(q)) {
+      h.key = mount.key + h.key.substr(root->second.size());
+      hits_.push_back(std::move(h));
+    }
+  }
+  // One ranking: tier by tier, the better first; the user's own entries
+  // before the machine's where they rank alike.
+  std::stable_sort(hits_.begin(), hits_.end(),
+                   [](const TextIndex::Hit& a, const TextIndex::Hit& b) {
+                     if (a.tier != b.tier) return a.tier < b.tier;
+                     return a.order < b.order;
+                   });
+  if (hits_.size() > query.limit) hits_.resize(query.limit);
 }
 
 bool RankedFind::ReadPlain(std::uint32_t n, Resolved& place) {

@@ -20,13 +20,20 @@ namespace Browser {
 struct CatalogueIndex {
   std::optional<std::string> path;          // nothing: no cache to keep one in
   std::unique_ptr<TextIndex::Index> index;  // open for reading, when ready
-  bool refreshing = false;                  // a refresh runs (or was started now)
+  // The index of the machine's documents, beside the catalogue drive M:
+  // names, when the catalogue has topics that lead there.
+  std::unique_ptr<TextIndex::Index> machine;
+  bool refreshing = false;  // a refresh runs (or was started now)
 };
 
 // Opens the index of drive C:'s catalogue. One that is missing, marked stale
 // or older than the catalogue's databases is not used: with startRefresh a
-// refresh is started in a process of its own, and refreshing tells so.
+// refresh is started in a process of its own, and refreshing tells so. A
+// catalogue with topics on drive M: needs the machine's index as well.
 CatalogueIndex OpenCatalogueIndex(Lor19::App& app, bool startRefresh);
+// The index beside the machine's documents catalogue drive M: names, or
+// nothing (no catalogue, or one made without its index).
+std::unique_ptr<TextIndex::Index> OpenMachineIndex(Lor19::App& app);
 
 // Brings the index of drive C:'s catalogue in line with a change just made
 // (its database flushed). An index not made yet is left to the next find;
@@ -60,7 +67,7 @@ void LandOn(Lor19::App& app, const Resolved& place);
 // The results of one text, in rank order.
 class RankedFind {
  public:
-  RankedFind(Lor19::App& app, TextIndex::Index& index) : app_(app), index_(index) {}
+  RankedFind(Lor19::App& app, CatalogueIndex& index) : app_(app), index_(index) {}
 
   // dosText is the typed text; under the key of the topic found below.
   void Start(std::string_view dosText, std::string under, std::size_t limit = 1000);
@@ -75,7 +82,11 @@ class RankedFind {
 
  private:
   Lor19::App& app_;
-  TextIndex::Index& index_;
+  // The machine's results below the topics that lead to it, their keys from
+  // the root the user browses, ranked in with the catalogue's own.
+  void AddMachineHits(const TextIndex::Query& query);
+
+  CatalogueIndex& index_;
   std::vector<TextIndex::Hit> hits_;
   std::vector<std::string> words_;
   std::vector<bool> shared_;  // per result: another result has its Name

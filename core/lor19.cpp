@@ -97,6 +97,9 @@ std::size_t RankedResults(const App& app) {
 // matched. An index that is missing or behind its catalogue is brought up to
 // date first. false when nothing matched.
 bool RankedSearch(App& app, const Text128& string) {
+  // A rebuild of the machine's documents that this start began brings their
+  // index; it is waited for a while, as the other searches wait.
+  Dos::Machine::AwaitRebuild(app.host, 10000);
   Browser::CatalogueIndex opened = Browser::OpenCatalogueIndex(app, false);
   if (!opened.index && opened.path && !opened.refreshing) {
     const std::optional<std::string> root = app.host.MapPath(app.st.rootDatabasePath.View());
@@ -114,11 +117,14 @@ bool RankedSearch(App& app, const Text128& string) {
     std::string error;
     opened.index = TextIndex::Index::Open(*opened.path, false, error);
   }
+  if (opened.index && !opened.machine && !opened.index->Mounts().empty()) {
+    opened.machine = Browser::OpenMachineIndex(app);
+  }
   if (!opened.index) {
     app.host.WriteLine("No entry matching " + string.ToString() + " found");
     return false;
   }
-  Browser::RankedFind find(app, *opened.index);
+  Browser::RankedFind find(app, opened);
   const std::size_t limit = RankedResults(app);
   find.Start(string.View(), "", limit + 16);
   std::size_t printed = 0;

@@ -134,6 +134,7 @@ constexpr const char* kSchema =
     "CREATE INDEX IF NOT EXISTS entry_lname ON entry(lname);"
     "CREATE INDEX IF NOT EXISTS entry_body ON entry(body);"
     "CREATE TABLE IF NOT EXISTS dbfile(path TEXT PRIMARY KEY, mtime INTEGER, size INTEGER);"
+    "CREATE TABLE IF NOT EXISTS mount(key BLOB PRIMARY KEY, db TEXT);"
     "CREATE VIRTUAL TABLE IF NOT EXISTS meta USING fts5(name, description, path, section,"
     "  content='entry', content_rowid='id', tokenize='unicode61 remove_diacritics 2');"
     // The words of the documents, no copy of the text ("_" joins the words
@@ -201,6 +202,7 @@ class Walker {
 
   std::vector<Walked> entries;
   std::vector<std::string> databases;  // host paths of every database walked
+  std::vector<Index::Mount> mounts;
 
  private:
   void Walk(const std::string& dosName, const std::string& keyPrefix, const std::string& pathPrefix,
@@ -244,6 +246,12 @@ class Walker {
       }
       const bool topic = record.Type() == LorLib::kTopic;
       entries.push_back(std::move(w));
+      if (topic && resolved.size() >= 2 && (resolved[0] == 'M' || resolved[0] == 'm') &&
+          resolved[1] == ':') {
+        // The machine's documents have an index of their own.
+        mounts.push_back({entries.back().key, resolved});
+        continue;
+      }
       if (topic && depth < kMaxDepth) {
         if (auto mapped = host_.MapPath(resolved)) {
           const std::size_t before = databases.size();
@@ -584,6 +592,15 @@ bool Index::Refresh(const Dos::Host& host, std::string_view rootDatabase,
     ++stats.removed;
   }
   if (ok && !Exec(db_, "DELETE FROM dbfile", error)) fail("dropping the databases");
+  if (ok && !Exec(db_, "DELETE FROM mount", error)) fail("dropping the machine topics");
+  {
+    Statement addMount(db_, "INSERT OR REPLACE INTO mount(key, db) VALUES(?1, ?2)");
+    for (const Index::Mount& m : walker.mounts) {
+      if (!ok) break;
+      addMount.BindBlob(1, m.key).Bind(2, m.database);
+      if (!addMount.Run()) fail("noting a machine topic");
+    }
+  }
   {
     Statement addDb(db_, "INSERT OR REPLACE INTO dbfile(path, mtime, size) VALUES(?1, ?2, ?3)");
     for (const std::string& d : walker.databases) {
@@ -610,6 +627,13 @@ bool Index::Refresh(const Dos::Host& host, std::string_view rootDatabase,
   }
   stats.entries = static_cast<std::uint64_t>(seq);
   return true;
+}
+
+std::vector<Index::Mount> Index::Mounts() {
+  std::vector<Mount> mounts;
+  Statement s(db_, "SELECT key, db FROM mount ORDER BY key");
+  while (s.Step() == SQLITE_ROW) mounts.push_back({s.Text(0), s.Text(1)});
+  return mounts;
 }
 
 bool Index::OlderThanCatalogue() {
@@ -642,7 +666,10 @@ std::vector<Hit> Index::Find(const Query& query) {
     for (Row& r : rows) {
       if (hits.size() >= query.limit) return;
       if (!seen.insert(r.id).second) continue;
-      hits.push_back({std::move(r.key), tier, std::move(r.section), std::move(r.file),
+      const double order = tier == Tier::kExactName    ? SectionRank(r.section)
+                           : tier == Tier::kNamePrefix ? r.score * 1000 + SectionRank(r.section)
+                                                       : r.score;
+      hits.push_back({std::move(r.key), tier, order, std::move(r.section), std::move(r.file),
                       static_cast<std::uint64_t>(r.seq)});
     }
   };
@@ -871,6 +898,21 @@ bool RefreshFile(const std::string& indexPath, const std::string& rootFile,
     return false;
   }
   return true;
+}
+
+bool Seal(const std::string& indexPath, bool publicFile, std::string& error) {
+  sqlite3* db = nullptr;
+  bool ok = sqlite3_open_v2(indexPath.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW,
+                            nullptr) == SQLITE_OK &&
+            Exec(db, "PRAGMA journal_mode=DELETE;", error);
+  sqlite3_close(db);
+  if (ok && ::chmod(indexPath.c_str(), publicFile ? 0444 : 0400) != 0) {
+    error = std::string("cannot set the mode of ") + indexPath + ": " + std::strerror(errno);
+    ok = false;
+  }
+  ::unlink((indexPath + "-wal").c_str());
+  ::unlink((indexPath + "-shm").c_str());
+  return ok;
 }
 
 void StartRefresh(const std::string& programDir, const std::string& rootDir) {

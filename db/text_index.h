@@ -32,6 +32,10 @@ struct sqlite3;
 
 namespace TextIndex {
 
+// The index that a catalogue keeps beside its lor.ini (the machine's
+// documents catalogue, rebuilt and replaced with it).
+inline constexpr std::string_view kCatalogueIndexName = "index.sqlite";
+
 // The separator of the Names in a key.
 inline constexpr char kKeySeparator = '\x1F';
 
@@ -65,6 +69,7 @@ enum class Tier : std::uint8_t {
 struct Hit {
   std::string key;  // DOS Names from the root, kKeySeparator between them
   Tier tier = Tier::kWords;
+  double order = 0;       // its place in its tier, the lower the better
   std::string section;    // a manual page's section, or ""
   std::string file;       // the host path of its document, or ""
   std::uint64_t seq = 0;  // walk order
@@ -110,6 +115,14 @@ class Index {
 
   std::uint64_t EntryCount();
 
+  // The topics the walk did not go into because they lead into the machine's
+  // documents (drive M:): their keys and the DOS paths of their databases.
+  struct Mount {
+    std::string key;
+    std::string database;
+  };
+  std::vector<Mount> Mounts();
+
  private:
   explicit Index(sqlite3* db) : db_(db) {}
   sqlite3* db_;
@@ -154,6 +167,10 @@ class RefreshLock {
 // stale mark once the refresh is committed.
 bool RefreshFile(const std::string& indexPath, const std::string& rootFile,
                  const RefreshOptions& options, RefreshStats& stats, std::string& error);
+
+// Makes an index that no one changes any more ready to be read by others:
+// no journal beside it, mode 0444 (publicFile) or 0400.
+bool Seal(const std::string& indexPath, bool publicFile, std::string& error);
 
 // Starts `lorcat index --quiet ROOT` from programDir in a process of its
 // own, which Lor does not wait for (its streams on /dev/null).
