@@ -1,37 +1,43 @@
 # shellcheck shell=bash
 # Sourced by bench/run.sh: the ranked find over this machine's whole
-# catalogue (the build's sample with the machine's manual pages and package
-# documents), beside the peers in the same run: lor19 -w and the find box's
+# catalogue (the build's sample and the machine's manual pages, info manuals
+# and package documents on drive M:), beside the peers in the same run: lor19 -w and the find box's
 # keystroke against man -K, apropos and fzf --filter over man -k .; the
 # index built fresh and with nothing changed against mandb -c; its size
 # against the text it holds; the browser's peak memory with it open.
 echo
 echo "== ranked: the full-text index over this machine's whole catalogue"
+# The sample with the topics of the machine's documents, and those
+# documents' catalogue (manual pages, info manuals, package documents),
+# built by lorcat machine with its index.
 whole=$work/whole
+mbase=$work/machine-base
 rcache=$work/ranked-cache
-if [ ! -f "$LOR_BIN/sample.full/lor.ini" ]; then
-  echo "no full sample in the build: skipped"
-  note "ranked find: skipped (no full sample)"
-  return 0 2>/dev/null || exit 0
-fi
-cp -R "$LOR_BIN/sample.full" "$whole"
+mkdir -p "$whole"
+cp "$LOR_BIN/sample.stage/lor.ini" "$whole/" && cp -R "$LOR_BIN/sample.stage/catalog" "$whole/" || exit 1
+"$LOR_BIN/lorcat" machine --topics "$whole" >/dev/null || exit 1
+mb=$("$B/runstat" 1 "$LOR_BIN/lorcat" machine --quiet "$mbase" | field best_ms)
+mcat=$(cd "$mbase/current" && pwd -P)
+export LOR_MACHINE_CACHE=$mbase
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 idx() { XDG_CACHE_HOME=$rcache "$LOR_BIN/lorcat" index "$@" "$whole"; }
 
-# The index: fresh (three builds from nothing), then with nothing changed.
+# The machine documents' index alone: fresh (three builds from nothing),
+# then with nothing changed, over their catalogue; the user's own index.
 fresh=()
 for _ in 1 2 3; do
-  rm -rf "$rcache"
-  fresh+=("$(XDG_CACHE_HOME=$rcache "$B/runstat" 1 "$LOR_BIN/lorcat" index --quiet "$whole" | field best_ms)")
+  rm -rf "$work/mcache"
+  fresh+=("$(XDG_CACHE_HOME=$work/mcache "$B/runstat" 1 "$LOR_BIN/lorcat" index --quiet "$mcat" | field best_ms)")
 done
 rf=$(printf '%s\n' "${fresh[@]}" | median)
-rn=$(XDG_CACHE_HOME=$rcache "$B/runstat" 5 "$LOR_BIN/lorcat" index --quiet "$whole" | field median_ms)
-stats=$(idx)
+rn=$(XDG_CACHE_HOME=$work/mcache "$B/runstat" 5 "$LOR_BIN/lorcat" index --quiet "$mcat" | field median_ms)
+stats=$(XDG_CACHE_HOME=$work/mcache "$LOR_BIN/lorcat" index "$mcat")
+idx --quiet
 echo "$stats"
+echo "lorcat machine with its index, from nothing: $mb ms"
 entries=$(echo "$stats" | sed -n 's/.*: \([0-9]*\) entries.*/\1/p')
 textb=$(echo "$stats" | sed -n 's/.*the words of \([0-9]*\) bytes.*/\1/p')
-ifile=$(ls "$rcache"/lor/index-*.sqlite)
-isize=$(stat -c %s "$ifile")
+isize=$(stat -c %s "$mcat/index.sqlite")
 printf 'MANDB_MAP /usr/share/man %s\n' "$work/mandb" >"$work/manpath.config"
 mkdir -p "$work/mandb"
 mc=$("$B/runstat" 3 mandb -q -C "$work/manpath.config" -c | field median_ms)
@@ -78,3 +84,5 @@ rrss=$(grep '^rss ' "$work/ranked.keys" | sed 's/.*kib=//' | sort -n | tail -n 1
 rkey=$(grep '^letter ' "$work/ranked.keys" | sed -n 's/.* frame=\([0-9.]*\).*/\1/p' | sort -n | tail -n 1)
 echo "browser with the index open: peak resident size $rrss KiB (goal 16 MiB); a letter's key to frame at worst $rkey ms"
 note "browser with the index open: peak $rrss KiB (goal 16384); key to frame at worst $rkey ms"
+note "lorcat machine with its index, from nothing: $mb ms"
+unset LOR_MACHINE_CACHE

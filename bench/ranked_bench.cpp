@@ -1,6 +1,7 @@
 // The ranked find box's work for one keystroke over this machine's whole
-// catalogue (its directory in LOR_BENCH_CATALOGUE, its index made by lorcat
-// index in XDG_CACHE_HOME): the index asked for the text typed so far, then
+// catalogue (the user's catalogue in LOR_BENCH_CATALOGUE, its index made by
+// lorcat index in XDG_CACHE_HOME, the machine's documents with their index
+// made by lorcat machine in LOR_MACHINE_CACHE): the index asked for the text typed so far, then
 // the first page of results read from their databases, the highlighted
 // result's topic path and, for a match in the text, its matching line, as
 // the box does before its frame goes out. Counter: the results.
@@ -15,6 +16,7 @@
 #include "core/app.h"
 #include "core/settings.h"
 #include "db/dos.h"
+#include "db/dos_machine.h"
 #include "tui/console.h"
 #include "tui/memory_backend.h"
 
@@ -32,8 +34,11 @@ std::string Env(const char* name) {
 
 struct Program {
   Program()
-      : host(Env("LOR_BENCH_CATALOGUE"), "lor19", {}, {{"XDG_CACHE_HOME", Env("XDG_CACHE_HOME")}}),
+      : host(Env("LOR_BENCH_CATALOGUE"), "lor19", {},
+             {{"XDG_CACHE_HOME", Env("XDG_CACHE_HOME")},
+              {"LOR_MACHINE_CACHE", Env("LOR_MACHINE_CACHE")}}),
         app(con, host) {
+    Dos::Machine::UseCatalogueInPlace(host);
     Lor19::LoadSettings(app);
     index = Browser::OpenCatalogueIndex(app, false);
     if (!index.index) {

@@ -58,7 +58,11 @@ CatalogueIndex OpenCatalogueIndex(Lor19::App& app, bool startRefresh) {
     // The machine's documents are searched in their own index, made with
     // them; while there is none (a first rebuild runs) the box walks.
     out.machine = OpenMachineIndex(app);
-    if (out.machine) out.index = std::move(index);
+    if (out.machine) {
+      out.index = std::move(index);
+    } else {
+      out.refreshing = true;  // the machine's next rebuild brings it
+    }
     return out;
   }
   if (startRefresh && TextIndex::MakeIndexDirectory(*out.path)) {
@@ -206,7 +210,28 @@ void RankedFind::AddMachineHits(const TextIndex::Query& query) {
     app_.fs.CloseFile(f);
   }
   const char sep = TextIndex::kKeySeparator;
+  if (query.under.empty()) {
+    // The whole catalogue: the machine's index asked once, each result put
+    // below the topic that leads to its part of the machine's documents.
+    std::map<std::string, std::string> mountOf;  // machine root topic -> the user's key
+    for (const TextIndex::Index::Mount& mount : index_.index->Mounts()) {
+      std::string db = mount.database;
+      for (char& c : db) c = PasFun::UpperChar(c);
+      if (const auto root = roots.find(db); root != roots.end()) {
+        mountOf.emplace(root->second, mount.key);
+      }
+    }
+    for (TextIndex::Hit h : index_.machine->Find(query)) {
+      const std::size_t cut = h.key.find(sep);
+      if (cut == std::string::npos) continue;  // a root topic of the machine itself
+      const auto mount = mountOf.find(h.key.substr(0, cut));
+      if (mount == mountOf.end()) continue;
+      h.key = mount->second + h.key.substr(cut);
+      hits_.push_back(std::move(h));
+    }
+  }
   for (const TextIndex::Index::Mount& mount : index_.index->Mounts()) {
+    if (query.under.empty()) break;
     std::string db = mount.database;
     for (char& c : db) c = PasFun::UpperChar(c);
     const auto root = roots.find(db);
@@ -215,8 +240,8 @@ void RankedFind::AddMachineHits(const TextIndex::Query& query) {
     // the find stands in.
     TextIndex::Query q = query;
     const std::string& under = query.under;
-    if (under.empty() || (mount.key.size() > under.size() && mount.key.starts_with(under) &&
-                          mount.key[under.size()] == sep)) {
+    if (mount.key.size() > under.size() && mount.key.starts_with(under) &&
+        mount.key[under.size()] == sep) {
       q.under = root->second;
     } else if (under == mount.key ||
                (under.size() > mount.key.size() && under.starts_with(mount.key) &&
