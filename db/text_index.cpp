@@ -647,6 +647,16 @@ bool Index::OlderThanCatalogue() {
 }
 
 std::vector<Hit> Index::Find(const Query& query) {
+  // One read transaction for all the statements: the file is locked and
+  // checked once, not once a statement.
+  std::string ignored;
+  Exec(db_, "BEGIN", ignored);
+  std::vector<Hit> hits = FindIn(query);
+  Exec(db_, "COMMIT", ignored);
+  return hits;
+}
+
+std::vector<Hit> Index::FindIn(const Query& query) {
   std::vector<Hit> hits;
   const std::string text = LowerAscii(Squeezed(query.text));
   const std::vector<std::string> words = Words(text);

@@ -125,6 +125,7 @@ class Index {
 
  private:
   explicit Index(sqlite3* db) : db_(db) {}
+  std::vector<Hit> FindIn(const Query& query);
   sqlite3* db_;
 };
 
