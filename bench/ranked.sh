@@ -40,7 +40,7 @@ textb=$(echo "$stats" | sed -n 's/.*the words of \([0-9]*\) bytes.*/\1/p')
 isize=$(stat -c %s "$mcat/index.sqlite")
 printf 'MANDB_MAP /usr/share/man %s\n' "$work/mandb" >"$work/manpath.config"
 mkdir -p "$work/mandb"
-mc=$("$B/runstat" 3 mandb -q -C "$work/manpath.config" -c | field median_ms)
+mc=$("$B/runstat" 3 sh -c 'mandb -q -C "$0" -c 2>/dev/null' "$work/manpath.config" | field median_ms)
 echo "index of $entries entries: fresh ${rf} ms, nothing changed ${rn} ms; mandb -c ${mc} ms;" \
   "$isize bytes for $textb bytes of text ($(ratio2 "$isize" "$textb") of it; goal at most 0.33)"
 note "index: $entries entries, fresh $rf ms, nothing changed $rn ms, mandb -c $mc ms; size $isize bytes = $(ratio2 "$isize" "$textb") x the $textb bytes of text (goal 0.33)"

@@ -2,6 +2,7 @@
 
 #include "browser/find_box.h"
 #include "browser/list_view.h"
+#include "browser/ranked.h"
 #include "browser/screen.h"
 #include "db/dos_machine.h"
 #include "db/filelib2.h"
@@ -390,6 +391,9 @@ void Loop::Edit() {
   PasFun::Str<64> path;
   path.Assign(LorLib::EntryFilePath(session_.entry.file.View(), Level().databaseFileName.View()));
   const PasFun::Str<41> description = session_.entry.description;
+  // The page is about to change: the next find refreshes the index first
+  // (marked now, as a hand-off ends this program before the editor runs).
+  MarkCatalogueIndexStale(app_);
   RunWithScreenDown(path.View(), description.View(), st_.editorTemplate.View(),
                     type == LorLib::kCompressedLorPage ? Entries::Expansion::kForEditing
                                                        : Entries::Expansion::kNone);

@@ -83,6 +83,12 @@ void UpdateCatalogueIndex(Lor19::App& app) {
   if (!root || !TextIndex::RefreshFile(*path, *root, {}, stats, error)) TextIndex::MarkStale(*path);
 }
 
+void MarkCatalogueIndexStale(Lor19::App& app) {
+  const std::optional<std::string> path = TextIndex::UserIndexPath(app.host, app.host.DriveC());
+  struct stat st {};
+  if (path && ::lstat(path->c_str(), &st) == 0) TextIndex::MarkStale(*path);
+}
+
 bool Resolve(Lor19::App& app, std::string_view key, Resolved& out) {
   out = Resolved{};
   Lor19::Text128 database = app.st.path.levels[0].databaseFileName;

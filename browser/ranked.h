@@ -40,6 +40,9 @@ std::unique_ptr<TextIndex::Index> OpenMachineIndex(Lor19::App& app);
 // an update that fails marks the index stale, and the change stands.
 void UpdateCatalogueIndex(Lor19::App& app);
 
+// Marks the index of drive C:'s catalogue stale (a page is being edited).
+void MarkCatalogueIndexStale(Lor19::App& app);
+
 // An entry the index named, read from the tree as it stands.
 struct Resolved {
   LorLib::Entry entry;
