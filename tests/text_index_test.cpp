@@ -17,6 +17,7 @@
 #include "tests/support/database.h"
 #include "tests/support/rig.h"
 #include "tests/support/temp_dir.h"
+#include "tui/keys.h"
 
 namespace {
 
@@ -288,6 +289,75 @@ TEST(IndexedChanges, AChangeUpdatesTheIndexOrMarksItStale) {
   EXPECT_EQ(LorTest::NamesOf(LorTest::ReadDatabase(f.OnDrive("lor.ini")).entries),
             (std::vector<std::string>{"Alpha", "Bravo", "Charlie"}));
   EXPECT_TRUE(TextIndex::IsMarkedStale(*path));
+}
+
+// --- the find box
+
+TEST(RankedFindBox, WalksUntilTheIndexIsReadyThenRanksAndSaysWhereItFinds) {
+  LorTest::TempDir cache;
+  LorTest::Rig f(LorTest::WithEnv({{"XDG_CACHE_HOME", cache.path()}}));
+  f.Database("lor.ini", {MakeEntry("Alpha", "Letters", "alpha.lor", kTopic),
+                         MakeEntry("Beta page", "About nothing", "beta.txt")});
+  f.Database("alpha.lor", {MakeEntry("Delta", "Fourth letter", "delta.txt"),
+                           MakeEntry("Gamma", "Third letter", "gamma.txt")});
+  f.dir.Write("beta.txt", "plain words\n");
+  f.dir.Write("gamma.txt", "first line\n  the ZEBRA word\n");
+  f.LoadSettings();
+  f.SetUpBrowserScreen();
+  auto type = [&f](std::string_view text) {
+    for (char c : text) f.backend.PushKey(static_cast<unsigned char>(c));
+  };
+
+  // Each run of the loop below starts from the path as the last one left it.
+  // No index yet: the walk finds by Name and Description, and the frame says so.
+  f.backend.PushKey('/');
+  type("zeb");
+  ASSERT_FALSE(f.RunLoop());
+  EXPECT_NE(f.Text(23).find("Index not ready"), std::string::npos) << f.Text(23);
+  EXPECT_NE(f.Text(22).find("0 Found"), std::string::npos) << f.Text(22);
+
+  const std::optional<std::string> path = TextIndex::UserIndexPath(f.host, f.host.DriveC());
+  ASSERT_TRUE(path);
+  TextIndex::RefreshStats stats;
+  std::string error;
+  ASSERT_TRUE(TextIndex::MakeIndexDirectory(*path));
+  ASSERT_TRUE(TextIndex::RefreshFile(*path, f.OnDrive("lor.ini"), {}, stats, error)) << error;
+
+  // With it: the word of the page's text, its line on the key bar.
+  f.backend.PushKey('/');
+  type("zeb");
+  ASSERT_FALSE(f.RunLoop());
+  EXPECT_EQ(f.Text(23).find("Index not ready"), std::string::npos) << f.Text(23);
+  EXPECT_NE(f.Text(22).find("1 Found"), std::string::npos) << f.Text(22);
+  EXPECT_EQ(f.Text(5, 11, 15), "Gamma");
+  EXPECT_NE(f.Text(1).find("the ZEBRA word"), std::string::npos) << f.Text(1);
+
+  // Enter lands on it; / there brings the same text and results back.
+  f.backend.PushKey('/');
+  type("zeb");
+  f.backend.PushKey(Keys::kEnter);
+  ASSERT_FALSE(f.RunLoop());
+  EXPECT_EQ(f.Depth(), 1);
+  EXPECT_EQ(f.Current(), 2u);
+  EXPECT_EQ(f.app.find.word, "zeb");
+  f.backend.PushKey('/');
+  ASSERT_FALSE(f.RunLoop());
+  EXPECT_EQ(f.Text(22, 11, 13), "zeb");
+  EXPECT_NE(f.Text(22).find("1 Found"), std::string::npos) << f.Text(22);
+  // Elsewhere below a topic a find is below it, and its title says so; Tab
+  // widens it to the whole catalogue.
+  f.backend.PushKey(Keys::kUp);
+  f.backend.PushKey('/');
+  type("plain");
+  ASSERT_FALSE(f.RunLoop());
+  EXPECT_NE(f.Text(21).find("Find in Alpha"), std::string::npos) << f.Text(21);
+  EXPECT_NE(f.Text(22).find("0 Found"), std::string::npos) << "the root's page is not below Alpha";
+  f.backend.PushKey('/');
+  type("plain");
+  f.backend.PushKey(Keys::kTab);
+  ASSERT_FALSE(f.RunLoop());
+  EXPECT_NE(f.Text(22).find("1 Found"), std::string::npos) << f.Text(22);
+  EXPECT_EQ(f.Text(21).find("Find in"), std::string::npos) << f.Text(21);
 }
 
 }  // namespace
