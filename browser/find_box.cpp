@@ -216,8 +216,8 @@ void Box::ShowPath() {
       // A result found by its text: the key bar line shows the line that
       // matched, cut to fit.
       Lor19::ScreenState& s = app_.screen;
-      std::string shown = app_.host.DosText(line);
-      shown.insert(0, " ");
+      std::string shown(1, ' ');
+      shown += app_.host.DosText(line);
       shown.resize(79, ' ');
       app_.con.GotoXY(s.header, 1, 1);
       app_.tk.WriteText(s.header, shown, s.attr.keyBar);
