@@ -740,6 +740,19 @@ std::vector<Hit> Index::FindIn(const Query& query) {
     s.Bind(1, ftsQuery(" AND "));
     s.Bind(2, query.under.empty() ? static_cast<std::int64_t>(query.limit + seen.size()) : -1);
     std::vector<Row> rows = collect(s, true);
+    // A Name that a typed word covers more of ranks higher: "conn" is most
+    // of connect, less of socketpair (BM25 is below 0, the lower the better).
+    for (Row& r : rows) {
+      const std::size_t cut = r.key.find_last_of(kKeySeparator);
+      const std::string name = LowerAscii(cut == std::string::npos ? r.key : r.key.substr(cut + 1));
+      double cover = 0;
+      for (const std::string& w : words) {
+        if (!name.empty() && name.starts_with(w)) {
+          cover = std::max(cover, static_cast<double>(w.size()) / static_cast<double>(name.size()));
+        }
+      }
+      r.score *= 1 + cover;
+    }
     std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
       return a.score != b.score ? a.score < b.score : a.seq < b.seq;
     });
