@@ -3,6 +3,7 @@
 #include "browser/find_box.h"
 #include "browser/list_view.h"
 #include "browser/mouse.h"
+#include "browser/ranked.h"
 #include "browser/screen.h"
 #include "db/dos_machine.h"
 #include "db/filelib2.h"
@@ -301,8 +302,16 @@ void Loop::RunWithScreenDown(std::string_view path, std::string_view description
                              Dos::CommandKind kind) {
   CloseDialog(app_);
   CloseScreen(app_);
+  // The entry the find box landed on by a word of its text: the viewer is
+  // told the word (LOR_FIND), so that it can open the page at it.
+  const Lor19::FindMemory& find = app_.find;
+  const bool found = find.landed && !find.word.empty() && st_.path.depth == find.depth &&
+                     Level().current.Get() == find.record;
+  const std::optional<std::string> before = app_.host.Env("LOR_FIND");
+  if (found) app_.host.SetEnv("LOR_FIND", app_.host.HostText(find.word));
   const std::string outcome =
       Entries::RunEntryCommand(app_, path, description, commandTemplate, expansion, kind);
+  if (found) app_.host.SetEnv("LOR_FIND", before);
 
   SetUpScreen(app_);
   OpenDialog(app_, kListColumns, kListRows, Level().topic.name.View());
@@ -422,6 +431,9 @@ void Loop::Edit() {
       Entries::CommandFor(app_, session_.entry, Level().databaseFileName.View(),
                           LorLib::Opener::kBrowser, LorLib::Purpose::kEdit);
   if (c.handling != LorLib::Handling::kOpenUnchecked) return;
+  // The page is about to change: the next find refreshes the index first
+  // (marked now, as a hand-off ends this program before the editor runs).
+  MarkCatalogueIndexStale(app_);
   RunWithScreenDown(c.file, c.description, c.commandTemplate, c.expansion, c.kind);
   DrawKeyBar(app_);
 }

@@ -282,6 +282,12 @@ ChangeResult Database::DeleteEntry(DatabaseFile& f, std::uint32_t index) {
 }
 
 void Database::WriteEntryLine(const Entry& entry) {
+  // Every byte of the Name and Description as its glyph, in the locale's
+  // character set, then the host's line end, so listings pipe into other tools.
+  host_.WriteLine(EntryLine(entry));
+}
+
+std::string EntryLine(const Entry& entry) {
   std::string line(TypeRow(entry.Type()).listingLabel);
   line += " : ";
   std::string_view name = entry.name.View();
@@ -289,9 +295,7 @@ void Database::WriteEntryLine(const Entry& entry) {
   line.append(entry.name.capacity - name.size(), ' ');
   line += "-- ";
   line += entry.description.View();
-  // Every byte of the Name and Description as its glyph, in the locale's
-  // character set, then the host's line end, so listings pipe into other tools.
-  host_.WriteLine(line);
+  return line;
 }
 
 }  // namespace LorLib

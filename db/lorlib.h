@@ -76,6 +76,9 @@ inline constexpr std::uint32_t EntryOffset(std::uint32_t index) {
 // 64 in the browser).
 std::string EntryFilePath(std::string_view file, std::string_view base);
 
+// The listing line of an entry, as DOS text without its line end.
+std::string EntryLine(const Entry& entry);
+
 // Compares two Names by their title-case forms: -1, 0 or +1.
 int CompareNames(std::string_view a, std::string_view b);
 

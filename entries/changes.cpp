@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "browser/mouse.h"
+#include "browser/ranked.h"
 #include "db/pasfun.h"
 #include "entries/message_box.h"
 #include "entries/search.h"
@@ -59,6 +60,8 @@ bool EndChange(Lor19::App& app, LorLib::DatabaseFile& file) {
   const bool open = file.IsOpen();
   app.fs.CloseFile(file);
   const bool flushed = !open || file.result == fileOk;
+  // The full-text index follows the change once it is on disk.
+  if (open) Browser::UpdateCatalogueIndex(app);
   app.db.Open(file, LevelDatabase(app), LorLib::OpenMode::kRead);
   return flushed;
 }
