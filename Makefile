@@ -14,12 +14,14 @@ PREFIX     ?= /usr/local
 # installing Lor needs (zip packs the sample's archive; unzip and less are
 # what lorexp.bat and read start; man-db, bzip2 and xz-utils let read show
 # manual pages and compressed pages, and man-db's index gives the sample its
-# Manuals), and what only the tests add.
+# Manuals; SQLite's FTS5 holds the full-text index, and zlib reads the
+# gzip-compressed documents it indexes), and what only the tests add.
 RUN_PACKAGES = cmake:/usr/bin/cmake g++:/usr/bin/g++ make:/usr/bin/make \
            libncurses-dev:/usr/include/ncursesw/curses.h \
            ncurses-base:/lib/terminfo/x/xterm-256color \
            zip:/usr/bin/zip unzip:/usr/bin/unzip less:/usr/bin/less \
-           man-db:/usr/bin/mandb bzip2:/usr/bin/bzip2 xz-utils:/usr/bin/xz
+           man-db:/usr/bin/mandb bzip2:/usr/bin/bzip2 xz-utils:/usr/bin/xz \
+           libsqlite3-dev:/usr/include/sqlite3.h zlib1g-dev:/usr/include/zlib.h
 TEST_PACKAGES = libgtest-dev:/usr/include/gtest/gtest.h googletest:/usr/src/googletest \
            tmux:/usr/bin/tmux python3:/usr/bin/python3 \
            clang:/usr/bin/clang++ clang-format:/usr/bin/clang-format libclang-rt-14-dev:/usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a
@@ -78,10 +80,12 @@ fuzz: fuzz-build
 	cd $(FUZZBUILD) && cmake -DLOR_FUZZ_SECONDS=$(FUZZ_SECONDS) . >/dev/null && ctest --output-on-failure -j $(JOBS); \
 	  status=$$?; cmake -DLOR_FUZZ_SECONDS=3 . >/dev/null; exit $$status
 
-# Benchmarks on a Release build: search, database, screen, memory, dialog.
+# Benchmarks on a Release build: search, database, screen, memory, dialog,
+# and the ranked find beside man -K, apropos and fzf (installed for the
+# bench alone).
 bench: deps
-	@[ -e /usr/include/benchmark/benchmark.h ] && [ -e /usr/bin/strace ] && [ -e /usr/bin/dialog ] || \
-	  $(MAKE) --no-print-directory deps PACKAGES="libbenchmark-dev:/usr/include/benchmark/benchmark.h strace:/usr/bin/strace dialog:/usr/bin/dialog"
+	@[ -e /usr/include/benchmark/benchmark.h ] && [ -e /usr/bin/strace ] && [ -e /usr/bin/dialog ] && [ -e /usr/bin/fzf ] || \
+	  $(MAKE) --no-print-directory deps PACKAGES="libbenchmark-dev:/usr/include/benchmark/benchmark.h strace:/usr/bin/strace dialog:/usr/bin/dialog fzf:/usr/bin/fzf"
 	cmake -S . -B $(BENCHBUILD) -DCMAKE_BUILD_TYPE=Release -DLOR_TESTS=OFF -DLOR_BENCH=ON >/dev/null
 	cmake --build $(BENCHBUILD) -j $(JOBS)
 	LOR_BIN=$(BENCHBUILD) bash bench/run.sh

@@ -90,9 +90,9 @@ struct Db {
 void BM_FindEntry(benchmark::State& state) {
   WriteImage();
   Db d;
-  FileSys2::FileRec f;
-  d.db.OpenDatabase(f, "C:\\big.lor", false, false);
-  if (f.result != FileSys2::fileOk || d.db.entryCount != kCount) {
+  LorLib::DatabaseFile f;
+  d.db.Open(f, "C:\\big.lor", LorLib::OpenMode::kRead);
+  if (f.result != FileSys2::fileOk || f.count != kCount) {
     state.SkipWithError("the database did not open");
     return;
   }
@@ -136,14 +136,14 @@ void BM_AddEntryAtFront(benchmark::State& state) {
     state.PauseTiming();
     WriteImage();
     Db d;
-    FileSys2::FileRec f;
+    LorLib::DatabaseFile f;
     LorLib::Entry first{};
     first.name.Assign("A-first");  // sorts before every "N..." name
     first.SetType(LorLib::kLorPage);
     state.ResumeTiming();
     // The whole change: open for writing under the lock, add, close and flush.
     auto t = std::chrono::steady_clock::now();
-    d.db.OpenDatabase(f, "C:\\big.lor", true, false);
+    d.db.Open(f, "C:\\big.lor", LorLib::OpenMode::kChange);
     lockUs += MicrosecondsSince(t);
     std::uint64_t before = d.fs.systemCalls;
     bool added = d.db.AddEntry(f, first) == LorLib::ChangeResult::kDone;
@@ -151,7 +151,7 @@ void BM_AddEntryAtFront(benchmark::State& state) {
     t = std::chrono::steady_clock::now();
     d.fs.CloseFile(f);
     flushUs += MicrosecondsSince(t);
-    if (!added || d.db.entryCount != kCount + 1 || f.result != FileSys2::fileOk) {
+    if (!added || f.count != kCount + 1 || f.result != FileSys2::fileOk) {
       state.SkipWithError("the entry was not added");
       return;
     }
@@ -173,12 +173,12 @@ void BM_AddAtFrontFloor(benchmark::State& state) {
     state.PauseTiming();
     WriteImage();
     Db d;
-    FileSys2::FileRec f;
+    LorLib::DatabaseFile f;
     LorLib::Entry first{};
     first.name.Assign("A-first");
     first.SetType(LorLib::kLorPage);
     state.ResumeTiming();
-    d.db.OpenDatabase(f, "C:\\big.lor", true, false);
+    d.db.Open(f, "C:\\big.lor", LorLib::OpenMode::kChange);
     const int fd = f.desc->handle;
     constexpr std::size_t kChunk = 1 << 20;
     std::vector<char> buffer(kChunk);
@@ -220,9 +220,9 @@ void BM_ChangeAtTheEnd(benchmark::State& state) {
     std::snprintf(name, sizeof name, "Z%08u", n++);  // after every "N..." and the one before
     last.name.Assign(name);
     last.SetType(LorLib::kLorPage);
-    FileSys2::FileRec f;
+    LorLib::DatabaseFile f;
     auto t = std::chrono::steady_clock::now();
-    d.db.OpenDatabase(f, "C:\\big.lor", true, false);
+    d.db.Open(f, "C:\\big.lor", LorLib::OpenMode::kChange);
     lockUs += MicrosecondsSince(t);
     bool added = d.db.AddEntry(f, last) == LorLib::ChangeResult::kDone;
     t = std::chrono::steady_clock::now();

@@ -67,14 +67,14 @@ struct Generator {
 
   // Writes one database: the first entry by the create path, the others by AddEntry.
   bool Write(const std::string& dosName, const std::vector<LorLib::Entry>& list) {
-    FileSys2::FileRec f;
-    db.OpenDatabase(f, dosName, true, true);
+    LorLib::DatabaseFile f;
+    db.Open(f, dosName, LorLib::OpenMode::kCreateForChange);
     if (f.result != FileSys2::fileOk) return false;
     PasFun::LeU32 one;
     one.Set(1);
     fs.WriteBlock(f, &one, sizeof one);
     fs.WriteBlock(f, &list[0], sizeof list[0]);
-    db.entryCount = 1;
+    db.ReadCount(f);  // 1, the entry just written
     for (std::size_t i = 1; i < list.size(); ++i) {
       if (db.AddEntry(f, list[i]) != LorLib::ChangeResult::kDone) {
         std::cerr << "make_catalogue: " << dosName << ": entry " << i + 1 << " not added\n";

@@ -15,7 +15,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 LOR_BIN=$(cd "$LOR_BIN" && pwd)
 export LOR_BIN LOR_SRC
 B=$LOR_BIN/bench
-for tool in make_catalogue database_bench find_bench machine_bench ptyrun runstat pread_floor; do
+for tool in make_catalogue database_bench find_bench machine_bench ranked_bench ptyrun runstat pread_floor; do
   [ -x "$B/$tool" ] || { echo "missing $B/$tool: build with -DLOR_BENCH=ON"; exit 1; }
 done
 
@@ -434,6 +434,8 @@ if command -v mandb >/dev/null && [ -d /usr/share/man ]; then
 fi
 note "lorcat machine: fresh $(echo "$mfresh" | field median_ms) ms, rerun $(echo "$mrerun" | field median_ms) ms; mandb -c ${mandb_fig} ms; ${msize} KiB, ${mfiles} files, ${mlinks} links on disk"
 note "machine freshness check ${check} us, the start's choice ${choose} us (goal under 1000 us); a user's first start ${first} ms, ${usize} KiB, ${ulinks} links"
+
+. "$here/ranked.sh"
 
 echo
 echo "== summary"

@@ -3,6 +3,7 @@
 #include "browser/find_box.h"
 #include "browser/list_view.h"
 #include "browser/mouse.h"
+#include "browser/ranked.h"
 #include "browser/screen.h"
 #include "db/dos_machine.h"
 #include "db/filelib2.h"
@@ -34,7 +35,7 @@ class Loop {
  private:
   // The level on screen; its record keeps the bar's position.
   Lor19::TopicLevel& Level() { return st_.path.Current(); }
-  std::uint32_t Count() const { return app_.db.entryCount; }
+  std::uint32_t Count() const { return session_.file.count; }
   // The rows the list box shows on this screen.
   std::uint32_t Rows() const { return Layout(app_.con).rows; }
   void DrawListTitleBox() {
@@ -93,11 +94,8 @@ class Loop {
 void Loop::Run() {
   for (;;) {
     Lor19::TopicLevel& level = Level();
-    app_.db.OpenDatabase(session_.file, level.databaseFileName.View(), false, false);
-    if (session_.file.result != FileSys2::fileOk) {
-      app_.db.entryCount = 0;
-      app_.fs.CloseFile(session_.file);
-    }
+    app_.db.Open(session_.file, level.databaseFileName.View(), LorLib::OpenMode::kRead);
+    if (session_.file.result != FileSys2::fileOk) app_.fs.CloseFile(session_.file);
     DrawListTitleBox();
     if (NeedsReset(level.Position(), Count(), Rows())) {
       // A window kept at another screen size (a hand-off made in a terminal
@@ -108,6 +106,7 @@ void Loop::Run() {
       const bool sound = p.first >= 1 && p.first <= p.current && p.current <= Count();
       level.SetPosition(sound ? Refit(p, Count(), Rows()) : ListPosition{1, 1});
     }
+
     exit_ = LevelExit::kStay;
     ShowLevel();
     // How the command handed over before this start ended, once the screen
@@ -331,8 +330,16 @@ void Loop::RunWithScreenDown(std::string_view path, std::string_view description
                              Dos::CommandKind kind) {
   CloseDialog(app_);
   CloseScreen(app_);
+  // The entry the find box landed on by a word of its text: the viewer is
+  // told the word (LOR_FIND), so that it can open the page at it.
+  const Lor19::FindMemory& find = app_.find;
+  const bool found = find.landed && !find.word.empty() && st_.path.depth == find.depth &&
+                     Level().current.Get() == find.record;
+  const std::optional<std::string> before = app_.host.Env("LOR_FIND");
+  if (found) app_.host.SetEnv("LOR_FIND", app_.host.HostText(find.word));
   const std::string outcome =
       Entries::RunEntryCommand(app_, path, description, commandTemplate, expansion, kind);
+  if (found) app_.host.SetEnv("LOR_FIND", before);
 
   // The terminal may have another size now: the window is fitted to it.
   SetUpScreen(app_);
@@ -450,6 +457,9 @@ void Loop::Edit() {
       Entries::CommandFor(app_, session_.entry, Level().databaseFileName.View(),
                           LorLib::Opener::kBrowser, LorLib::Purpose::kEdit);
   if (c.handling != LorLib::Handling::kOpenUnchecked) return;
+  // The page is about to change: the next find refreshes the index first
+  // (marked now, as a hand-off ends this program before the editor runs).
+  MarkCatalogueIndexStale(app_);
   RunWithScreenDown(c.file, c.description, c.commandTemplate, c.expansion, c.kind);
   DrawKeyBar(app_);
 }

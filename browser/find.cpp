@@ -26,9 +26,8 @@ constexpr std::uint32_t kNoTopic = 0xFFFFFFFF;
 
 struct Finder::Frame {
   std::uint32_t topic = 0;
-  FileSys2::FileRec file;
-  std::uint32_t count = 0;
-  std::uint32_t next = 1;  // the next record to examine
+  LorLib::DatabaseFile file;  // its count ends the walk of the topic
+  std::uint32_t next = 1;     // the next record to examine
   std::optional<FileSys2::FileIdentity> id;
   std::uint64_t keptBefore = 0;  // results kept when the topic was entered
   bool examine = true;           // false: its entries were examined by an earlier visit
@@ -40,8 +39,7 @@ struct Finder::Frame {
 
 struct Finder::OpenTopic {
   std::uint32_t topic = kNoTopic;
-  FileSys2::FileRec file;
-  std::uint32_t count = 0;
+  LorLib::DatabaseFile file;
 };
 
 struct Finder::MemoInForce {
@@ -107,13 +105,12 @@ void Finder::Start(std::string_view text) {
   topics_.push_back(top);
 
   Frame& frame = frames_[0];
-  app_.db.OpenDatabase(frame.file, root.databaseFileName.View(), false, false);
+  app_.db.Open(frame.file, root.databaseFileName.View(), LorLib::OpenMode::kRead);
   if (frame.file.result != FileSys2::fileOk) {
     app_.fs.CloseFile(frame.file);
     return;
   }
   frame.topic = 0;
-  frame.count = app_.db.entryCount;
   frame.next = 1;
   frame.id = pathIds_[static_cast<std::size_t>(rootDepth_)];
   if (frame.id) Visit(*frame.id, rootDepth_);
@@ -157,7 +154,8 @@ bool Finder::ReadForNarrowing(FoundPlace place, LorLib::Entry& entry) {
   if (frame.topic != place.topic || !frame.file.IsOpen()) {
     app_.fs.CloseFile(frame.file);
     frame.topic = place.topic;
-    frame.count = 0;
+    frame.file.count = 0;
+    frame.file.name = topic.database;
     frame.blockCount = 0;
     if (!frame.block) frame.block = std::make_unique<LorLib::Entry[]>(kBlock);
     FileLib2::OpenForReading(app_.fs, frame.file, topic.database.View());
@@ -175,19 +173,19 @@ bool Finder::ReadForNarrowing(FoundPlace place, LorLib::Entry& entry) {
     const std::uint64_t size = app_.fs.SizeAtOpen(frame.file);
     const std::uint64_t present =
         size < LorLib::kHeaderSize ? 0 : (size - LorLib::kHeaderSize) / LorLib::kEntrySize;
-    frame.count = static_cast<std::uint32_t>(std::min<std::uint64_t>(stored.Get(), present));
+    frame.file.count = static_cast<std::uint32_t>(std::min<std::uint64_t>(stored.Get(), present));
     frame.blockStart = 1;
     frame.blockCount = std::min<std::uint32_t>(
-        frame.count, (frame.file.lastCount - LorLib::kHeaderSize) / LorLib::kEntrySize);
+        frame.file.count, (frame.file.lastCount - LorLib::kHeaderSize) / LorLib::kEntrySize);
     std::memcpy(frame.block.get(), head.data() + LorLib::kHeaderSize,
                 std::size_t{frame.blockCount} * LorLib::kEntrySize);
   }
-  if (place.record > frame.count) return false;
+  if (place.record > frame.file.count) return false;
   if (place.record < frame.blockStart || place.record >= frame.blockStart + frame.blockCount) {
     if (!frame.block) frame.block = std::make_unique<LorLib::Entry[]>(kBlock);
     frame.blockStart = place.record;
     frame.blockCount = app_.db.ReadEntries(frame.file, place.record, frame.block.get(),
-                                           std::min(kBlock, frame.count - place.record + 1));
+                                           std::min(kBlock, frame.file.count - place.record + 1));
     if (frame.blockCount == 0) return false;
   }
   entry = frame.block[place.record - frame.blockStart];
@@ -217,17 +215,17 @@ bool Finder::Step(std::uint32_t records) {
   std::uint32_t spent = 0;
   while (depth_ > 0 && spent < records) {
     Frame& frame = frames_[depth_ - 1];
-    if (frame.next > frame.count) {
+    if (frame.next > frame.file.count) {
       Leave();
       continue;
     }
     if (frame.next < frame.blockStart || frame.next >= frame.blockStart + frame.blockCount) {
-      const std::uint32_t want = std::min(kBlock, frame.count - frame.next + 1);
+      const std::uint32_t want = std::min(kBlock, frame.file.count - frame.next + 1);
       if (!frame.block) frame.block = std::make_unique<LorLib::Entry[]>(kBlock);
       frame.blockStart = frame.next;
       frame.blockCount = app_.db.ReadEntries(frame.file, frame.next, frame.block.get(), want);
       // A file cut short since it was opened ends where the entries end.
-      if (frame.blockCount == 0) frame.count = frame.next - 1;
+      if (frame.blockCount == 0) frame.file.count = frame.next - 1;
       continue;
     }
     const LorLib::Entry& entry = frame.block[frame.next - frame.blockStart];
@@ -301,7 +299,7 @@ void Finder::Enter(const LorLib::Entry& entry, std::uint32_t record) {
   // The topic's database is named relative to the database that holds it.
   topic.database.Assign(LorLib::EntryFilePath(entry.file.View(), topics_[parent].database.View()));
   Frame& frame = frames_[depth_];
-  app_.db.OpenDatabase(frame.file, topic.database.View(), false, false);
+  app_.db.Open(frame.file, topic.database.View(), LorLib::OpenMode::kRead);
   // No file: nothing to find there. A database on the way down: a cycle.
   const std::optional<FileSys2::FileIdentity> id =
       frame.file.result == FileSys2::fileOk ? app_.fs.Identity(frame.file) : std::nullopt;
@@ -312,7 +310,6 @@ void Finder::Enter(const LorLib::Entry& entry, std::uint32_t record) {
     return;
   }
   frame.topic = static_cast<std::uint32_t>(topics_.size());
-  frame.count = app_.db.entryCount;
   frame.next = 1;
   frame.id = id;
   frame.keptBefore = kept_;
@@ -349,11 +346,10 @@ bool Finder::Read(FoundPlace place, LorLib::Entry& entry) {
     nextOpen_ = (nextOpen_ + 1) % kOpenTopics;
     app_.fs.CloseFile(open->file);
     open->topic = place.topic;
-    app_.db.OpenDatabase(open->file, topics_[place.topic].database.View(), false, false);
-    open->count = open->file.result == FileSys2::fileOk ? app_.db.entryCount : 0;
+    app_.db.Open(open->file, topics_[place.topic].database.View(), LorLib::OpenMode::kRead);
   }
   entry = LorLib::Entry{};
-  if (place.record > open->count) return false;
+  if (place.record > open->file.count) return false;
   app_.db.ReadEntry(open->file, place.record, entry);
   if (open->file.result != FileSys2::fileOk || open->file.lastCount != sizeof entry) {
     entry = LorLib::Entry{};
@@ -400,11 +396,10 @@ void Finder::LandOn(FoundPlace place) {
   // the root keeps its window when that shows the bar already.
   for (int d = rootDepth_; d <= path.depth; ++d) {
     Lor19::TopicLevel& level = path.levels[d];
-    FileSys2::FileRec f;
-    app_.db.OpenDatabase(f, level.databaseFileName.View(), false, false);
-    const std::uint32_t count = f.result == FileSys2::fileOk ? app_.db.entryCount : 0;
+    LorLib::DatabaseFile f;
+    app_.db.Open(f, level.databaseFileName.View(), LorLib::OpenMode::kRead);
     app_.fs.CloseFile(f);
-    level.first.Set(Showing(level.Position(), count, Layout(app_.con).rows).first);
+    level.first.Set(Showing(level.Position(), f.count, Layout(app_.con).rows).first);
   }
 }
 

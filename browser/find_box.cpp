@@ -4,6 +4,7 @@
 
 #include "browser/find.h"
 #include "browser/list_view.h"
+#include "browser/ranked.h"
 #include "browser/screen.h"
 #include "tui/iolib.h"
 #include "tui/keys.h"
@@ -33,17 +34,27 @@ constexpr int kFieldRow = 1;
 constexpr int kCountLeft = 45;  // the count, right-aligned in box columns 45..61
 constexpr int kCountWidth = 17;
 
+// The most results the ranked find keeps for one text.
+constexpr std::size_t kRankedResults = 1000;
+
 class Box final : public ListRows {
  public:
-  explicit Box(Lor19::App& app) : app_(app), finder_(app) {}
+  explicit Box(Lor19::App& app) : app_(app), finder_(app), index_(OpenCatalogueIndex(app, true)) {
+    if (index_.index) ranked_ = std::make_unique<RankedFind>(app, index_);
+    under_ = PathKey(app);
+  }
 
   FindOutcome Run();
 
-  std::uint32_t Count() override { return finder_.Count(); }
+  std::uint32_t Count() override { return Ranked() ? ranked_->Count() : finder_.Count(); }
   ListPosition Position() override { return position_; }
   void SetPosition(ListPosition p) override { position_ = p; }
   const LorLib::Entry& Read(std::uint32_t n) override {
-    finder_.Read(finder_.Place(n), buffer_);
+    if (Ranked()) {
+      ranked_->Read(n, buffer_);
+    } else {
+      finder_.Read(finder_.Place(n), buffer_);
+    }
     return buffer_;
   }
   void Highlighted(const LorLib::Entry&) override { ShowPath(); }
@@ -68,9 +79,21 @@ class Box final : public ListRows {
   // The highlighted result's topic path in the key bar's label.
   void ShowPath();
   void RowClicked(int row);
+  bool Finished() const { return Ranked() ? true : finder_.Finished(); }
+  // The ranked find serves a text; an empty one lists every entry by the walk.
+  bool Ranked() const { return ranked_ && !text_.Empty(); }
+  void DrawTitle();
+  // Enter: the topic path leads to the highlighted result.
+  void Land();
 
   Lor19::App& app_;
   Finder finder_;
+  CatalogueIndex index_;
+  std::unique_ptr<RankedFind> ranked_;
+  // The key of the topic the ranked find finds below; "" for the whole catalogue.
+  std::string under_;
+  // The key bar shows a result's matching line in place of its keys.
+  bool lineShown_ = false;
   ListPosition position_;
   LorLib::Entry buffer_;
   PasFun::Str<kFieldWidth> text_;
@@ -105,9 +128,27 @@ void Box::Open() {
   DrawBox(app_, box_, 2, 0, kBoxWidth - 4, 3, a.frameDark, a.frameBright);
   Put(2, 0, '\xC3', a.frameDark);
   Put(kBoxWidth - 3, 0, '\xB4', a.frameBright);
+  DrawTitle();
+  if (!ranked_ && index_.refreshing) {
+    // The walk serves meanwhile; the frame says why it is not ranked.
+    static constexpr std::string_view kNotReady = " Index not ready ";
+    app_.con.GotoXY(box_, kBoxWidth - 4 - static_cast<int>(kNotReady.size()), bottom - 1);
+    app_.tk.WriteText(box_, kNotReady, a.frameBright);
+  }
+}
+
+void Box::DrawTitle() {
+  const Lor19::Attributes& a = app_.screen.attr;
+  // The sunken box's top edge, then its title on it.
+  for (int col = 3; col < kBoxWidth - 3; ++col) Put(col, 0, '\xC4', a.frameDark);
+  std::string title = "Find";
+  if (!under_.empty()) {
+    title += " in ";
+    title += app_.st.path.Current().topic.name.View();
+  }
   app_.con.GotoXY(box_, 4, 0);
   app_.tk.WriteText(box_, " ", a.list);
-  app_.tk.WriteText(box_, "Find", a.frameDark);
+  app_.tk.WriteText(box_, title, a.frameDark);
   app_.tk.WriteText(box_, " ", a.list);
 }
 
@@ -117,7 +158,11 @@ void Box::Close() {
 }
 
 void Box::Restart() {
-  finder_.Start(text_.View());
+  if (Ranked()) {
+    ranked_->Start(text_.View(), under_, kRankedResults);
+  } else {
+    finder_.Start(text_.View());
+  }
   position_ = {1, 1};
   stale_ = true;
 }
@@ -134,8 +179,8 @@ void Box::Show() {
   }
   DrawCount();
   shownCount_ = count;
-  shownNames_ = finder_.NameCount();
-  shownFinished_ = finder_.Finished();
+  shownNames_ = Ranked() ? count : finder_.NameCount();
+  shownFinished_ = Finished();
   stale_ = false;
 }
 
@@ -152,8 +197,10 @@ void Box::ShowMore() {
 
 void Box::DrawCount() {
   std::string count = std::to_string(Count());
-  if (!finder_.Finished()) {
+  if (!Finished()) {
     count = "Finding " + count;
+  } else if (Ranked()) {
+    count += Count() >= kRankedResults ? "+ Found" : " Found";
   } else {
     count += finder_.More() ? "+ Found" : " Found";
   }
@@ -163,7 +210,67 @@ void Box::DrawCount() {
 }
 
 void Box::ShowPath() {
+  if (Ranked()) {
+    const std::string line = Count() == 0 ? "" : ranked_->MatchLine(position_.current);
+    if (!line.empty()) {
+      // A result found by its text: the key bar line shows the line that
+      // matched, cut to fit.
+      Lor19::ScreenState& s = app_.screen;
+      std::string shown(1, ' ');
+      shown += app_.host.DosText(line);
+      shown.resize(79, ' ');
+      app_.con.GotoXY(s.header, 1, 1);
+      app_.tk.WriteText(s.header, shown, s.attr.keyBar);
+      lineShown_ = true;
+      return;
+    }
+    if (lineShown_) {
+      lineShown_ = false;
+      Browser::DrawKeyBar(app_);
+    }
+    ShowLabel(app_, Count() == 0 ? "" : KeyPath(app_, ranked_->Hit(position_.current).key));
+    return;
+  }
   ShowLabel(app_, Count() == 0 ? "" : finder_.PathOf(finder_.Place(position_.current)));
+}
+
+void Box::Land() {
+  if (!Ranked()) {
+    finder_.LandOn(finder_.Place(position_.current));
+    app_.find = Lor19::FindMemory{};
+    return;
+  }
+  Resolved place;
+  if (!ranked_->ReadPlain(position_.current, place)) return;
+  LandOn(app_, place);
+  Lor19::FindMemory& m = app_.find;
+  m.landed = true;
+  m.text = std::string(text_.View());
+  m.under = under_;
+  m.result = position_.current;
+  m.depth = app_.st.path.depth;
+  m.record = app_.st.path.Current().current.Get();
+  m.word.clear();
+  if (ranked_->Hit(position_.current).tier == TextIndex::Tier::kText) {
+    // The first typed word of three letters or more that the line holds.
+    const std::string line = ranked_->MatchLine(position_.current);
+    std::string lower;
+    for (char c : line) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string word;
+    for (char c : m.text + " ") {
+      if (c != ' ') {
+        word += c;
+        continue;
+      }
+      std::string w;
+      for (char k : word) w += static_cast<char>(std::tolower(static_cast<unsigned char>(k)));
+      if (m.word.empty() && w.size() >= 3 &&
+          lower.find(app_.host.HostText(w)) != std::string::npos) {
+        m.word = word;
+      }
+      word.clear();
+    }
+  }
 }
 
 void Box::RowClicked(int row) {
@@ -176,29 +283,42 @@ void Box::RowClicked(int row) {
 }
 
 FindOutcome Box::Run() {
+  // Opened again on the entry it landed on, the box shows that find again,
+  // the bar on the result that was opened.
+  std::uint32_t reopened = 0;
+  const Lor19::FindMemory& memory = app_.find;
+  if (ranked_ && memory.landed && memory.depth == app_.st.path.depth &&
+      memory.record == app_.st.path.Current().current.Get()) {
+    text_.Assign(memory.text);
+    under_ = memory.under;
+    reopened = memory.result;
+  }
   Open();
   app_.con.GotoXY(box_, kFieldColumn, kFieldRow);
   IOLib::LineEditor field(app_.tk, box_, text_.c, kFieldWidth, app_.screen.attr.list);
   field.Draw();
   Restart();
+  if (reopened > 0 && reopened <= Count()) {
+    position_ = {reopened, reopened > kListRows ? reopened - kListRows / 2 : 1};
+  }
 
   ListReader how(true);
   unsigned slices = 0;
   FindOutcome outcome = FindOutcome::kGaveUp;
   for (;;) {
-    if (!finder_.Finished()) {
+    if (!Finished()) {
       finder_.Step(kSlice);
       ++slices;
     }
-    if (stale_ || finder_.Finished() != shownFinished_) {
+    if (stale_ || Finished() != shownFinished_) {
       Show();
     } else if (Count() != shownCount_) {
       ShowMore();
     }
     // A long walk shows what it has found every few slices; the frame of a
     // finished walk goes out as the key reader waits.
-    if (!finder_.Finished() && slices % kSlicesPerFrame == 0) app_.con.Flush();
-    how.wait = finder_.Finished();
+    if (!Finished() && slices % kSlicesPerFrame == 0) app_.con.Flush();
+    how.wait = Finished();
     const ListInput input = how.Read(app_, *this);
     if (input.kind == ListInput::Kind::kRowClick) {
       RowClicked(input.row);
@@ -211,10 +331,20 @@ FindOutcome Box::Run() {
       continue;
     }
     const int key = input.key;
-    if (key == Keys::kNone || key == Keys::kF3) continue;
+    if (key == Keys::kNone) continue;
+    if (key == Keys::kF3 || key == Keys::kTab) {
+      // Below a topic: the find widens to the whole catalogue.
+      if (ranked_ && !under_.empty()) {
+        under_.clear();
+        DrawTitle();
+        field.Draw();
+        Restart();
+      }
+      continue;
+    }
     if (key == Keys::kEnter) {
       if (Count() == 0) continue;
-      finder_.LandOn(finder_.Place(position_.current));
+      Land();
       outcome = FindOutcome::kLanded;
       break;
     }
@@ -243,6 +373,7 @@ FindOutcome Box::Run() {
     field.Draw();
   }
   field.Finish();
+  if (lineShown_) Browser::DrawKeyBar(app_);
   Close();
   return outcome;
 }
@@ -250,18 +381,8 @@ FindOutcome Box::Run() {
 }  // namespace
 
 FindOutcome FindBox(Lor19::App& app) {
-  // The walk and the rows open other databases; the level on screen keeps
-  // its count.
-  const std::uint32_t count = app.db.entryCount;
-  const PasFun::Str<128> name = app.db.databaseName;
-  FindOutcome outcome;
-  {
-    Box box(app);
-    outcome = box.Run();
-  }
-  app.db.entryCount = count;
-  app.db.databaseName = name;
-  return outcome;
+  Box box(app);
+  return box.Run();
 }
 
 }  // namespace Browser

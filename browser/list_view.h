@@ -4,7 +4,7 @@
 // mouse actions into list inputs, values that the browser loop and the find box act on.
 //
 // The list shows rows of a ListRows: the topic level at the current depth
-// with entryCount of its open database (LevelRows), or the find box's results.
+// with the count of its open database (LevelRows), or the find box's results.
 // The paging, thumb and track arithmetic is kept apart from the drawing, in
 // plain functions on a (current, first) pair.
 #pragma once
@@ -65,7 +65,7 @@ ListLayout Layout(const Tui::Console& con);
 // What one call of the browser loop owns and the list view works with: the
 // open database file of the level on screen and the entry buffer.
 struct BrowserSession {
-  FileSys2::FileRec file;
+  LorLib::DatabaseFile file;
   // The entry most recently read for display or opening (normally the
   // highlighted one), or what an entry form that was not accepted left in it.
   LorLib::Entry entry;
@@ -150,7 +150,7 @@ class ListRows {
 class LevelRows final : public ListRows {
  public:
   LevelRows(Lor19::App& app, BrowserSession& session) : app_(app), session_(session) {}
-  std::uint32_t Count() override { return app_.db.entryCount; }
+  std::uint32_t Count() override { return session_.file.count; }
   ListPosition Position() override;
   void SetPosition(ListPosition p) override;
   const LorLib::Entry& Read(std::uint32_t n) override;

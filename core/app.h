@@ -3,6 +3,7 @@
 // and passed down by reference.
 #pragma once
 
+#include "core/find_memory.h"
 #include "core/screen_state.h"
 #include "core/state.h"
 #include "db/dos.h"
@@ -25,6 +26,7 @@ struct App {
   ProgramState st;          // Lor19 program-wide state
   ScreenState screen;       // the screen module's state
   PointerState pointer;
+  FindMemory find;  // the find box's last landing
 
   // The drawing routines take only what they draw with.
   operator Display() { return {con, tk, screen, pointer}; }

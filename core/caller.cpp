@@ -122,9 +122,13 @@ std::vector<Dos::BaseChoice> SessionBases(const Dos::Host& host) {
 
 // The command line of the batch file lor19 wrote for this hand-off: only the
 // very file its run record names, read through the session directory's
-// descriptor, never through a link. Nothing, with the reason, otherwise.
+// descriptor, never through a link, with the kind of command and the word
+// the page was found by, as the record gives them. Nothing, with the reason,
+// otherwise.
 std::optional<std::string> HandedOverCommand(const Dos::PrivateDirectory& session,
-                                             Dos::CommandKind& kind, std::string& reason) {
+                                             Dos::CommandKind& kind,
+                                             std::optional<std::string>& find,
+                                             std::string& reason) {
   const int dir = session.Descriptor();
   int runFd = Dos::OpenPrivateAt(dir, Dos::kRunFileName);
   std::optional<std::string> runText;
@@ -158,6 +162,7 @@ std::optional<std::string> HandedOverCommand(const Dos::PrivateDirectory& sessio
   std::string line = text->substr(first + 1, end - first - 1);
   while (!line.empty() && line.back() == '\r') line.pop_back();
   kind = record->kind;
+  find = record->find;
   return line;
 }
 
@@ -213,6 +218,7 @@ int main(int argc, char** argv) {
   }
   ::setenv(Dos::kSessionVariable, Dos::IdentityText(session->Id()).c_str(), 1);
 
+  const std::optional<std::string> givenFind = host.Env("LOR_FIND");
   int code = 0;
   while (stopSignal == 0) {
     code = RunLor19(host, lor19, argc, argv, Lor19Environment(session->Path()));
@@ -234,13 +240,17 @@ int main(int argc, char** argv) {
     }
     Dos::CommandKind kind = Dos::CommandKind::kViewer;
     std::string reason;
-    std::optional<std::string> command = HandedOverCommand(*session, kind, reason);
+    std::optional<std::string> find;
+    std::optional<std::string> command = HandedOverCommand(*session, kind, find, reason);
     if (!command) {
       host.WriteError(reason + " in " + session->Path() + " after a hand-off; nothing run");
       code = 1;
       break;
     }
+    // The word the page was found by goes to that command only.
+    host.SetEnv("LOR_FIND", find ? find : givenFind);
     const Dos::RunResult run = host.RunWords(*command);
+    host.SetEnv("LOR_FIND", givenFind);
     PassOutcome(host, run);
     // A program's output stays on the terminal until the user has read it.
     if (run.started && kind == Dos::CommandKind::kProgram && stopSignal == 0) {

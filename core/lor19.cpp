@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "browser/browser_loop.h"
+#include "browser/ranked.h"
 #include "browser/screen.h"
 #include "core/settings.h"
 #include "db/dos.h"
@@ -84,6 +85,86 @@ void RunSearchOption(App& app, int mode) {
   Search(app, mode, string);
 }
 
+// How many results -w prints: LOR_RESULTS when it is a number above 0.
+std::size_t RankedResults(const App& app) {
+  const std::optional<std::string> value = app.host.Env("LOR_RESULTS");
+  if (value && !value->empty() && value->size() <= 6 &&
+      value->find_first_not_of("0123456789") == std::string::npos) {
+    const std::size_t n = std::stoul(*value);
+    if (n > 0) return n;
+  }
+  return 20;
+}
+
+// -w WORDS: the ranked results, best first, one line each: the listing line,
+// a tab, the topic path, and for a match in the text a tab and the line that
+// matched. An index that is missing or behind its catalogue is brought up to
+// date first. false when nothing matched.
+bool RankedSearch(App& app, const Text128& string) {
+  // A rebuild of the machine's documents that this start began brings their
+  // index; it is waited for a while, as the other searches wait.
+  Dos::Machine::AwaitRebuild(app.host, 10000);
+  Browser::CatalogueIndex opened = Browser::OpenCatalogueIndex(app, false);
+  if (!opened.index && opened.path && !opened.refreshing) {
+    const std::optional<std::string> root = app.host.MapPath(app.st.rootDatabasePath.View());
+    std::string error;
+    TextIndex::RefreshStats stats;
+    if (root && TextIndex::MakeIndexDirectory(*opened.path) &&
+        TextIndex::RefreshFile(*opened.path, *root, {}, stats, error)) {
+      opened.index = TextIndex::Index::Open(*opened.path, false, error);
+    } else {
+      app.host.WriteError("the index was not refreshed: " + app.host.DosText(error));
+    }
+  }
+  if (!opened.index && opened.path) {
+    // A refresh of another process: the index as it stands, if there is one.
+    std::string error;
+    opened.index = TextIndex::Index::Open(*opened.path, false, error);
+  }
+  if (opened.index && !opened.machine && !opened.index->Mounts().empty()) {
+    opened.machine = Browser::OpenMachineIndex(app);
+  }
+  if (!opened.index) {
+    app.host.WriteLine("No entry matching " + string.ToString() + " found");
+    return false;
+  }
+  Browser::RankedFind find(app, opened);
+  const std::size_t limit = RankedResults(app);
+  find.Start(string.View(), "", limit + 16);
+  std::size_t printed = 0;
+  for (std::uint32_t n = 1; n <= find.Count() && printed < limit; ++n) {
+    Browser::Resolved place;
+    if (!find.ReadPlain(n, place)) continue;  // gone from the catalogue since
+    std::string line = app.host.HostText(LorLib::EntryLine(place.entry));
+    line += '\t';
+    line += app.host.HostText(Browser::KeyPath(app, find.Hit(n).key));
+    if (find.Hit(n).tier == TextIndex::Tier::kText) {
+      line += '\t';
+      line += find.MatchLine(n);
+    }
+    line += '\n';
+    app.host.WriteHostOut(line);
+    ++printed;
+  }
+  if (printed == 0) app.host.WriteLine("No entry matching " + string.ToString() + " found");
+  return printed > 0;
+}
+
+// -w and its words (the next shell argument).
+bool RunRankedOption(App& app) {
+  Entries::ArgumentCursor arguments(app.st);
+  Text128 word;
+  arguments.TakeWord(word);
+  const Text128 string = SearchString(word.View());
+  TellCommandOutcome(app);
+  arguments.CountOffString();
+  if (PasFun::CountWords(string.View()) == 0) {
+    app.host.WriteLine("No Search String Given");
+    return false;
+  }
+  return RankedSearch(app, string);
+}
+
 }  // namespace
 
 int Start(App& app) {
@@ -108,6 +189,7 @@ int Start(App& app) {
 
 int OptionLoop(App& app) {
   ProgramState& st = app.st;
+  int status = 0;
   Entries::ArgumentCursor arguments(st);
   while (!arguments.Done()) {
     arguments.TakeWord(st.currentWord);
@@ -116,6 +198,8 @@ int OptionLoop(App& app) {
     // Options are matched whole and in this order; "-FX" is a bare name.
     if (const int mode = SearchOptionMode(word); mode >= 0) {
       RunSearchOption(app, mode);
+    } else if (word == "-W") {
+      if (!RunRankedOption(app)) status = 1;
     } else if (word == "-I") {
       app.screen.colourScheme = ColourScheme::kDefault;
       OptionBrowserRun(app);
@@ -143,7 +227,7 @@ int OptionLoop(App& app) {
 
     arguments.EndOption();
   }
-  return 0;
+  return status;
 }
 
 void BrowserRun(App& app) {
@@ -205,7 +289,12 @@ void WriteHelp(App& app) {
   }
   app.host.WriteOut(
       "\n  /var/cache/lor, else your copy in ${XDG_CACHE_HOME:-~/.cache}/lor; lor runs\n"
-      "  lorcat machine when they are stale, and sudo lorcat machine rebuilds them\n");
+      "  lorcat machine when they are stale, and sudo lorcat machine rebuilds them\n"
+      "\nThe ranked find, over every entry and the text of every page:\n"
+      "  lor -w WORDS  the best 20 results for the words (LOR_RESULTS=N for N), one\n"
+      "                line each: the entry, a tab, its topic path, and for a word\n"
+      "                found in the page's text a tab and the line; exit code 1\n"
+      "                when nothing matches. Several words are one argument.\n");
 }
 
 }  // namespace Lor19

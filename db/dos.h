@@ -139,6 +139,15 @@ class Host {
     return true;
   }
   std::optional<std::string> Env(std::string_view name) const;
+  // Sets (or, with nothing, removes) a variable of the environment the
+  // commands run from now on get.
+  void SetEnv(const std::string& name, const std::optional<std::string>& value) {
+    if (value) {
+      env_[name] = *value;
+    } else if (auto it = env_.find(name); it != env_.end()) {
+      env_.erase(it);
+    }
+  }
   // GetEnvValue of a value that is text rather than a host path (a command
   // template): converted from the locale's character set to DOS text.
   template <std::size_t N>

@@ -199,13 +199,21 @@ std::optional<Identity> ParseIdentity(std::string_view text) {
 }
 
 std::vector<std::string> RunRecordLines(const RunRecord& record) {
-  return {std::string(kBatchFileName) + " " + std::to_string(record.batch.device) + " " +
-              std::to_string(record.batch.inode),
-          record.kind == CommandKind::kProgram ? "kind program" : "kind viewer"};
+  std::vector<std::string> lines = {
+      std::string(kBatchFileName) + " " + std::to_string(record.batch.device) + " " +
+          std::to_string(record.batch.inode),
+      record.kind == CommandKind::kProgram ? "kind program" : "kind viewer"};
+  // A word that would end its line early is left out rather than cut.
+  if (record.find && !record.find->empty() &&
+      record.find->find_first_of("\r\n") == std::string::npos) {
+    lines.push_back("find " + *record.find);
+  }
+  return lines;
 }
 
 std::optional<RunRecord> ParseRunRecord(std::string_view text) {
-  // Exactly the two lines, each ended by CR LF or LF.
+  // The two lines, and the find word's when there is one, each ended by CR LF
+  // or LF.
   std::vector<std::string_view> lines;
   while (!text.empty()) {
     std::size_t end = text.find('\n');
@@ -215,8 +223,12 @@ std::optional<RunRecord> ParseRunRecord(std::string_view text) {
     lines.push_back(line);
     text.remove_prefix(end + 1);
   }
-  if (lines.size() != 2) return std::nullopt;
+  if (lines.size() != 2 && lines.size() != 3) return std::nullopt;
   RunRecord record;
+  if (lines.size() == 3) {
+    if (!lines[2].starts_with("find ") || lines[2].size() == 5) return std::nullopt;
+    record.find = std::string(lines[2].substr(5));
+  }
   const std::string batchWord = std::string(kBatchFileName) + " ";
   std::string_view batch = lines[0];
   if (!batch.starts_with(batchWord)) return std::nullopt;

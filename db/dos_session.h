@@ -90,10 +90,13 @@ enum class CommandKind : std::uint8_t { kViewer, kProgram };
 
 // The run record lor19 writes beside the batch file (kRunFileName): the
 // identity of the batch file it wrote, and the kind of its command. Two text
-// lines: "lor.bat DEVICE INODE" and "kind program" (or "kind viewer").
+// lines: "lor.bat DEVICE INODE" and "kind program" (or "kind viewer"); a third,
+// "find WORD", when the page was found by a word of its text, which the
+// command gets as LOR_FIND (the batch file keeps its two lines).
 struct RunRecord {
   Identity batch;
   CommandKind kind = CommandKind::kViewer;
+  std::optional<std::string> find;
 };
 inline constexpr const char* kRunFileName = "lor.run";
 inline constexpr const char* kBatchFileName = "lor.bat";

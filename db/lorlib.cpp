@@ -45,21 +45,22 @@ std::string EntryFilePath(std::string_view file, std::string_view base) {
   return prefix.ToString() + " " + path;
 }
 
-void Database::OpenDatabase(FileRec& f, std::string_view name, bool forWriting, bool create) {
-  PasFun::Str<128> fileName(name);  // name may be databaseName itself
-  if (forWriting) {
-    FileLib2::OpenForChange(fs_, f, fileName.View(), create);
+void Database::Open(DatabaseFile& f, std::string_view name, OpenMode mode) {
+  PasFun::Str<128> fileName(name);  // name may be f.name itself
+  const bool forChange = mode != OpenMode::kRead;
+  if (forChange) {
+    FileLib2::OpenForChange(fs_, f, fileName.View(), mode == OpenMode::kCreateForChange);
   } else {
     FileLib2::OpenForReading(fs_, f, fileName.View());
   }
-  databaseName = fileName;
-  entryCount = 0;
+  f.name = fileName;
+  f.count = 0;
   if (f.result != fileOk) return;
-  ReadCount(f, !forWriting);
+  ReadCount(f, !forChange);
 }
 
-void Database::ReadCount(FileRec& f, bool sizeAtOpen) {
-  entryCount = 0;
+void Database::ReadCount(DatabaseFile& f, bool sizeAtOpen) {
+  f.count = 0;
   fs_.SetFilePos(f, 0);
   PasFun::LeU32 stored;
   fs_.ReadBlock(f, &stored, sizeof stored);
@@ -73,19 +74,19 @@ void Database::ReadCount(FileRec& f, bool sizeAtOpen) {
   std::uint64_t size = sizeAtOpen ? fs_.SizeAtOpen(f) : fs_.FileSize(f);
   if (f.result != fileOk) return;
   std::uint64_t present = size < kHeaderSize ? 0 : (size - kHeaderSize) / kEntrySize;
-  entryCount = count < present ? count : static_cast<std::uint32_t>(present);
+  f.count = count < present ? count : static_cast<std::uint32_t>(present);
 }
 
 void Database::SeekEntry(FileRec& f, std::uint32_t index) {
   fs_.SetFilePos(f, EntryOffset(index));
 }
 
-void Database::ReadEntry(FileRec& f, std::uint32_t index, Entry& entry) {
+void Database::ReadEntry(DatabaseFile& f, std::uint32_t index, Entry& entry) {
   SeekEntry(f, index);
   fs_.ReadBlock(f, &entry, sizeof entry);
 }
 
-std::uint32_t Database::ReadEntries(FileRec& f, std::uint32_t index, Entry* entries,
+std::uint32_t Database::ReadEntries(DatabaseFile& f, std::uint32_t index, Entry* entries,
                                     std::uint32_t n) {
   if (n > kEntriesPerRead) n = kEntriesPerRead;
   SeekEntry(f, index);
@@ -93,11 +94,11 @@ std::uint32_t Database::ReadEntries(FileRec& f, std::uint32_t index, Entry* entr
   return f.result == fileOk ? f.lastCount / kEntrySize : 0;
 }
 
-EntryPlace Database::FindEntry(FileRec& f, Entry& entry) {
+EntryPlace Database::FindEntry(DatabaseFile& f, Entry& entry) {
   PasFun::Str<21> key(entry.name.View());
   PasFun::TitleCase(key);
 
-  std::uint32_t low = 1, high = entryCount, mid = 1;
+  std::uint32_t low = 1, high = f.count, mid = 1;
   int order = 0;
   while (low <= high) {
     mid = low + (high - low) / 2;
@@ -111,12 +112,12 @@ EntryPlace Database::FindEntry(FileRec& f, Entry& entry) {
       high = mid - 1;  // mid >= low >= 1, so this never wraps
     }
   }
-  if (entryCount > 0 && order < 0) ++mid;
+  if (f.count > 0 && order < 0) ++mid;
   SeekEntry(f, mid);
   return {mid, false};
 }
 
-bool Database::ReadWhole(FileRec& f, std::uint32_t index, Entry& entry) {
+bool Database::ReadWhole(DatabaseFile& f, std::uint32_t index, Entry& entry) {
   ReadEntry(f, index, entry);
   return f.result == fileOk && f.lastCount == sizeof entry;
 }
@@ -177,11 +178,11 @@ bool Database::MoveUp(FileRec& f, std::uint32_t from, std::uint32_t to, std::vec
   return true;
 }
 
-ChangeResult Database::AddEntry(FileRec& f, const Entry& entry) {
+ChangeResult Database::AddEntry(DatabaseFile& f, const Entry& entry) {
   Entry work = entry;
   const auto [pos, found] = FindEntry(f, work);
   if (found) return ChangeResult::kNameTaken;
-  std::uint32_t count = entryCount;
+  std::uint32_t count = f.count;
 
   // Every stored entry stays visible at every moment: the slot behind the end
   // is filled before the count takes it in, and the entries from the place
@@ -191,7 +192,7 @@ ChangeResult Database::AddEntry(FileRec& f, const Entry& entry) {
   if (pos > count) {
     if (!WriteEntryAt(f, pos, entry) || !WriteCount(f, count + 1))
       return ChangeResult::kWriteFailed;
-    entryCount = count + 1;
+    f.count = count + 1;
     return ChangeResult::kDone;
   }
 
@@ -213,13 +214,13 @@ ChangeResult Database::AddEntry(FileRec& f, const Entry& entry) {
 
   if (!WriteEntryAt(f, count + 1, block[n - 1]) || !WriteCount(f, count + 1))
     return ChangeResult::kWriteFailed;
-  entryCount = count + 1;
+  f.count = count + 1;
   if (count > pos && !MoveUp(f, pos, count - 1, block, n - 1)) return ChangeResult::kWriteFailed;
   if (!WriteEntryAt(f, pos, entry)) return ChangeResult::kWriteFailed;
   return ChangeResult::kDone;
 }
 
-ChangeResult Database::ReplaceEntry(FileRec& f, const Entry& entry) {
+ChangeResult Database::ReplaceEntry(DatabaseFile& f, const Entry& entry) {
   Entry work = entry;
   const auto [pos, found] = FindEntry(f, work);
   SeekEntry(f, pos);
@@ -228,24 +229,24 @@ ChangeResult Database::ReplaceEntry(FileRec& f, const Entry& entry) {
   return ChangeResult::kDone;
 }
 
-ChangeResult Database::DeleteEntry(FileRec& f, std::uint32_t index) {
+ChangeResult Database::DeleteEntry(DatabaseFile& f, std::uint32_t index) {
   // Entry 0 does not exist; its offset would lie 4 GB into the file.
-  if (index == 0 || index > entryCount) return ChangeResult::kNoLongerThere;
-  PasFun::Str<128> name = databaseName;
+  if (index == 0 || index > f.count) return ChangeResult::kNoLongerThere;
+  const PasFun::Str<128> name = f.name;
 
   bool ready = f.IsWritable();
   if (!ready) {
     fs_.CloseFile(f);
-    OpenDatabase(f, name.View(), true, false);
+    Open(f, name.View(), OpenMode::kChange);
     ready = f.result == fileOk;
   }
-  if (!ready || index > entryCount) {
+  if (!ready || index > f.count) {
     fs_.CloseFile(f);
-    OpenDatabase(f, name.View(), false, false);
+    Open(f, name.View(), OpenMode::kRead);
     return ready ? ChangeResult::kNoLongerThere : ChangeResult::kNotWritable;
   }
 
-  if (entryCount == 1) {
+  if (f.count == 1) {
     // Deleted while the lock is held, so a writer waiting for it finds the
     // file gone instead of writing into a deleted one.
     const bool deleted = fs_.DeleteFile(name.View());
@@ -253,10 +254,10 @@ ChangeResult Database::DeleteEntry(FileRec& f, std::uint32_t index) {
     if (!deleted) {
       // The entry is still there (a directory that cannot be written, say):
       // reporting it deleted would be wrong.
-      OpenDatabase(f, name.View(), false, false);
+      Open(f, name.View(), OpenMode::kRead);
       return ChangeResult::kWriteFailed;
     }
-    entryCount = 0;
+    f.count = 0;
     return ChangeResult::kDone;
   }
 
@@ -265,7 +266,7 @@ ChangeResult Database::DeleteEntry(FileRec& f, std::uint32_t index) {
   // at any moment, and the last entry stands twice until the count shrinks.
   // In blocks from the front on: the last entry of each block written stands
   // twice, beside its copy, until the next block overwrites it.
-  std::uint32_t count = entryCount;
+  std::uint32_t count = f.count;
   bool ok = true;
   std::vector<Entry> block(kEntriesPerRead);
   for (std::uint32_t i = index + 1; ok && i <= count;) {
@@ -276,11 +277,17 @@ ChangeResult Database::DeleteEntry(FileRec& f, std::uint32_t index) {
   ok = ok && WriteCount(f, count - 1);
   fs_.CloseFile(f);  // flushes the change and lets the lock go
   ok = ok && f.result == fileOk;
-  OpenDatabase(f, name.View(), false, false);
+  Open(f, name.View(), OpenMode::kRead);
   return ok ? ChangeResult::kDone : ChangeResult::kWriteFailed;
 }
 
 void Database::WriteEntryLine(const Entry& entry) {
+  // Every byte of the Name and Description as its glyph, in the locale's
+  // character set, then the host's line end, so listings pipe into other tools.
+  host_.WriteLine(EntryLine(entry));
+}
+
+std::string EntryLine(const Entry& entry) {
   std::string line(TypeRow(entry.Type()).listingLabel);
   line += " : ";
   std::string_view name = entry.name.View();
@@ -288,9 +295,7 @@ void Database::WriteEntryLine(const Entry& entry) {
   line.append(entry.name.capacity - name.size(), ' ');
   line += "-- ";
   line += entry.description.View();
-  // Every byte of the Name and Description as its glyph, in the locale's
-  // character set, then the host's line end, so listings pipe into other tools.
-  host_.WriteLine(line);
+  return line;
 }
 
 }  // namespace LorLib

@@ -1,7 +1,7 @@
 // LorLib: the entry database. Every topic has a database file of its own: a
 // 4-byte little-endian count followed by 122-byte entries in ascending order
-// of the title-case form of their Name. The module keeps the count and the
-// file name of the database opened last.
+// of the title-case form of their Name. A database open in a program is a
+// DatabaseFile its caller owns: the open file, its count and its name.
 //
 // A file the system did not write (copied, cut short, patched) is read as far
 // as it makes sense: shorter than 4 bytes or holding a count of 0 it is an empty
@@ -76,6 +76,9 @@ inline constexpr std::uint32_t EntryOffset(std::uint32_t index) {
 // 64 in the browser).
 std::string EntryFilePath(std::string_view file, std::string_view base);
 
+// The listing line of an entry, as DOS text without its line end.
+std::string EntryLine(const Entry& entry);
+
 // Compares two Names by their title-case forms: -1, 0 or +1.
 int CompareNames(std::string_view a, std::string_view b);
 
@@ -90,50 +93,61 @@ enum class ChangeResult : std::uint8_t {
 };
 
 // Where FindEntry's Name stands: its entry's number when found, else the number
-// at which it is to be inserted (1 .. entryCount + 1).
+// at which it is to be inserted (1 .. count + 1).
 struct EntryPlace {
   std::uint32_t index = 1;
   bool found = false;
+};
+
+// How Database::Open opens a database file.
+enum class OpenMode : std::uint8_t {
+  kRead,             // for reading, without a lock
+  kChange,           // for one change, under the file's lock (held until it is
+                     // closed), the count read under it
+  kCreateForChange,  // kChange, making a missing file exclusively, so a file
+                     // another program has just made is opened as it is
+};
+
+// A database file as its caller holds it: the open file, its count (read at
+// the open, kept by the changes made through it) and the name it was opened
+// by. Each holder has its own, so opening one database changes nothing of
+// another.
+struct DatabaseFile : FileSys2::FileRec {
+  std::uint32_t count = 0;
+  PasFun::Str<128> name;
 };
 
 class Database {
  public:
   Database(FileSys2::FileSystem& fs, const Dos::Host& host) : fs_(fs), host_(host) {}
 
-  // Module variables.
-  std::uint32_t entryCount = 0;
-  PasFun::Str<128> databaseName;
-
-  // forWriting: open for one change, under the database's lock (held until f
-  // is closed), entryCount read under it; create makes a missing file,
-  // exclusively, so a file another program has just made is opened as it is.
-  void OpenDatabase(FileSys2::FileRec& f, std::string_view name, bool forWriting, bool create);
+  // Opens the database name into f, its count read (0 when it did not open).
+  void Open(DatabaseFile& f, std::string_view name, OpenMode mode);
   // The count of the database open in f read again, bounded by the file's
   // size now, or by its size when it was opened (sizeAtOpen: the open itself
   // read it).
-  void ReadCount(FileSys2::FileRec& f, bool sizeAtOpen = false);
-  void ReadEntry(FileSys2::FileRec& f, std::uint32_t index, Entry& entry);
+  void ReadCount(DatabaseFile& f, bool sizeAtOpen = false);
+  void ReadEntry(DatabaseFile& f, std::uint32_t index, Entry& entry);
   // Reads entries index .. index + n - 1 (n at most kEntriesPerRead) with one
   // read: the number of whole entries read, fewer where the file ends first.
-  std::uint32_t ReadEntries(FileSys2::FileRec& f, std::uint32_t index, Entry* entries,
-                            std::uint32_t n);
+  std::uint32_t ReadEntries(DatabaseFile& f, std::uint32_t index, Entry* entries, std::uint32_t n);
   void SeekEntry(FileSys2::FileRec& f, std::uint32_t index);
   // Binary search by title-case Name; when not found, f is positioned at the
   // insertion point. entry is the work buffer; its content on return is
   // unspecified.
-  EntryPlace FindEntry(FileSys2::FileRec& f, Entry& entry);
+  EntryPlace FindEntry(DatabaseFile& f, Entry& entry);
   // A read or write that fails (fileShortWrite on a full disk, or any error)
   // gives kWriteFailed; a taken Name changes nothing.
-  ChangeResult AddEntry(FileSys2::FileRec& f, const Entry& entry);
-  ChangeResult ReplaceEntry(FileSys2::FileRec& f, const Entry& entry);
+  ChangeResult AddEntry(DatabaseFile& f, const Entry& entry);
+  ChangeResult ReplaceEntry(DatabaseFile& f, const Entry& entry);
   // Leaves f open for reading, or closed and the file deleted when the only
   // entry went. f open for reading is reopened for writing first (the lock,
   // and the count read under it); f already open for writing is the change of
   // a caller that checked the index under the lock. kNoLongerThere for an
-  // index outside 1..entryCount (checked again under the lock), kWriteFailed
+  // index outside 1..f.count (checked again under the lock), kWriteFailed
   // when the file of the only entry cannot be deleted or a transfer or flush
   // failed.
-  ChangeResult DeleteEntry(FileSys2::FileRec& f, std::uint32_t index);
+  ChangeResult DeleteEntry(DatabaseFile& f, std::uint32_t index);
   // The listing line of entry on standard output, ending with LF.
   void WriteEntryLine(const Entry& entry);
   // drive + directory of the executable + "lor.ini", cut at the capacity.
@@ -153,7 +167,7 @@ class Database {
  private:
   bool WriteEntryAt(FileSys2::FileRec& f, std::uint32_t index, const Entry& entry);
   bool WriteCount(FileSys2::FileRec& f, std::uint32_t count);
-  bool ReadWhole(FileSys2::FileRec& f, std::uint32_t index, Entry& entry);
+  bool ReadWhole(DatabaseFile& f, std::uint32_t index, Entry& entry);
   // n entries (at most kEntriesPerRead) from index with one read or write.
   bool ReadSpan(FileSys2::FileRec& f, std::uint32_t index, Entry* entries, std::uint32_t n);
   bool WriteSpan(FileSys2::FileRec& f, std::uint32_t index, const Entry* entries, std::uint32_t n);

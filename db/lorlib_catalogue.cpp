@@ -35,10 +35,10 @@ std::set<std::string> CatalogueParts(const std::string& programDir) {
   FileSys2::FileSystem files(installed);
   files.readOnlyOpen = true;
   LorLib::Database db(files, installed);
-  FileSys2::FileRec f;
-  db.OpenDatabase(f, "C:\\lor.ini", false, false);
+  LorLib::DatabaseFile f;
+  db.Open(f, "C:\\lor.ini", LorLib::OpenMode::kRead);
   if (f.result != FileSys2::fileOk) return parts;
-  for (std::uint32_t i = 1; i <= db.entryCount; ++i) {
+  for (std::uint32_t i = 1; i <= f.count; ++i) {
     LorLib::Entry e;
     db.ReadEntry(f, i, e);
     std::string_view file = e.file.View();
@@ -192,8 +192,8 @@ bool LinkMachineTopics(const Dos::Host& host) {
     entry.description.Assign(topic.description);
     entry.file.Assign(topic.file);
     entry.SetType(LorLib::kTopic);
-    FileSys2::FileRec f;
-    db.OpenDatabase(f, "C:\\lor.ini", true, false);
+    LorLib::DatabaseFile f;
+    db.Open(f, "C:\\lor.ini", LorLib::OpenMode::kChange);
     if (f.result != FileSys2::fileOk) return changed;
     LorLib::Entry probe = entry;
     const LorLib::EntryPlace place = db.FindEntry(f, probe);

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "browser/mouse.h"
+#include "browser/ranked.h"
 #include "browser/screen.h"
 #include "db/pasfun.h"
 #include "entries/message_box.h"
@@ -46,20 +47,23 @@ std::string_view LevelDatabase(Lor19::App& app) {
 
 // Opens the level's database for one change: for writing, under the file's
 // lock, with the count read under it; false when it did not open.
-bool BeginChange(Lor19::App& app, FileSys2::FileRec& file, bool create) {
+bool BeginChange(Lor19::App& app, LorLib::DatabaseFile& file, bool create) {
   app.fs.CloseFile(file);
-  app.db.OpenDatabase(file, LevelDatabase(app), true, create);
+  app.db.Open(file, LevelDatabase(app),
+              create ? LorLib::OpenMode::kCreateForChange : LorLib::OpenMode::kChange);
   return file.result == fileOk;
 }
 
 // Ends a change: the close flushes what was written to the medium and lets the
 // lock go, and the database is open for reading again; false when the flush
 // failed. Message boxes come after it, so no lock is held while the user reads.
-bool EndChange(Lor19::App& app, FileSys2::FileRec& file) {
+bool EndChange(Lor19::App& app, LorLib::DatabaseFile& file) {
   const bool open = file.IsOpen();
   app.fs.CloseFile(file);
   const bool flushed = !open || file.result == fileOk;
-  app.db.OpenDatabase(file, LevelDatabase(app), false, false);
+  // The full-text index follows the change once it is on disk.
+  if (open) Browser::UpdateCatalogueIndex(app);
+  app.db.Open(file, LevelDatabase(app), LorLib::OpenMode::kRead);
   return flushed;
 }
 
@@ -67,9 +71,9 @@ bool EndChange(Lor19::App& app, FileSys2::FileRec& file) {
 // its place when that still holds an entry of its Name, else wherever its Name
 // is now (another program may have added or deleted entries since the list was
 // drawn); 0 when no entry has that Name any more.
-std::uint32_t PlaceOf(Lor19::App& app, FileSys2::FileRec& file, std::uint32_t index,
+std::uint32_t PlaceOf(Lor19::App& app, LorLib::DatabaseFile& file, std::uint32_t index,
                       const LorLib::Entry& chosen) {
-  if (index >= 1 && index <= app.db.entryCount) {
+  if (index >= 1 && index <= file.count) {
     LorLib::Entry there;
     app.db.ReadEntry(file, index, there);
     if (file.result == fileOk && file.lastCount == sizeof there &&
@@ -77,7 +81,7 @@ std::uint32_t PlaceOf(Lor19::App& app, FileSys2::FileRec& file, std::uint32_t in
       return index;
     }
   }
-  if (app.db.entryCount == 0) return 0;
+  if (file.count == 0) return 0;
   LorLib::Entry key = chosen;
   const LorLib::EntryPlace place = app.db.FindEntry(file, key);
   return place.found ? place.index : 0;
@@ -85,8 +89,8 @@ std::uint32_t PlaceOf(Lor19::App& app, FileSys2::FileRec& file, std::uint32_t in
 
 }  // namespace
 
-void AddToTopic(Lor19::App& app, FileSys2::FileRec& file, const LorLib::Entry& entry) {
-  const bool shownEmpty = app.db.entryCount == 0;
+void AddToTopic(Lor19::App& app, LorLib::DatabaseFile& file, const LorLib::Entry& entry) {
+  const bool shownEmpty = file.count == 0;
   // A missing file is made, exclusively: a topic that another program has
   // given its first entry meanwhile (or that lost its last one) is added to
   // as it stands, with the count read under the lock.
@@ -95,7 +99,7 @@ void AddToTopic(Lor19::App& app, FileSys2::FileRec& file, const LorLib::Entry& e
     MessageBox(app, shownEmpty ? kCannotCreate : kPermissionDenied);
     return;
   }
-  const bool madeHere = file.created && app.db.entryCount == 0;
+  const bool madeHere = file.created && file.count == 0;
   const LorLib::ChangeResult change = app.db.AddEntry(file, entry);
   bool failed = change == LorLib::ChangeResult::kWriteFailed;
   if (failed && madeHere) {
@@ -109,7 +113,7 @@ void AddToTopic(Lor19::App& app, FileSys2::FileRec& file, const LorLib::Entry& e
                                                           : kNameUsed);
 }
 
-void AmendInTopic(Lor19::App& app, FileSys2::FileRec& file, const LorLib::Entry& before,
+void AmendInTopic(Lor19::App& app, LorLib::DatabaseFile& file, const LorLib::Entry& before,
                   const LorLib::Entry& after) {
   std::string_view message;
   if (!BeginChange(app, file, false)) {
@@ -181,7 +185,7 @@ bool ConfirmDelete(Lor19::Display d) {
   return key < Keys::kExtended && PasFun::UpperChar(static_cast<char>(key)) == 'Y';
 }
 
-void DeleteHighlighted(Lor19::App& app, FileSys2::FileRec& file, const LorLib::Entry& chosen) {
+void DeleteHighlighted(Lor19::App& app, LorLib::DatabaseFile& file, const LorLib::Entry& chosen) {
   Lor19::TopicLevel& level = app.st.path.Current();
   const std::uint32_t index = level.current.Get();
   std::string_view message;
@@ -190,7 +194,7 @@ void DeleteHighlighted(Lor19::App& app, FileSys2::FileRec& file, const LorLib::E
   } else if (const std::uint32_t at = PlaceOf(app, file, index, chosen); at == 0) {
     message = kNoLongerThere;
   } else {
-    const std::uint32_t countBefore = app.db.entryCount;
+    const std::uint32_t countBefore = file.count;
     // The only entry stays when its file cannot be removed; any other when a
     // transfer failed.
     const LorLib::ChangeResult change = app.db.DeleteEntry(file, at);
@@ -201,8 +205,8 @@ void DeleteHighlighted(Lor19::App& app, FileSys2::FileRec& file, const LorLib::E
   }
   EndChange(app, file);
   // The bar stays on the list: on the entry that followed, or on the new last.
-  if (index > app.db.entryCount && index > 1) {
-    level.current.Set(app.db.entryCount > 1 ? app.db.entryCount : 1);
+  if (index > file.count && index > 1) {
+    level.current.Set(file.count > 1 ? file.count : 1);
   }
   if (!message.empty()) MessageBox(app, message);
 }

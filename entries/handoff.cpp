@@ -45,11 +45,15 @@ bool WriteHandOffFiles(Lor19::App& app, std::string_view command, Dos::CommandKi
   if (!WriteHistoryFile(app, history, HistoryOf(st))) return false;
   FileSys2::FileIdentity written;
   if (WriteBatchFile(app, batch, command, written)) {
-    const std::vector<std::string> lines =
-        Dos::RunRecordLines({Dos::Identity{written.device, written.inode}, kind});
-    if (FileLib2::WriteFreshTextFile(app.fs, run, {lines[0], lines[1]}) == FileSys2::fileOk) {
-      return true;
-    }
+    // The word the find box found the page by goes to the command through
+    // the run record; the batch file keeps its two lines.
+    const std::vector<std::string> lines = Dos::RunRecordLines(
+        {Dos::Identity{written.device, written.inode}, kind, app.host.Env("LOR_FIND")});
+    const FileSys2::FileResult wrote =
+        lines.size() == 3
+            ? FileLib2::WriteFreshTextFile(app.fs, run, {lines[0], lines[1], lines[2]})
+            : FileLib2::WriteFreshTextFile(app.fs, run, {lines[0], lines[1]});
+    if (wrote == FileSys2::fileOk) return true;
     app.fs.DeleteFile(batch);
   }
   app.fs.DeleteFile(history);

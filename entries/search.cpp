@@ -94,9 +94,9 @@ class Chain {
   }
   // The database of the topic at record index of a database.
   bool TopicAt(std::string_view databaseName, std::uint32_t index, Lor19::Text128& database) {
-    FileSys2::FileRec f;
-    app_.db.OpenDatabase(f, databaseName, false, false);
-    if (f.result != FileSys2::fileOk || index < 1 || index > app_.db.entryCount) return false;
+    LorLib::DatabaseFile f;
+    app_.db.Open(f, databaseName, LorLib::OpenMode::kRead);
+    if (f.result != FileSys2::fileOk || index < 1 || index > f.count) return false;
     LorLib::Entry entry;
     app_.db.ReadEntry(f, index, entry);
     if (entry.Type() != LorLib::kTopic) return false;
@@ -106,12 +106,11 @@ class Chain {
   // The first topic of the database that the walk at the tenth level would
   // enter; database becomes its database.
   std::optional<FileIdentity> FirstTopicEntered(Lor19::Text128& database) {
-    FileSys2::FileRec f;
+    LorLib::DatabaseFile f;
     const Lor19::Text128 holder = database;
-    app_.db.OpenDatabase(f, holder.View(), false, false);
+    app_.db.Open(f, holder.View(), LorLib::OpenMode::kRead);
     if (f.result != FileSys2::fileOk) return std::nullopt;
-    const std::uint32_t count = app_.db.entryCount;
-    for (std::uint32_t i = 1; i <= count; ++i) {
+    for (std::uint32_t i = 1; i <= f.count; ++i) {
       LorLib::Entry entry;
       app_.db.ReadEntry(f, i, entry);
       if (entry.Type() != LorLib::kTopic) continue;
@@ -135,10 +134,9 @@ class Chain {
 // entry was opened (its command may have replaced the database) the level is
 // opened again by name, as the walk found it.
 struct LevelFiles {
-  FileSys2::FileRec files[Lor19::kLevels];
+  LorLib::DatabaseFile files[Lor19::kLevels];  // each with its count, read at its open
   // The number of entries opened when each level's file was opened.
   std::uint64_t openedAt[Lor19::kLevels] = {};
-  std::uint32_t counts[Lor19::kLevels] = {};  // each level's count, read at its open
   // Opened where the walk met the topic, its count not read yet.
   bool countUnread[Lor19::kLevels] = {};
   // The database of the topic last examined, opened to tell which file it is.
@@ -226,26 +224,24 @@ void WalkLevel(Lor19::App& app, Walk& walk) {
   Lor19::TopicLevel& level = app.st.path.Current();
   LevelFiles& levels = walk.levels;
   const int depth = app.st.path.depth;
-  FileSys2::FileRec& f = levels.files[depth];
+  LorLib::DatabaseFile& f = levels.files[depth];
   if (f.IsOpen() && levels.countUnread[depth]) {
     levels.countUnread[depth] = false;
-    app.db.databaseName = level.databaseFileName;
+    f.name = level.databaseFileName;
     app.db.ReadCount(f, true);
   } else if (f.IsOpen() && levels.openedAt[depth] == levels.entriesOpened) {
     // Back from a descent: the level's count as it was read, its records
     // read again below.
-    app.db.databaseName = level.databaseFileName;
-    app.db.entryCount = levels.counts[depth];
   } else {
     levels.Close(app, depth);
-    app.db.OpenDatabase(f, level.databaseFileName.View(), false, false);
+    app.db.Open(f, level.databaseFileName.View(), LorLib::OpenMode::kRead);
     levels.openedAt[depth] = levels.entriesOpened;
   }
   if (f.result != FileSys2::fileOk) {  // a level that cannot be opened is empty
     levels.Close(app, depth);
     return;
   }
-  const std::uint32_t count = levels.counts[depth] = app.db.entryCount;
+  const std::uint32_t count = f.count;
   std::uint32_t first = 0, held = 0;  // the block: records first .. first + held - 1
   std::uint64_t opened = levels.entriesOpened;
   do {

@@ -10,10 +10,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string path = LorFuzz::ScratchDir() + "/fuzz.db";
   LorFuzz::WriteFile(path, std::string_view(reinterpret_cast<const char*>(data), size));
 
-  FileSys2::FileRec f;
-  rig.app.db.OpenDatabase(f, "C:\\fuzz.db", false, false);
+  LorLib::DatabaseFile f;
+  rig.app.db.Open(f, "C:\\fuzz.db", LorLib::OpenMode::kRead);
   if (!f.IsOpen()) return 0;
-  const std::uint32_t count = rig.app.db.entryCount;
+  const std::uint32_t count = f.count;
   if (count > (size < 4 ? 0 : (size - 4) / LorLib::kEntrySize)) __builtin_trap();
 
   LorLib::Entry entry;

@@ -298,13 +298,13 @@ TEST_F(Changes, AnsweringNoDeletesNothing) {
 struct OtherProgram {
   explicit OtherProgram(const std::string& driveC) : host(driveC, "lor19", {}, {}) {}
   void Add(std::string_view database, const Entry& entry) {
-    db.OpenDatabase(f, database, true, true);
+    db.Open(f, database, LorLib::OpenMode::kCreateForChange);
     ASSERT_EQ(f.result, FileSys2::fileOk);
     ASSERT_EQ(db.AddEntry(f, entry), LorLib::ChangeResult::kDone);
     fs.CloseFile(f);
   }
   void Delete(std::string_view database, std::string_view name) {
-    db.OpenDatabase(f, database, true, false);
+    db.Open(f, database, LorLib::OpenMode::kChange);
     Entry key = MakeEntry(name);
     const LorLib::EntryPlace place = db.FindEntry(f, key);
     ASSERT_TRUE(place.found) << name;
@@ -314,7 +314,7 @@ struct OtherProgram {
   Dos::Host host;
   FileSys2::FileSystem fs{host};
   LorLib::Database db{fs, host};
-  FileSys2::FileRec f;
+  LorLib::DatabaseFile f;
 };
 
 TEST_F(Changes, AChangeWorksOnTheDatabaseAsItStandsNotAsItWasShown) {
@@ -436,8 +436,7 @@ TEST(ManyWriters, AddsAtOnceLoseNothingAndDoubleNothing) {
       Browser::SetUpScreen(rig.app);
       Lor19::TopicLevel& level = rig.app.st.path.levels[0];
       level.databaseFileName.Assign("C:\\many.lor");
-      rig.app.db.entryCount = 0;
-      FileSys2::FileRec file;
+      LorLib::DatabaseFile file;
       int added = 0;
       for (int i = 0; i < kAdds; ++i) {
         rig.backend.Forget();

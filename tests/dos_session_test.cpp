@@ -130,25 +130,35 @@ TEST(PrivateDirectory, RemovalNeverLeavesTheDirectoryItHolds) {
   }
 }
 
-TEST(RunRecord, ReadsOnlyTheTwoLinesItWrites) {
-  const Dos::RunRecord record{{2049, 1234567}, Dos::CommandKind::kProgram};
+TEST(RunRecord, ReadsOnlyTheLinesItWrites) {
+  const Dos::RunRecord record{{2049, 1234567}, Dos::CommandKind::kProgram, std::nullopt};
   const std::vector<std::string> lines = Dos::RunRecordLines(record);
   ASSERT_EQ(lines, (std::vector<std::string>{"lor.bat 2049 1234567", "kind program"}));
+  // The find word rides on a third line; one that would break its line is
+  // left out.
+  EXPECT_EQ(Dos::RunRecordLines({{1, 2}, Dos::CommandKind::kViewer, "O_NOFOLLOW"}),
+            (std::vector<std::string>{"lor.bat 1 2", "kind viewer", "find O_NOFOLLOW"}));
+  EXPECT_EQ(Dos::RunRecordLines({{1, 2}, Dos::CommandKind::kViewer, "a\nb"}).size(), 2u);
+  EXPECT_EQ(Dos::RunRecordLines({{1, 2}, Dos::CommandKind::kViewer, ""}).size(), 2u);
   struct Row {
     const char* text;
     bool valid;
     Dos::CommandKind kind;
+    const char* find;
   };
   const Row rows[] = {
-      {"lor.bat 2049 1234567\r\nkind program\r\n", true, Dos::CommandKind::kProgram},
-      {"lor.bat 2049 1234567\nkind viewer\n", true, Dos::CommandKind::kViewer},
-      {"lor.bat 2049 1234567\r\nkind program", false, {}},  // cut short
-      {"lor.bat 2049 1234567\r\nkind shell\r\n", false, {}},
-      {"lor.bat 2049\r\nkind viewer\r\n", false, {}},
-      {"lor.bat 2049 12x\r\nkind viewer\r\n", false, {}},
-      {"other.bat 2049 1\r\nkind viewer\r\n", false, {}},
-      {"lor.bat 2049 1\r\nkind viewer\r\nmore\r\n", false, {}},
-      {"", false, {}},
+      {"lor.bat 2049 1234567\r\nkind program\r\n", true, Dos::CommandKind::kProgram, nullptr},
+      {"lor.bat 2049 1234567\nkind viewer\n", true, Dos::CommandKind::kViewer, nullptr},
+      {"lor.bat 2049 1234567\nkind viewer\nfind sock\n", true, Dos::CommandKind::kViewer, "sock"},
+      {"lor.bat 2049 1234567\r\nkind program", false, {}, nullptr},  // cut short
+      {"lor.bat 2049 1234567\r\nkind shell\r\n", false, {}, nullptr},
+      {"lor.bat 2049\r\nkind viewer\r\n", false, {}, nullptr},
+      {"lor.bat 2049 12x\r\nkind viewer\r\n", false, {}, nullptr},
+      {"other.bat 2049 1\r\nkind viewer\r\n", false, {}, nullptr},
+      {"lor.bat 2049 1\r\nkind viewer\r\nmore\r\n", false, {}, nullptr},
+      {"lor.bat 2049 1\r\nkind viewer\r\nfind \r\n", false, {}, nullptr},
+      {"lor.bat 2049 1\nkind viewer\nfind a\nfind b\n", false, {}, nullptr},
+      {"", false, {}, nullptr},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
@@ -157,6 +167,7 @@ TEST(RunRecord, ReadsOnlyTheTwoLinesItWrites) {
     if (!read) continue;
     EXPECT_EQ(read->kind, row.kind);
     EXPECT_EQ(read->batch, (Dos::Identity{2049, row.valid ? 1234567u : 0u}));
+    EXPECT_EQ(read->find, row.find ? std::optional<std::string>(row.find) : std::nullopt);
   }
 }
 

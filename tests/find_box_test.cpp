@@ -308,7 +308,6 @@ TEST_F(FindBoxTest, EscGivesUpAndLeavesEverythingAsItWas) {
   Run({Keys::kDown, Keys::kDown, Keys::kPgDn, Keys::kDown});
   const Tui::Frame before = f.con.Screen();
   Lor19::TopicPath pathBefore = f.app.st.path;
-  const std::uint32_t countBefore = f.app.db.entryCount;
   ASSERT_EQ(f.Current(), 6u);
   ASSERT_EQ(f.First(), 5u);
 
@@ -322,11 +321,15 @@ TEST_F(FindBoxTest, EscGivesUpAndLeavesEverythingAsItWas) {
     }
   }
   EXPECT_EQ(std::memcmp(&f.app.st.path, &pathBefore, sizeof pathBefore), 0);
-  EXPECT_EQ(f.app.db.entryCount, countBefore);
   EXPECT_EQ(f.con.CursorRow(), Tui::kScreenRows);
   // The browser goes on as before: the next key acts on the level.
   Run({Keys::kUp});
   EXPECT_EQ(f.Current(), 5u);
+  // The find's walk opened the databases below; the level keeps the count of
+  // its own (20 entries): End, right after giving up, goes to its last entry.
+  Type("/gamma");
+  Run({Keys::kDown, Keys::kEsc, Keys::kEnd});
+  EXPECT_EQ(f.Current(), 20u);
 }
 
 TEST(FindBoxGivingUp, OnAnEmptyLevelTheLabelOfTheTopicEnteredComesBack) {

@@ -60,8 +60,8 @@ struct TreeRig : Rig {
 void EnterTopic(Rig& f, std::uint32_t record) {
   Lor19::TopicPath& path = f.app.st.path;
   Lor19::TopicLevel& parent = path.Current();
-  FileSys2::FileRec file;
-  f.app.db.OpenDatabase(file, parent.databaseFileName.View(), false, false);
+  LorLib::DatabaseFile file;
+  f.app.db.Open(file, parent.databaseFileName.View(), LorLib::OpenMode::kRead);
   LorLib::Entry topic;
   f.app.db.ReadEntry(file, record, topic);
   f.app.fs.CloseFile(file);

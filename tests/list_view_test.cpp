@@ -654,8 +654,8 @@ TEST_F(ListMouseTest, TheReaderHandsOutEachGestureAndMovesNothing) {
   };
   Start(LorTest::NumberedEntries(40));
   Browser::BrowserSession session;
-  f.app.db.OpenDatabase(session.file, f.app.st.path.Current().databaseFileName.View(), false,
-                        false);
+  f.app.db.Open(session.file, f.app.st.path.Current().databaseFileName.View(),
+                LorLib::OpenMode::kRead);
   Browser::LevelRows rows(f.app, session);
   Browser::DrawRows(f.app, rows);
   Browser::MoveHighlight(f.app, rows, 0);

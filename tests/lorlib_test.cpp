@@ -28,8 +28,8 @@
 namespace {
 
 using FileSys2::fileOk;
-using FileSys2::FileRec;
 using LorLib::ChangeResult;
+using LorLib::DatabaseFile;
 using LorLib::Entry;
 using LorTest::MakeEntry;
 using Names = std::vector<std::string>;
@@ -53,7 +53,7 @@ class Database : public ::testing::Test {
   // Writes t.db with the entries and opens it (for writing unless told otherwise).
   void Start(const Names& names, bool forWriting = true) {
     LorTest::WriteDatabase(tmp / "t.db", EntriesNamed(names));
-    db.OpenDatabase(f, "C:\\t.db", forWriting, false);
+    db.Open(f, "C:\\t.db", forWriting ? LorLib::OpenMode::kChange : LorLib::OpenMode::kRead);
     ASSERT_EQ(f.result, fileOk);
   }
   LorTest::DatabaseFile Stored() { return LorTest::ReadDatabase(tmp / "t.db"); }
@@ -65,7 +65,7 @@ class Database : public ::testing::Test {
   Dos::Host host{tmp.path(), "lor19", {}, {}};
   FileSys2::FileSystem fs{host};
   LorLib::Database db{fs, host};
-  FileRec f;
+  DatabaseFile f;
 };
 
 TEST(CompareNames, OrderFollowsTheTitleCaseForms) {
@@ -110,7 +110,7 @@ TEST_F(Database, AddEntryKeepsTheOrderAndRefusesATakenName) {
     auto stored = Stored();
     EXPECT_EQ(LorTest::NamesOf(stored.entries), c.after);
     EXPECT_EQ(stored.count, c.after.size());
-    EXPECT_EQ(db.entryCount, c.after.size());
+    EXPECT_EQ(f.count, c.after.size());
     if (!c.stored) {
       EXPECT_EQ(tmp.Read("t.db"), bytesBefore);
     }
@@ -163,10 +163,10 @@ TEST_F(Database, FindEntryReadsAboutLog2OfTheCount) {
 }
 
 TEST_F(Database, FindEntryOnAnEmptyDatabase) {
-  db.OpenDatabase(f, "C:\\new.db", true, true);
+  db.Open(f, "C:\\new.db", LorLib::OpenMode::kCreateForChange);
   ASSERT_EQ(f.result, fileOk);
   EXPECT_TRUE(f.created);
-  EXPECT_EQ(db.entryCount, 0u);
+  EXPECT_EQ(f.count, 0u);
   Entry key = MakeEntry("x");
   const LorLib::EntryPlace place = db.FindEntry(f, key);
   EXPECT_EQ(place.index, 1u);
@@ -203,7 +203,7 @@ TEST_F(Database, DeleteEntry) {
               c.deleted ? ChangeResult::kDone : ChangeResult::kNoLongerThere);
     auto stored = Stored();
     EXPECT_EQ(LorTest::NamesOf(stored.entries), c.after);
-    EXPECT_EQ(db.entryCount, c.after.size());
+    EXPECT_EQ(f.count, c.after.size());
     // The file keeps its length: 4 + 3 x 122 bytes.
     EXPECT_EQ(stored.size, 370u);
     // f is open for reading again.
@@ -221,12 +221,35 @@ TEST_F(Database, DeletingTheOnlyEntryDeletesTheFile) {
   EXPECT_EQ(db.DeleteEntry(f, 1), ChangeResult::kDone);
   EXPECT_FALSE(tmp.Exists("t.db"));
   EXPECT_FALSE(f.IsOpen());
-  EXPECT_EQ(db.entryCount, 0u);
+  EXPECT_EQ(f.count, 0u);
   // The topic has no entries now; opening it for reading finds nothing.
-  db.OpenDatabase(f, "C:\\t.db", false, false);
+  db.Open(f, "C:\\t.db", LorLib::OpenMode::kRead);
   EXPECT_EQ(f.result, FileSys2::fileNotFound);
-  EXPECT_EQ(db.entryCount, 0u);
-  EXPECT_EQ(db.databaseName, "C:\\t.db");
+  EXPECT_EQ(f.count, 0u);
+  EXPECT_EQ(f.name, "C:\\t.db");
+}
+
+// Each open database keeps its own count and name: a second one opened in
+// between (a find walking the topics below) changes nothing of the first, and
+// a change through the first works on its own file.
+TEST_F(Database, TwoOpenDatabasesKeepTheirOwnCountAndName) {
+  Start({"a", "b", "c"}, false);
+  LorTest::WriteDatabase(tmp / "other.db", EntriesNamed({"x"}));
+  DatabaseFile other;
+  db.Open(other, "C:\\other.db", LorLib::OpenMode::kRead);
+  ASSERT_EQ(other.result, fileOk);
+  EXPECT_EQ(other.count, 1u);
+  EXPECT_EQ(f.count, 3u);
+
+  EXPECT_EQ(db.DeleteEntry(f, 3), ChangeResult::kDone);
+  EXPECT_EQ(f.count, 2u);
+  EXPECT_EQ(f.name, "C:\\t.db");
+  EXPECT_EQ(StoredNames(), (Names{"a", "b"}));
+  EXPECT_EQ(LorTest::NamesOf(LorTest::ReadDatabase(tmp / "other.db").entries), Names{"x"});
+  EXPECT_EQ(other.count, 1u);
+  Entry key = MakeEntry("x");
+  EXPECT_TRUE(db.FindEntry(other, key).found);
+  fs.CloseFile(other);
 }
 
 // Files the system never writes: cut short, a count of 0, a count beyond the
@@ -255,9 +278,9 @@ TEST_F(Database, DamagedFilesReadOnlyTheWholeEntriesPresent) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     tmp.Write("bad.db", c.bytes);
-    db.OpenDatabase(f, "C:\\bad.db", false, false);
+    db.Open(f, "C:\\bad.db", LorLib::OpenMode::kRead);
     EXPECT_EQ(f.result, fileOk);
-    EXPECT_EQ(db.entryCount, c.count);
+    EXPECT_EQ(f.count, c.count);
     fs.CloseFile(f);
   }
 }
@@ -266,7 +289,7 @@ TEST_F(Database, TextsThatFillTheirFieldsEndAtTheField) {
   Entry full;
   std::memset(static_cast<void*>(&full), 'x', sizeof full);  // no NUL anywhere, type 0x7878
   LorTest::WriteDatabase(tmp / "t.db", {full});
-  db.OpenDatabase(f, "C:\\t.db", false, false);
+  db.Open(f, "C:\\t.db", LorLib::OpenMode::kRead);
   Entry e;
   db.ReadEntry(f, 1, e);
   EXPECT_EQ(e.name.View(), std::string(15, 'x'));
@@ -336,9 +359,9 @@ TEST_F(Database, ReadsAFilePackedByTheIndependentWriter) {
   bool ok = false;
   LorTest::RunLorPack({"db-pack", tmp / "packed.db"}, PackLines(Catalogue()), ok);
   ASSERT_TRUE(ok) << "python3 tests/support/lor_pack.py failed";
-  db.OpenDatabase(f, "C:\\packed.db", false, false);
-  ASSERT_EQ(db.entryCount, Catalogue().size());
-  for (std::uint32_t i = 1; i <= db.entryCount; ++i) {
+  db.Open(f, "C:\\packed.db", LorLib::OpenMode::kRead);
+  ASSERT_EQ(f.count, Catalogue().size());
+  for (std::uint32_t i = 1; i <= f.count; ++i) {
     Entry e;
     db.ReadEntry(f, i, e);
     const Entry& want = Catalogue()[i - 1];
@@ -358,7 +381,7 @@ TEST_F(Database, AFileBuiltByAddEntryUnpacksWithTheIndependentReader) {
   // in an order that makes it insert at the front, the end and in between.
   const auto& all = Catalogue();
   LorTest::WriteDatabase(tmp / "built.db", {all[2]});
-  db.OpenDatabase(f, "C:\\built.db", true, false);
+  db.Open(f, "C:\\built.db", LorLib::OpenMode::kChange);
   for (int i : {4, 0, 3, 1}) ASSERT_EQ(db.AddEntry(f, all[i]), ChangeResult::kDone) << i;
   fs.CloseFile(f);
   bool ok = false;
@@ -385,14 +408,14 @@ TEST_F(Database, AChangeHoldsTheLockUntilItIsClosedAndAReaderTakesNone) {
   Start({"a", "b"}, false);
   EXPECT_EQ(LockSeen(tmp / "t.db"), F_UNLCK) << "reading";
   fs.CloseFile(f);
-  db.OpenDatabase(f, "C:\\t.db", true, false);
+  db.Open(f, "C:\\t.db", LorLib::OpenMode::kChange);
   EXPECT_EQ(LockSeen(tmp / "t.db"), F_WRLCK) << "open for a change";
   ASSERT_EQ(db.AddEntry(f, MakeEntry("c")), ChangeResult::kDone);
   EXPECT_EQ(LockSeen(tmp / "t.db"), F_WRLCK) << "for the whole of the change";
   fs.CloseFile(f);
   EXPECT_EQ(LockSeen(tmp / "t.db"), F_UNLCK) << "between changes";
   // DeleteEntry opens for its change and leaves the file open for reading.
-  db.OpenDatabase(f, "C:\\t.db", false, false);
+  db.Open(f, "C:\\t.db", LorLib::OpenMode::kRead);
   ASSERT_EQ(db.DeleteEntry(f, 1), ChangeResult::kDone);
   EXPECT_TRUE(f.IsOpen());
   EXPECT_EQ(LockSeen(tmp / "t.db"), F_UNLCK);
@@ -453,9 +476,10 @@ TEST_F(Database, AWriterWaitsForTheLockAndFindsTheFileAsTheChangeLeftIt) {
       ::close(f.desc->handle);
       FileSys2::FileSystem fs2{host};
       LorLib::Database db2{fs2, host};
-      FileRec g;
-      db2.OpenDatabase(g, "C:\\t.db", true, c.create);
-      const std::uint32_t got[2] = {g.result, db2.entryCount};
+      DatabaseFile g;
+      db2.Open(g, "C:\\t.db",
+               c.create ? LorLib::OpenMode::kCreateForChange : LorLib::OpenMode::kChange);
+      const std::uint32_t got[2] = {g.result, g.count};
       (void)!::write(report[1], got, sizeof got);
       ::_exit(0);
     }
@@ -499,7 +523,7 @@ TEST_F(Database, AChangeIsFlushedOnceWhenItsFileIsClosed) {
       {"the first entry of a new database",
        [&] {
          std::filesystem::remove(tmp / "t.db");
-         db.OpenDatabase(f, "C:\\t.db", true, true);
+         db.Open(f, "C:\\t.db", LorLib::OpenMode::kCreateForChange);
          ASSERT_EQ(db.AddEntry(f, MakeEntry("a")), ChangeResult::kDone);
        },
        2},
@@ -536,18 +560,18 @@ class ReadOnlyDatabase : public Database {
 void ExpectEveryWriteRefused(Database& t, const std::string& dir) {
   auto& db = t.db;
   auto& f = t.f;
-  db.OpenDatabase(f, "C:\\" + dir + "\\two.db", true, false);
+  db.Open(f, "C:\\" + dir + "\\two.db", LorLib::OpenMode::kChange);
   EXPECT_EQ(f.result, FileSys2::fileAccessDenied);
-  EXPECT_EQ(db.entryCount, 0u);
+  EXPECT_EQ(f.count, 0u);
   EXPECT_FALSE(f.IsOpen());
 
   for (const char* file : {"two.db", "one.db"}) {
     SCOPED_TRACE(dir + "/" + file);
-    db.OpenDatabase(f, "C:\\" + dir + "\\" + file, false, false);
+    db.Open(f, "C:\\" + dir + "\\" + file, LorLib::OpenMode::kRead);
     ASSERT_EQ(f.result, fileOk);
-    std::uint32_t count = db.entryCount;
+    std::uint32_t count = f.count;
     EXPECT_EQ(db.DeleteEntry(f, 1), ChangeResult::kNotWritable);
-    EXPECT_EQ(db.entryCount, count);
+    EXPECT_EQ(f.count, count);
     EXPECT_TRUE(f.IsOpen());  // open for reading again
     EXPECT_EQ(LorTest::ReadDatabase(t.tmp / (dir + "/" + file)).count, count);
     t.fs.CloseFile(f);
@@ -576,12 +600,12 @@ TEST_F(FullMedium, AnAddThatDoesNotFitIsReportedAndLosesNothing) {
   Names names;
   for (int i = 0; i < 33; ++i) names.push_back("m" + std::to_string(10 + i));
   LorTest::WriteDatabase(tmp / "small/full.db", EntriesNamed(names));
-  db.OpenDatabase(f, "C:\\small\\full.db", true, false);
-  ASSERT_EQ(db.entryCount, 33u);
+  db.Open(f, "C:\\small\\full.db", LorLib::OpenMode::kChange);
+  ASSERT_EQ(f.count, 33u);
 
   EXPECT_EQ(db.AddEntry(f, MakeEntry("a")), ChangeResult::kWriteFailed);
   EXPECT_EQ(f.result, FileSys2::fileShortWrite);
-  EXPECT_EQ(db.entryCount, 33u);
+  EXPECT_EQ(f.count, 33u);
 
   // refused for its name, not a failure
   EXPECT_EQ(db.AddEntry(f, MakeEntry("M10")), ChangeResult::kNameTaken);
@@ -596,7 +620,7 @@ TEST_F(FullMedium, AnAddThatDoesNotFitIsReportedAndLosesNothing) {
 struct Change {
   const char* what;
   Names before;
-  std::function<void(LorLib::Database&, FileSys2::FileSystem&, FileRec&)> run;
+  std::function<void(LorLib::Database&, FileSys2::FileSystem&, DatabaseFile&)> run;
   const char* subject;     // the entry the change is about: it may come or go
   const char* newVersion;  // amend: the new Name; the old or the new must be there
   Names after;
@@ -627,14 +651,14 @@ Names Without(Names names, const std::string& gone) {
   return names;
 }
 
-void Add(LorLib::Database& db, FileRec& f, const char* name) {
-  db.OpenDatabase(f, "C:\\t.db", true, false);
+void Add(LorLib::Database& db, DatabaseFile& f, const char* name) {
+  db.Open(f, "C:\\t.db", LorLib::OpenMode::kChange);
   db.AddEntry(f, MakeEntry(name, "about " + std::string(name), std::string(name) + ".txt"));
 }
 
 // The amend path for a new Name: add the new entry, then find and delete the old one.
-void Amend(LorLib::Database& db, FileRec& f, const char* from, const char* to) {
-  db.OpenDatabase(f, "C:\\t.db", true, false);
+void Amend(LorLib::Database& db, DatabaseFile& f, const char* from, const char* to) {
+  db.Open(f, "C:\\t.db", LorLib::OpenMode::kChange);
   if (db.AddEntry(f, MakeEntry(to, "about " + std::string(to), std::string(to) + ".txt")) !=
       ChangeResult::kDone) {
     return;
@@ -645,8 +669,8 @@ void Amend(LorLib::Database& db, FileRec& f, const char* from, const char* to) {
   }
 }
 
-void Delete(LorLib::Database& db, FileRec& f, std::uint32_t index) {
-  db.OpenDatabase(f, "C:\\t.db", false, false);
+void Delete(LorLib::Database& db, DatabaseFile& f, std::uint32_t index) {
+  db.Open(f, "C:\\t.db", LorLib::OpenMode::kRead);
   db.DeleteEntry(f, index);
 }
 
@@ -657,67 +681,69 @@ TEST_F(Database, AChangeStoppedAfterAnyWriteLosesNoStoredEntry) {
   const Change changes[] = {
       {"add at the front",
        {"b", "c", "d"},
-       [](DB& d, FS&, FileRec& r) { Add(d, r, "a"); },
+       [](DB& d, FS&, DatabaseFile& r) { Add(d, r, "a"); },
        "a",
        nullptr,
        {"a", "b", "c", "d"}},
       {"add in the middle",
        {"a", "c", "d"},
-       [](DB& d, FS&, FileRec& r) { Add(d, r, "b"); },
+       [](DB& d, FS&, DatabaseFile& r) { Add(d, r, "b"); },
        "b",
        nullptr,
        {"a", "b", "c", "d"}},
       {"add at the end",
        {"a", "b"},
-       [](DB& d, FS&, FileRec& r) { Add(d, r, "c"); },
+       [](DB& d, FS&, DatabaseFile& r) { Add(d, r, "c"); },
        "c",
        nullptr,
        {"a", "b", "c"}},
       {"amend to a Name further on",
        {"a", "b", "c"},
-       [](DB& d, FS&, FileRec& r) { Amend(d, r, "a", "d"); },
+       [](DB& d, FS&, DatabaseFile& r) { Amend(d, r, "a", "d"); },
        "a",
        "d",
        {"b", "c", "d"}},
       {"amend to a Name further back",
        {"b", "c", "d"},
-       [](DB& d, FS&, FileRec& r) { Amend(d, r, "d", "a"); },
+       [](DB& d, FS&, DatabaseFile& r) { Amend(d, r, "d", "a"); },
        "d",
        "a",
        {"a", "b", "c"}},
       {"delete the first",
        {"a", "b", "c"},
-       [](DB& d, FS&, FileRec& r) { Delete(d, r, 1); },
+       [](DB& d, FS&, DatabaseFile& r) { Delete(d, r, 1); },
        "a",
        nullptr,
        {"b", "c"}},
       {"delete the last",
        {"a", "b", "c"},
-       [](DB& d, FS&, FileRec& r) { Delete(d, r, 3); },
+       [](DB& d, FS&, DatabaseFile& r) { Delete(d, r, 3); },
        "c",
        nullptr,
        {"a", "b"}},
       {"delete the only one",
        {"a"},
-       [](DB& d, FS&, FileRec& r) { Delete(d, r, 1); },
+       [](DB& d, FS&, DatabaseFile& r) { Delete(d, r, 1); },
        "a",
        nullptr,
        {}},
       // Moves that span one block exactly, two blocks, and many.
       {"add at the front of one whole block", Numbered(B),
-       [](DB& d, FS&, FileRec& r) { Add(d, r, "a"); }, "a", nullptr, With(Numbered(B), {"a"})},
+       [](DB& d, FS&, DatabaseFile& r) { Add(d, r, "a"); }, "a", nullptr, With(Numbered(B), {"a"})},
       {"add at the front of two blocks", Numbered(B + 1),
-       [](DB& d, FS&, FileRec& r) { Add(d, r, "a"); }, "a", nullptr, With(Numbered(B + 1), {"a"})},
+       [](DB& d, FS&, DatabaseFile& r) { Add(d, r, "a"); }, "a", nullptr,
+       With(Numbered(B + 1), {"a"})},
       {"add in the middle of many blocks", Numbered(3 * B + 7),
-       [](DB& d, FS&, FileRec& r) { Add(d, r, "n0010x"); }, "n0010x", nullptr,
+       [](DB& d, FS&, DatabaseFile& r) { Add(d, r, "n0010x"); }, "n0010x", nullptr,
        With(Numbered(3 * B + 7), {"n0010x"})},
       {"amend the first of many blocks to the last", Numbered(3 * B + 7),
-       [](DB& d, FS&, FileRec& r) { Amend(d, r, "n0001", "z"); }, "n0001", "z",
+       [](DB& d, FS&, DatabaseFile& r) { Amend(d, r, "n0001", "z"); }, "n0001", "z",
        With(Without(Numbered(3 * B + 7), "n0001"), {"z"})},
       {"delete the first of two blocks", Numbered(B + 1),
-       [](DB& d, FS&, FileRec& r) { Delete(d, r, 1); }, "n0001", nullptr, Numbered(B, 2)},
+       [](DB& d, FS&, DatabaseFile& r) { Delete(d, r, 1); }, "n0001", nullptr, Numbered(B, 2)},
       {"delete the first of many blocks", Numbered(3 * B + 7),
-       [](DB& d, FS&, FileRec& r) { Delete(d, r, 1); }, "n0001", nullptr, Numbered(3 * B + 6, 2)},
+       [](DB& d, FS&, DatabaseFile& r) { Delete(d, r, 1); }, "n0001", nullptr,
+       Numbered(3 * B + 6, 2)},
   };
 
   for (const auto& c : changes) {
@@ -726,7 +752,7 @@ TEST_F(Database, AChangeStoppedAfterAnyWriteLosesNoStoredEntry) {
     int writes = 0;
     fs.onFileChanged = [&writes] { ++writes; };
     {
-      FileRec r;
+      DatabaseFile r;
       c.run(db, fs, r);
     }
     fs.onFileChanged = nullptr;
@@ -744,7 +770,7 @@ TEST_F(Database, AChangeStoppedAfterAnyWriteLosesNoStoredEntry) {
         fs.onFileChanged = [&seen, stopAfter] {
           if (++seen == stopAfter) ::raise(SIGKILL);
         };
-        FileRec r;
+        DatabaseFile r;
         c.run(db, fs, r);
         ::_exit(3);  // not reached: the change makes that many writes
       }
@@ -787,7 +813,7 @@ TEST_F(Database, TheNextAddTakesUpTheEntryAStoppedAddLeftTwice) {
   LorTest::WriteDatabase(tmp / "t.db", EntriesNamed(before));
   fs.onFileChanged = [&writes] { ++writes; };
   {
-    FileRec r;
+    DatabaseFile r;
     Add(db, r, "b");
   }
   fs.onFileChanged = nullptr;
@@ -803,7 +829,7 @@ TEST_F(Database, TheNextAddTakesUpTheEntryAStoppedAddLeftTwice) {
       fs.onFileChanged = [&seen, stopAfter] {
         if (++seen == stopAfter) ::raise(SIGKILL);
       };
-      FileRec r;
+      DatabaseFile r;
       Add(db, r, "b");
       ::_exit(3);
     }
@@ -813,7 +839,7 @@ TEST_F(Database, TheNextAddTakesUpTheEntryAStoppedAddLeftTwice) {
     const Names left = StoredNames();
     const bool added = std::find(left.begin(), left.end(), "b") != left.end();
 
-    FileRec r;
+    DatabaseFile r;
     Add(db, r, "a");
     fs.CloseFile(r);
     Names want = With(before, {"a"});

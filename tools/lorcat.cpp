@@ -7,6 +7,7 @@
 //                                       documents as topics of a catalogue
 //   lorcat machine [BASE]               the machine's documents catalogue (drive
 //                                       M:), machine_catalogue.cpp
+//   lorcat index [DIR]                 builds or refreshes the full-text index
 //
 // The database files are read and written through LorLib, as the browser reads
 // and changes them: the first entry of a database by the create path, every
@@ -43,6 +44,7 @@
 #include "db/lorlib.h"
 #include "db/lorlib_catalogue.h"
 #include "db/pasfun.h"
+#include "db/text_index.h"
 #include "tools/catalogue_text.h"
 #include "tools/lorcat_check.h"
 #include "tools/machine_topics.h"
@@ -60,6 +62,7 @@ constexpr const char* kUsage =
     "       lorcat docs [--quiet] [--from DOCDIR] [DIR]\n"
     "       lorcat machine [--quiet] [--if-stale] [DIR]\n"
     "       lorcat machine --topics DIR\n"
+    "       lorcat index [--quiet] [--full] [DIR]\n"
     "       lorcat --help\n";
 
 constexpr const char* kHelp =
@@ -289,8 +292,8 @@ class Dumper {
     out_ << kDumpHeader << CatalogueText::SourceLine(dir);
     std::string root = "C:\\" + rootName;
     if (!IsDatabaseFile(root)) return !warned_;
-    FileSys2::FileRec f;
-    db_.OpenDatabase(f, root, false, false);
+    LorLib::DatabaseFile f;
+    db_.Open(f, root, LorLib::OpenMode::kRead);
     if (auto id = IdentityOf(f, root)) seen_[*id] = "Topics List";
     List(root, f, 0);
     return !warned_;
@@ -324,7 +327,7 @@ class Dumper {
 
   // Writes the entries of the database open in f (closing it), and below each
   // topic the entries of its database, each database once.
-  void List(const std::string& dosName, FileSys2::FileRec& f, std::size_t depth) {
+  void List(const std::string& dosName, LorLib::DatabaseFile& f, std::size_t depth) {
     std::vector<LorLib::Entry> entries = ReadAll(dosName, f);
     for (std::size_t i = 0; i < entries.size(); ++i) {
       const LorLib::Entry& e = entries[i];
@@ -349,8 +352,8 @@ class Dumper {
         continue;
       }
       if (!IsDatabaseFile(resolved)) continue;
-      FileSys2::FileRec child;
-      db_.OpenDatabase(child, resolved, false, false);
+      LorLib::DatabaseFile child;
+      db_.Open(child, resolved, LorLib::OpenMode::kRead);
       const std::optional<FileSys2::FileIdentity> id = IdentityOf(child, resolved);
       if (id) {
         const auto [seen, first] = seen_.try_emplace(*id, e.name.View());
@@ -364,7 +367,7 @@ class Dumper {
     }
   }
 
-  std::vector<LorLib::Entry> ReadAll(const std::string& dosName, FileSys2::FileRec& f) {
+  std::vector<LorLib::Entry> ReadAll(const std::string& dosName, LorLib::DatabaseFile& f) {
     std::vector<LorLib::Entry> entries;
     if (f.result != FileSys2::fileOk) {
       Warn(dosName, "cannot be read");
@@ -373,8 +376,7 @@ class Dumper {
     PasFun::LeU32 stored;
     files_.SetFilePos(f, 0);
     files_.ReadBlock(f, &stored, sizeof stored);
-    // The count of the database opened last, which is f's.
-    std::uint32_t count = db_.entryCount;
+    const std::uint32_t count = f.count;
     if (f.lastCount == sizeof stored && stored.Get() != count) {
       Warn(dosName, "holds a count of " + std::to_string(stored.Get()) + " but " +
                         std::to_string(count) + " whole entries; listing those");
@@ -687,8 +689,8 @@ std::optional<std::string> WriteDatabase(LorLib::Database& db, FileSys2::FileSys
   fs::create_directories(fs::path(hostPath).parent_path(), ec);
   if (ec) return "cannot make the directory of " + hostPath + ": " + ec.message();
 
-  FileSys2::FileRec f;
-  db.OpenDatabase(f, holder.database, true, true);
+  LorLib::DatabaseFile f;
+  db.Open(f, holder.database, LorLib::OpenMode::kCreateForChange);
   if (f.result != FileSys2::fileOk) return "cannot create " + hostPath;
   // The create path: the count 1 at offset 0 and the entry behind it.
   PasFun::LeU32 one;
@@ -700,7 +702,7 @@ std::optional<std::string> WriteDatabase(LorLib::Database& db, FileSys2::FileSys
     files.WriteBlock(f, &m.nodes[sorted[0]].entry, sizeof(LorLib::Entry));
     ok = f.result == FileSys2::fileOk;
   }
-  db.entryCount = 1;
+  if (ok) db.ReadCount(f);  // 1, the entry just written
   for (std::size_t i = 1; ok && i < sorted.size(); ++i) {
     const Node& n = m.nodes[sorted[i]];
     if (const LorLib::ChangeResult change = db.AddEntry(f, n.entry);
@@ -910,6 +912,68 @@ int Dump(std::string root, const std::string& programDir) {
   return clean ? 0 : 1;
 }
 
+int IndexCommand(const std::vector<std::string>& args, int argc, char** argv) {
+  TextIndex::RefreshOptions options;
+  bool quiet = false;
+  std::vector<std::string> rest;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "--quiet" || args[i] == "-q") {
+      quiet = true;
+    } else if (args[i] == "--full") {
+      options.full = true;
+    } else if (args[i] == "--") {
+      rest.insert(rest.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+      break;
+    } else if (args[i].starts_with("-") && args[i] != "-") {
+      std::cerr << kUsage;
+      return 2;
+    } else {
+      rest.push_back(args[i]);
+    }
+  }
+  if (rest.size() > 1) {
+    std::cerr << kUsage;
+    return 2;
+  }
+  Dos::Host host = Dos::Host::FromProcess(argc, argv);
+  std::string dir;
+  if (rest.empty()) {
+    LorLib::MakeUserCatalogue(host, LorLib::MachineTopics::kLeave);
+    dir = host.DriveC();
+  } else {
+    dir = rest[0];
+  }
+  std::error_code ec;
+  dir = fs::absolute(dir, ec).lexically_normal().string();
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  if (!fs::is_regular_file(dir + "/lor.ini", ec)) {
+    std::cerr << "lorcat: " << dir << ": no catalogue (no lor.ini) there\n";
+    return 1;
+  }
+  const std::optional<std::string> indexPath = TextIndex::UserIndexPath(host, dir);
+  if (!indexPath) {
+    std::cerr << "lorcat: no cache directory for the index (HOME is not set)\n";
+    return 1;
+  }
+  // A cache directory made here is the user's alone.
+  if (fs::create_directories(fs::path(*indexPath).parent_path(), ec)) {
+    fs::permissions(fs::path(*indexPath).parent_path(), fs::perms::owner_all, ec);
+  }
+  TextIndex::RefreshStats stats;
+  std::string error;
+  if (!TextIndex::RefreshFile(*indexPath, dir + "/lor.ini", options, stats, error)) {
+    std::cerr << "lorcat: the index of " << dir << " was not refreshed: " << error << "\n";
+    return 1;
+  }
+  if (!quiet) {
+    std::cout << "lorcat: " << stats.entries << " entries indexed (" << stats.read
+              << " pages read, " << stats.unreadable << " without text, " << stats.removed
+              << " gone; the words of " << stats.textBytes << " bytes of text) in " << *indexPath
+              << "\n";
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -977,6 +1041,7 @@ int main(int argc, char** argv) {
                               : MachineTopics::WritePackageDocs(dir, options);
     }
   }
+  if (args[0] == "index") return IndexCommand(args, argc, argv);
   if (args[0] == "machine") {
     if (int status = MachineTopics::MachineCommand(args, argc, argv); status != 2) return status;
   }

@@ -51,17 +51,17 @@ class Checker {
     return fs::weakly_canonical(*mapped, ec).string();
   }
 
-  Contents Read(const std::string& dosName, bool forChange, FileSys2::FileRec& f) {
+  Contents Read(const std::string& dosName, bool forChange, LorLib::DatabaseFile& f) {
     Contents c;
     files_.readOnlyOpen = !forChange;
-    db_.OpenDatabase(f, dosName, forChange, false);
+    db_.Open(f, dosName, forChange ? LorLib::OpenMode::kChange : LorLib::OpenMode::kRead);
     if (f.result != FileSys2::fileOk) return c;
     c.readable = true;
     PasFun::LeU32 stored;
     files_.SetFilePos(f, 0);
     files_.ReadBlock(f, &stored, sizeof stored);
     c.stored = f.lastCount == sizeof stored ? stored.Get() : 0;
-    const std::uint32_t count = db_.entryCount;
+    const std::uint32_t count = f.count;
     c.entries.resize(count);
     for (std::uint32_t i = 1; i <= count;) {
       const std::uint32_t got = db_.ReadEntries(f, i, &c.entries[i - 1], count - i + 1);
@@ -88,7 +88,7 @@ class Checker {
   unsigned Repair(const std::string& dosName) {
     unsigned removed = 0;
     for (;;) {
-      FileSys2::FileRec f;
+      LorLib::DatabaseFile f;
       Contents c = Read(dosName, true, f);
       if (!c.readable) {
         std::cout << "  cannot be opened for writing: nothing removed\n";
@@ -107,7 +107,7 @@ class Checker {
   void Visit(const std::string& dosName) {
     auto hostFile = Existing(dosName);
     if (!hostFile || !seen_.insert(*hostFile).second) return;
-    FileSys2::FileRec f;
+    LorLib::DatabaseFile f;
     Contents c = Read(dosName, false, f);
     files_.CloseFile(f);
     std::vector<std::string> faults;

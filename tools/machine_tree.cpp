@@ -502,11 +502,11 @@ std::string ReplaceRootEntry(FileSys2::FileSystem& files, LorLib::Database& db,
   struct stat old {};
   const bool exists = ::stat(rootPath.c_str(), &old) == 0;
   std::vector<LorLib::Entry> entries;
-  FileSys2::FileRec f;
+  LorLib::DatabaseFile f;
   if (exists) {
-    db.OpenDatabase(f, rootName, true, false);
+    db.Open(f, rootName, LorLib::OpenMode::kChange);
     if (f.result != FileSys2::fileOk) return "it cannot be opened for writing";
-    for (std::uint32_t i = 1; i <= db.entryCount; ++i) {
+    for (std::uint32_t i = 1; i <= f.count; ++i) {
       LorLib::Entry e;
       db.ReadEntry(f, i, e);
       entries.push_back(e);
@@ -601,9 +601,9 @@ int WriteTree(const std::string& dirArg, Tree& tree) {
   LorLib::Entry rootEntry = ToEntry(tree.root);
   std::optional<LorLib::Entry> present;
   if (rootExists) {
-    FileSys2::FileRec f;
-    db.OpenDatabase(f, rootName, false, false);
-    if (f.result == FileSys2::fileOk && db.entryCount > 0) {
+    LorLib::DatabaseFile f;
+    db.Open(f, rootName, LorLib::OpenMode::kRead);
+    if (f.result == FileSys2::fileOk && f.count > 0) {
       LorLib::Entry probe = rootEntry;
       if (const LorLib::EntryPlace place = db.FindEntry(f, probe); place.found) {
         LorLib::Entry e;

@@ -109,7 +109,14 @@ tm_start() {
   done
   [ "${1:-}" = "--" ] && shift
   local cmd
-  cmd=$(printf '%q ' exec env -u LC_ALL -u LC_CTYPE LANG=C.UTF-8 "TERM=$term" "${envs[@]}" "$@")
+  # A program's caches (the full-text index) go to the script's own
+  # directory, unless the script chose a home for them.
+  local cache=("XDG_CACHE_HOME=$TM_DIR/cache") e
+  for e in "${envs[@]}"; do
+    case $e in HOME=* | XDG_CACHE_HOME=*) cache=() ;; esac
+  done
+  cmd=$(printf '%q ' exec env -u LC_ALL -u LC_CTYPE LANG=C.UTF-8 "TERM=$term" \
+    "${cache[@]}" "${envs[@]}" "$@")
   tm kill-session -t "=$name" >/dev/null 2>&1
   tm new-session -d -s "$name" -x "${TM_COLS:-80}" -y "${TM_ROWS:-25}" "$cmd"
 }
