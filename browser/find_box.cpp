@@ -25,13 +25,23 @@ constexpr unsigned kSlicesPerFrame = 8;
 // dialog's raised frame runs on down to a bottom edge of its own, and the
 // sunken box of the field, titled on its top edge, hangs under the list's
 // box, whose bottom edge becomes the top edge of this one.
+// The box over the dialog's bottom edge: on the 80 x 25 screen at (7, 21),
+// 66 wide; on a larger one as wide as the dialog, on its last rows.
 constexpr int kBoxLeft = 7;
-constexpr int kBoxTop = 21;
-constexpr int kBoxWidth = 66;
 constexpr int kBoxHeight = 4;
+int BoxTop(const Tui::Console& con) {
+  return con.Rows() - kBoxHeight;
+}
+int BoxWidth(const Tui::Console& con) {
+  return con.Cols() - 2 * kBoxLeft;
+}
 constexpr int kFieldColumn = 4;  // box columns: screen column 11, under the Names
 constexpr int kFieldRow = 1;
-constexpr int kCountLeft = 45;  // the count, right-aligned in box columns 45..61
+// The count, right-aligned in box columns 45..61 of the 66-wide box; the
+// same distance from the right edge of a wider one.
+int CountLeft(const Tui::Console& con) {
+  return BoxWidth(con) - 21;
+}
 constexpr int kCountWidth = 17;
 
 // The most results the ranked find keeps for one text.
@@ -63,10 +73,17 @@ class Box final : public ListRows {
     Browser::DrawKeyBar(app_);
     ShowPath();
   }
+  // A wide list shows each result's topic path right of its Description.
+  std::string FileShown(std::uint32_t n, const LorLib::Entry&) override { return PathOfResult(n); }
 
  private:
   void Open();
   void Close();
+  // The topic path of result n, as the key bar's label shows it.
+  std::string PathOfResult(std::uint32_t n) {
+    if (Ranked()) return KeyPath(app_, ranked_->Hit(n).key);
+    return finder_.PathOf(finder_.Place(n));
+  }
   void Put(int col, int row, char ch, std::uint8_t attr);
   void Restart();
   // The rows, the bar and the count as the results stand now.
@@ -114,9 +131,10 @@ void Box::Put(int col, int row, char ch, std::uint8_t attr) {
 void Box::Open() {
   const Lor19::Attributes& a = app_.screen.attr;
   // The dialog's shadow ends on row 23; beside the new bottom edge it goes on.
-  shadow_ = app_.con.OpenWindow(kBoxLeft + kBoxWidth, kBoxTop + kBoxHeight - 1, 2, 1, 0x00, true);
-  box_ = app_.con.OpenWindow(kBoxLeft, kBoxTop, kBoxWidth, kBoxHeight, a.list, true);
-  const int right = kBoxWidth - 1, bottom = kBoxHeight - 1;
+  const int width = BoxWidth(app_.con), top = BoxTop(app_.con);
+  shadow_ = app_.con.OpenWindow(kBoxLeft + width, top + kBoxHeight - 1, 2, 1, 0x00, true);
+  box_ = app_.con.OpenWindow(kBoxLeft, top, width, kBoxHeight, a.list, true);
+  const int right = width - 1, bottom = kBoxHeight - 1;
   for (int row = 0; row < bottom; ++row) {
     Put(0, row, '\xB3', a.frameBright);
     Put(right, row, '\xB3', a.frameDark);
@@ -125,14 +143,14 @@ void Box::Open() {
   for (int col = 1; col < right; ++col) Put(col, bottom, '\xC4', a.frameDark);
   Put(right, bottom, '\xD9', a.frameDark);
 
-  DrawBox(app_, box_, 2, 0, kBoxWidth - 4, 3, a.frameDark, a.frameBright);
+  DrawBox(app_, box_, 2, 0, width - 4, 3, a.frameDark, a.frameBright);
   Put(2, 0, '\xC3', a.frameDark);
-  Put(kBoxWidth - 3, 0, '\xB4', a.frameBright);
+  Put(width - 3, 0, '\xB4', a.frameBright);
   DrawTitle();
   if (!ranked_ && index_.refreshing) {
     // The walk serves meanwhile; the frame says why it is not ranked.
     static constexpr std::string_view kNotReady = " Index not ready ";
-    app_.con.GotoXY(box_, kBoxWidth - 4 - static_cast<int>(kNotReady.size()), bottom - 1);
+    app_.con.GotoXY(box_, width - 4 - static_cast<int>(kNotReady.size()), bottom - 1);
     app_.tk.WriteText(box_, kNotReady, a.frameBright);
   }
 }
@@ -140,7 +158,7 @@ void Box::Open() {
 void Box::DrawTitle() {
   const Lor19::Attributes& a = app_.screen.attr;
   // The sunken box's top edge, then its title on it.
-  for (int col = 3; col < kBoxWidth - 3; ++col) Put(col, 0, '\xC4', a.frameDark);
+  for (int col = 3; col < BoxWidth(app_.con) - 3; ++col) Put(col, 0, '\xC4', a.frameDark);
   std::string title = "Find";
   if (!under_.empty()) {
     title += " in ";
@@ -170,7 +188,7 @@ void Box::Restart() {
 void Box::Show() {
   const std::uint32_t count = Count();
   app_.con.ClearWindow(app_.screen.list, app_.screen.attr.list);
-  if (count <= kListRows) EraseScrollBar(app_);
+  if (count <= Layout(app_.con).rows) EraseScrollBar(app_);
   if (count == 0) {
     ShowPath();
   } else {
@@ -185,7 +203,7 @@ void Box::Show() {
 }
 
 void Box::ShowMore() {
-  if (position_.first + (kListRows - 1) > shownNames_) {
+  if (position_.first + (Layout(app_.con).rows - 1) > shownNames_) {
     Show();
     return;
   }
@@ -205,7 +223,7 @@ void Box::DrawCount() {
     count += finder_.More() ? "+ Found" : " Found";
   }
   count.insert(0, static_cast<std::size_t>(kCountWidth) - count.size(), ' ');
-  app_.con.GotoXY(box_, kCountLeft, kFieldRow);
+  app_.con.GotoXY(box_, CountLeft(app_.con), kFieldRow);
   app_.tk.WriteText(box_, count, app_.screen.attr.list);
 }
 
@@ -218,7 +236,7 @@ void Box::ShowPath() {
       Lor19::ScreenState& s = app_.screen;
       std::string shown(1, ' ');
       shown += app_.host.DosText(line);
-      shown.resize(79, ' ');
+      shown.resize(static_cast<std::size_t>(app_.con.Cols() - 1), ' ');
       app_.con.GotoXY(s.header, 1, 1);
       app_.tk.WriteText(s.header, shown, s.attr.keyBar);
       lineShown_ = true;
@@ -277,7 +295,7 @@ void Box::RowClicked(int row) {
   const std::uint32_t n = position_.first + static_cast<std::uint32_t>(row);
   if (n > Count()) return;
   app_.con.SetAttr(app_.screen.list, static_cast<int>(position_.current - position_.first), 0,
-                   kListColumns - 1, app_.screen.attr.list);
+                   Layout(app_.con).columns - 1, app_.screen.attr.list);
   position_.current = n;
   MoveHighlight(app_, *this, 0);
 }
@@ -299,7 +317,8 @@ FindOutcome Box::Run() {
   field.Draw();
   Restart();
   if (reopened > 0 && reopened <= Count()) {
-    position_ = {reopened, reopened > kListRows ? reopened - kListRows / 2 : 1};
+    const std::uint32_t rows = Layout(app_.con).rows;
+    position_ = {reopened, reopened > rows ? reopened - rows / 2 : 1};
   }
 
   ListReader how(true);

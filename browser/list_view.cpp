@@ -224,7 +224,7 @@ void LevelRows::Highlighted(const LorLib::Entry& entry) {
   ShowTypeLabel(app_, entry.Type());
 }
 
-std::string LevelRows::FileShown(const LorLib::Entry& entry) {
+std::string LevelRows::FileShown(std::uint32_t, const LorLib::Entry& entry) {
   const LorLib::EntryTypeRow& row = LorLib::TypeRow(entry.Type());
   const bool program = row.TemplateFor(LorLib::Purpose::kView) == LorLib::CommandTemplate::kProgram;
   if (program && !row.compressed) return entry.file.ToString();
@@ -254,7 +254,7 @@ void DrawRows(Lor19::Display d, ListRows& rows) {
   for (std::uint32_t i = p.first; i <= p.first + n; ++i) {
     const LorLib::Entry& entry = rows.Read(i);
     d.con.GotoXY(d.screen.list, 0, static_cast<int>(i - p.first));
-    const std::string file = FileColumnWidth(l.columns) > 0 ? rows.FileShown(entry) : "";
+    const std::string file = FileColumnWidth(l.columns) > 0 ? rows.FileShown(i, entry) : "";
     d.tk.WriteText(d.screen.list, RowText(entry, l.columns, file), d.screen.attr.list);
   }
   DrawScrollBar(d, rows);
@@ -287,7 +287,7 @@ void MoveHighlight(Lor19::Display d, ListRows& rows, int delta) {
   d.tk.WriteText(list, entry.description.View(), attr.list);
   if (const int width = FileColumnWidth(l.columns); width > 0) {
     d.con.GotoXY(list, kFileColumn, row);
-    d.tk.WriteText(list, FitFileColumn(rows.FileShown(entry), width), attr.list);
+    d.tk.WriteText(list, FitFileColumn(rows.FileShown(p.current, entry), width), attr.list);
   }
   d.con.SetAttr(list, row, 0, l.columns - 1, attr.highlight);
 

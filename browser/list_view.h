@@ -135,8 +135,10 @@ class ListRows {
   virtual const LorLib::Entry& Buffer() = 0;
   // Draws the key bar with this list's label.
   virtual void DrawKeyBar() = 0;
-  // What a row of a wide list shows right of the Description (FileColumn).
-  virtual std::string FileShown(const LorLib::Entry& entry) {
+  // What row n, whose entry is entry, shows right of the Description on a
+  // wide list (FileColumnWidth).
+  virtual std::string FileShown(std::uint32_t n, const LorLib::Entry& entry) {
+    (void)n;
     (void)entry;
     return {};
   }
@@ -160,7 +162,7 @@ class LevelRows final : public ListRows {
   // The entry's File as the host path it names: a topic's database file, a
   // page's file, a compressed entry's archive; a Program's command line as
   // stored.
-  std::string FileShown(const LorLib::Entry& entry) override;
+  std::string FileShown(std::uint32_t n, const LorLib::Entry& entry) override;
 
  private:
   Lor19::App& app_;

@@ -294,7 +294,9 @@ void WriteHelp(App& app) {
       "  lor -w WORDS  the best 20 results for the words (LOR_RESULTS=N for N), one\n"
       "                line each: the entry, a tab, its topic path, and for a word\n"
       "                found in the page's text a tab and the line; exit code 1\n"
-      "                when nothing matches. Several words are one argument.\n");
+      "                when nothing matches. Several words are one argument.\n"
+      "\nThe screen fills the terminal (at least 80 x 25); LOR_SCREEN=80x25 keeps\n"
+      "  the 80 x 25 screen at the top left of a larger one.\n");
 }
 
 }  // namespace Lor19

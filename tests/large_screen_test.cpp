@@ -2,7 +2,8 @@
 // picture (tests/golden/), in the default and the alternative scheme and in
 // monochrome: the browser over a topic of 200 entries, and over it the help
 // page, the entry form and the row menu, which keep their 80 x 25 sizes and
-// stand centred (the menu at the click).
+// stand centred (the menu at the click), and the find box, which grows with
+// the list.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -37,13 +38,11 @@ struct Screen {
   const char* name;
   // What brings the screen up over the browser, which stands on entry 35 of
   // 200 (a page down and three rows down at any size), or nothing.
-  enum Kind { kBrowser, kHelp, kForm, kMenu } kind;
+  enum Kind { kBrowser, kHelp, kForm, kMenu, kFind } kind;
 };
 const Screen kScreens[] = {
-    {"browser", Screen::kBrowser},
-    {"help", Screen::kHelp},
-    {"form", Screen::kForm},
-    {"menu", Screen::kMenu},
+    {"browser", Screen::kBrowser}, {"help", Screen::kHelp}, {"form", Screen::kForm},
+    {"menu", Screen::kMenu},       {"find", Screen::kFind},
 };
 
 std::string SizeName(const Size& size) {
@@ -90,6 +89,9 @@ TEST(LargeScreens, EachScreenIsItsGoldenPictureInEveryScheme) {
           case Screen::kMenu:
             f.backend.PushMouse(0, 40, 12);
             f.backend.PushMouse(2, 40, 12);
+            break;
+          case Screen::kFind:
+            f.backend.PushKeys({'/', 'E', '1'});
             break;
         }
         ASSERT_FALSE(f.RunLoop()) << what;
