@@ -1,7 +1,9 @@
 // ptyrun: runs a full-screen program on a pseudo-terminal of 80 x 25 and
 // measures what it sends to the terminal, step by step.
 //
-//   ptyrun [-v] [-q QUIET_MS] STEP... -- PROGRAM [ARGS...]
+//   ptyrun [-v] [-q QUIET_MS] [-s COLSxROWS] STEP... -- PROGRAM [ARGS...]
+//
+// -s starts the pseudo-terminal at another size than 80 x 25.
 //
 // Steps, in order:
 //   frame          waits for the start-up output to end (QUIET_MS without a
@@ -145,10 +147,13 @@ long PeakKib(pid_t pid) {
 int main(int argc, char** argv) {
   Session s;
   std::vector<std::string> steps;
+  unsigned cols = 80, rows = 25;
   int i = 1;
   for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
     if (std::strcmp(argv[i], "-q") == 0 && i + 1 < argc) {
       s.quietMs = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "-s") == 0 && i + 1 < argc) {
+      std::sscanf(argv[++i], "%ux%u", &cols, &rows);
     } else if (std::strcmp(argv[i], "-v") == 0) {
       s.verbose = true;
     } else {
@@ -156,14 +161,14 @@ int main(int argc, char** argv) {
     }
   }
   if (i + 1 >= argc) {
-    std::fprintf(stderr, "usage: ptyrun [-q MS] STEP... -- PROGRAM [ARGS...]\n");
+    std::fprintf(stderr, "usage: ptyrun [-q MS] [-s COLSxROWS] STEP... -- PROGRAM [ARGS...]\n");
     return 2;
   }
   char** program = argv + i + 1;
 
   winsize ws{};
-  ws.ws_col = 80;
-  ws.ws_row = 25;
+  ws.ws_col = static_cast<unsigned short>(cols);
+  ws.ws_row = static_cast<unsigned short>(rows);
   Clock::time_point start = Clock::now();
   s.start = start;
   s.pid = ::forkpty(&s.master, nullptr, nullptr, &ws);

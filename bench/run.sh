@@ -197,6 +197,38 @@ else
   note "dialog: skipped (not installed)"
 fi
 
+# ---------------------------------------------------------------- a large terminal
+echo
+echo "== screen at 200 x 60: lor19 over 200 entries beside dialog --menu of 200 items"
+wide=$work/wide
+mkdir -p "$wide"
+for i in $(seq 1 200); do
+  printf 'Entry%03d\tDescription of entry %d\tpage%d.txt\t1\n' "$i" "$i" "$i"
+done | python3 "$LOR_SRC/tests/support/lor_pack.py" db-pack "$wide/lor.ini"
+cp "$LOR_BIN/lor19" "$wide/"
+wide_steps=(frame)
+for _ in 1 2 3 4 5 6; do wide_steps+=(key:move:$down); done
+wide_steps+=(key:pgdn:$pgdn key:pgdn:$pgdn key:pgdn:$pgdn)
+(cd "$wide" && "${term_env[@]}" LOR_HOME="$wide" "$B/ptyrun" -q 40 -s 200x60 "${wide_steps[@]}" \
+  quit:'\ex' -- ./lor19) >"$work/wide.lor"
+sed 's/^/  /' "$work/wide.lor"
+w_move=$(min_of move bytes <"$work/wide.lor")
+w_pgdn=$(min_of pgdn bytes <"$work/wide.lor")
+w_move_ms=$(grep '^move ' "$work/wide.lor" | sed -n 's/.* frame=\([0-9.]*\).*/\1/p' | sort -n | head -n 1)
+if command -v dialog >/dev/null; then
+  wide_items=()
+  for i in $(seq 1 200); do wide_items+=("entry$i" "Description of entry $i"); done
+  "${term_env[@]}" "$B/ptyrun" -q 40 -s 200x60 "${wide_steps[@]}" quit:'\e\e' -- \
+    dialog --menu "Topics List" 56 190 51 "${wide_items[@]}" >"$work/wide.dialog"
+  sed 's/^/  /' "$work/wide.dialog"
+  wd_move=$(min_of move bytes <"$work/wide.dialog")
+  wd_pgdn=$(min_of pgdn bytes <"$work/wide.dialog")
+  wd_move_ms=$(grep '^move ' "$work/wide.dialog" | sed -n 's/.* frame=\([0-9.]*\).*/\1/p' | sort -n | head -n 1)
+  note "200 x 60: move $w_move bytes, ${w_move_ms} ms; page down $w_pgdn bytes; dialog move $wd_move bytes, ${wd_move_ms} ms, page down $wd_pgdn; lor19/dialog bytes move $(ratio2 "$w_move" "$wd_move"), page down $(ratio2 "$w_pgdn" "$wd_pgdn"), time move $(ratio2 "$w_move_ms" "$wd_move_ms") (goal at most 1.0 x bytes, 1.5 x time)"
+else
+  note "200 x 60: move $w_move bytes, ${w_move_ms} ms; page down $w_pgdn bytes (dialog not installed)"
+fi
+
 # ---------------------------------------------------------------- responsiveness
 echo
 echo "== responsiveness: lor19 and dialog on the same pseudo-terminal (80 x 25, xterm-256color)"
