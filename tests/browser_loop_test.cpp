@@ -518,6 +518,30 @@ TEST(BrowserRuns, AWindowOfAnotherHeightIsFittedAndAnUnsoundOneStartsAgain) {
   }
 }
 
+// The same on a larger screen: a window kept at 80 x 25 (16 rows) is fitted to
+// the 31 rows of 120 x 40, the bar on the same entry.
+TEST(BrowserRuns, AWindowKeptAt80x25IsFittedToALargerScreen) {
+  struct Case {
+    std::uint32_t current, first, fittedFirst;
+  };
+  const Case cases[] = {{200, 185, 170}, {30, 25, 25}, {180, 170, 170}, {186, 185, 170}};
+  for (const Case& c : cases) {
+    Rig f(LorTest::RigOptions().Size(120, 40));
+    f.Database("lor.ini", LorTest::NumberedEntries(200));
+    f.LoadSettings();
+    f.app.st.path.levels[0].current.Set(c.current);
+    f.app.st.path.levels[0].first.Set(c.first);
+    f.SetUpBrowserScreen();
+    ASSERT_FALSE(f.RunLoop());
+    const std::string row = std::to_string(c.current) + "/" + std::to_string(c.first);
+    EXPECT_EQ(f.Current(), c.current) << row;
+    EXPECT_EQ(f.First(), c.fittedFirst) << row;
+    EXPECT_TRUE(f.AllAttr(kListTop + static_cast<int>(c.current - c.fittedFirst), 10, 109,
+                          f.attr.highlight))
+        << row;
+  }
+}
+
 }  // namespace
 
 namespace {
