@@ -395,16 +395,26 @@ Index::~Index() {
 
 std::unique_ptr<Index> Index::Open(const std::string& path, bool forWriting, std::string& error,
                                    bool publicFile) {
-  if (forWriting) {
+  {
     // Made with its mode before SQLite sees it; its journal files take the
-    // same mode.
+    // same mode. Only a plain file is handed on: SQLite would wait for ever
+    // on a FIFO put in its place.
     const int fd =
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, publicFile ? 0644 : 0600);
+        forWriting ? ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK,
+                            publicFile ? 0644 : 0600)
+                   : ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-      error = std::string("cannot make ") + path + ": " + std::strerror(errno);
+      error = std::string(forWriting ? "cannot make " : "cannot open ") + path + ": " +
+              std::strerror(errno);
       return nullptr;
     }
+    struct stat st {};
+    const bool plain = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     ::close(fd);
+    if (!plain) {
+      error = path + " is not a plain file";
+      return nullptr;
+    }
   }
   sqlite3* db = nullptr;
   const int flags = forWriting ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
@@ -851,7 +861,8 @@ std::optional<std::string> UserIndexPath(const Dos::Host& host, const std::strin
 }
 
 bool RefreshRunning(const std::string& indexPath) {
-  const int fd = ::open(LockPath(indexPath).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  const int fd =
+      ::open(LockPath(indexPath).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
   ::close(fd);

@@ -5,8 +5,10 @@
 // the index, or marks it stale when the update fails while the change stands.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -249,6 +251,37 @@ TEST_F(IndexTest, AFileThatIsNoIndexIsMadeAgain) {
   dir.Write("index.sqlite", "not a database at all, just some text");
   Refresh();
   EXPECT_EQ(Keys("printf").size(), 3u);
+}
+
+// Another file put where the index or its lock goes is refused at once: a
+// FIFO would hold the reader or the refresh for ever, a link would write
+// through to what it names.
+TEST_F(IndexTest, AnIndexPathThatIsNoPlainFileIsRefusedAtOnce) {
+  const std::string target = dir / "target.txt";
+  dir.Write("target.txt", "left alone");
+  const struct {
+    const char* what;
+    std::function<void(const std::string&)> make;
+  } cases[] = {
+      {"a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+      {"a link", [&](const std::string& p) { ASSERT_EQ(::symlink(target.c_str(), p.c_str()), 0); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir / "other.sqlite";
+    ::unlink(path.c_str());
+    ::unlink((path + ".lock").c_str());
+    c.make(path);
+    c.make(path + ".lock");
+    std::string error;
+    EXPECT_FALSE(TextIndex::Index::Open(path, false, error));
+    EXPECT_FALSE(TextIndex::Index::Open(path, true, error));
+    EXPECT_FALSE(TextIndex::RefreshRunning(path));
+    TextIndex::RefreshStats stats;
+    EXPECT_FALSE(TextIndex::RefreshFile(path, dir / "lor.ini", {}, stats, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(dir.Read("target.txt"), "left alone");
+  }
 }
 
 // --- changes in the browser
