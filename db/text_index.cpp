@@ -84,6 +84,10 @@ class Statement {
     sqlite3_bind_blob(stmt_, i, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
     return *this;
   }
+  Statement& BindPointer(int i, void* p, const char* type) {
+    sqlite3_bind_pointer(stmt_, i, p, type, nullptr);
+    return *this;
+  }
   Statement& Bind(int i, std::int64_t v) {
     sqlite3_bind_int64(stmt_, i, v);
     return *this;
@@ -359,6 +363,35 @@ std::string FullDescription(const std::string& description, const std::string& s
 std::string Lsearch(const std::string& name, const std::string& description,
                     const std::string& path) {
   return LowerAscii(name + "\n" + description + "\n" + path);
+}
+
+// Whether the index's own tokenizer finds a word in text: a character
+// outside ASCII may be a letter or a mark such as "·" or "«", which the
+// index never holds, and a phrase of no word matches nothing.
+bool HasToken(sqlite3* db, std::string_view text) {
+  fts5_api* api = nullptr;
+  {
+    Statement s(db, "SELECT fts5(?1)");
+    if (!s.Ok()) return true;
+    s.BindPointer(1, &api, "fts5_api_ptr");
+    s.Step();
+  }
+  fts5_tokenizer tokenizer{};
+  void* context = nullptr;
+  if (!api || api->xFindTokenizer(api, "unicode61", &context, &tokenizer) != SQLITE_OK) {
+    return true;
+  }
+  const char* arguments[] = {"remove_diacritics", "2"};
+  Fts5Tokenizer* t = nullptr;
+  if (tokenizer.xCreate(context, arguments, 2, &t) != SQLITE_OK) return true;
+  bool found = false;
+  tokenizer.xTokenize(t, &found, FTS5_TOKENIZE_QUERY, text.data(), static_cast<int>(text.size()),
+                      [](void* seen, int, const char*, int, int, int) {
+                        *static_cast<bool*>(seen) = true;
+                        return SQLITE_DONE;
+                      });
+  tokenizer.xDelete(t);
+  return found;
 }
 
 }  // namespace
@@ -669,7 +702,10 @@ std::vector<Hit> Index::Find(const Query& query) {
 std::vector<Hit> Index::FindIn(const Query& query) {
   std::vector<Hit> hits;
   const std::string text = LowerAscii(Squeezed(query.text));
-  const std::vector<std::string> words = Words(text);
+  std::vector<std::string> words = Words(text);
+  std::erase_if(words, [&](const std::string& w) {
+    return std::any_of(w.begin(), w.end(), [](char c) { return c & 0x80; }) && !HasToken(db_, w);
+  });
   if (text.empty()) return hits;
   std::unordered_set<std::int64_t> seen;
   auto under = [&](const std::string& key) {

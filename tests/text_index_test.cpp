@@ -185,6 +185,8 @@ TEST_F(IndexTest, ResultsComeRankByRank) {
       {"letter case is ignored", "PRINTF", {kS1 + "printf", kS3 + "printf"}},
       {"exact before prefix before text", "open", {kS2 + "open", kS2 + "openat", "Anonymous"}},
       {"several words, each the start of a word", "sock conn", {kS2 + "connect"}},
+      {"punctuation between them is no word", "sock, (conn)* -", {kS2 + "connect"}},
+      {"nor is a mark outside ASCII", "sock \xC2\xAB conn \xC2\xB7", {kS2 + "connect"}},
       {"a word in the topic path", "misc sock", {kS7 + "socket"}},
       {"a match in the text alone", "SO_REUSEADDR", {kS7 + "socket"}},
       {"in a gz page", "gzipword", {kS2 + "connect"}},
