@@ -689,6 +689,19 @@ bool Index::OlderThanCatalogue() {
   return false;
 }
 
+bool Index::Damaged() {
+  sqlite3_stmt* s = nullptr;
+  int rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check(1)", -1, &s, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_step(s);
+  bool damaged = (rc & 0xFF) == SQLITE_CORRUPT || (rc & 0xFF) == SQLITE_NOTADB;
+  if (rc == SQLITE_ROW) {
+    const unsigned char* result = sqlite3_column_text(s, 0);
+    damaged = !result || std::strcmp(reinterpret_cast<const char*>(result), "ok") != 0;
+  }
+  sqlite3_finalize(s);
+  return damaged;
+}
+
 std::vector<Hit> Index::Find(const Query& query) {
   // One read transaction for all the statements: the file is locked and
   // checked once, not once a statement.
@@ -950,24 +963,33 @@ bool RefreshFile(const std::string& indexPath, const std::string& rootFile,
   const std::string dir = slash == std::string::npos ? "." : rootFile.substr(0, slash);
   const std::string name = slash == std::string::npos ? rootFile : rootFile.substr(slash + 1);
   const Dos::Host host(dir.empty() ? "/" : dir, "lorcat", {}, {});
-  std::unique_ptr<Index> index = Index::Open(indexPath, true, error, options.publicOnly);
-  if (!index) {
-    // A file that is no index (damaged, of another version) is made again.
+  // A file that is no index (of another version, or not SQLite's) is made
+  // again from nothing; so is one whose pages SQLite finds damaged.
+  auto remake = [&] {
     struct stat st {};
     if (::lstat(indexPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     ::unlink(indexPath.c_str());
     ::unlink((indexPath + "-wal").c_str());
     ::unlink((indexPath + "-shm").c_str());
+    return true;
+  };
+  std::unique_ptr<Index> index = Index::Open(indexPath, true, error, options.publicOnly);
+  if (!index) {
+    if (!remake()) return false;
     index = Index::Open(indexPath, true, error, options.publicOnly);
     if (!index) return false;
   }
   // The mark goes first: a change made while this refresh runs marks it again.
   ::unlink(StalePath(indexPath).c_str());
-  if (!index->Refresh(host, "C:\\" + name, options, stats, error)) {
-    MarkStale(indexPath);
-    return false;
+  if (index->Refresh(host, "C:\\" + name, options, stats, error)) return true;
+  if (index->Damaged()) {
+    index.reset();
+    stats = RefreshStats{};
+    if (remake()) index = Index::Open(indexPath, true, error, options.publicOnly);
+    if (index && index->Refresh(host, "C:\\" + name, options, stats, error)) return true;
   }
-  return true;
+  MarkStale(indexPath);
+  return false;
 }
 
 bool Seal(const std::string& indexPath, bool publicFile, std::string& error) {

@@ -249,10 +249,21 @@ TEST_F(IndexTest, ARefreshReadsWhatChangedAndDropsWhatWent) {
   EXPECT_TRUE(index->OlderThanCatalogue()) << "a database changed since";
 }
 
-TEST_F(IndexTest, AFileThatIsNoIndexIsMadeAgain) {
+TEST_F(IndexTest, AFileThatIsNoIndexOrIsDamagedIsMadeAgain) {
   dir.Write("index.sqlite", "not a database at all, just some text");
   Refresh();
   EXPECT_EQ(Keys("printf").size(), 3u);
+
+  // An index whose first page stands but whose other pages are scrambled.
+  std::string bytes = dir.Read("index.sqlite");
+  ASSERT_GT(bytes.size(), 8192u);
+  for (std::size_t i = 4096; i < bytes.size(); i += 7) bytes[i] = static_cast<char>(~bytes[i]);
+  ::unlink((indexPath + "-wal").c_str());
+  ::unlink((indexPath + "-shm").c_str());
+  dir.Write("index.sqlite", bytes);
+  Refresh();
+  EXPECT_EQ(Keys("printf").size(), 3u);
+  EXPECT_FALSE(TextIndex::IsMarkedStale(indexPath));
 }
 
 // Another file put where the index or its lock goes is refused at once: a
