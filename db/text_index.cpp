@@ -754,10 +754,21 @@ std::vector<Hit> Index::FindIn(const Query& query) {
     return rows;
   };
 
-  // The Name itself, in man-db's order of sections.
+  // The Name tiers take the text as typed, then without the quotes, brackets
+  // and "*" around it that a query language would have ("printf", (sock),
+  // conn*), which the word tiers never see.
+  std::vector<std::string> names{text};
   {
+    constexpr std::string_view kOpen = "\"'([{<", kClose = "\"')]}>*";
+    std::size_t a = 0, b = text.size();
+    while (a < b && kOpen.find(text[a]) != std::string_view::npos) ++a;
+    while (b > a && kClose.find(text[b - 1]) != std::string_view::npos) --b;
+    if (a < b && (a > 0 || b < text.size())) names.push_back(text.substr(a, b - a));
+  }
+  // The Name itself, in man-db's order of sections.
+  for (const std::string& name : names) {
     Statement s(db_, "SELECT id, seq, key, section, file FROM entry WHERE lname = ?1");
-    s.Bind(1, text);
+    s.Bind(1, name);
     std::vector<Row> rows = collect(s, false);
     std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
       const int ra = SectionRank(a.section), rb = SectionRank(b.section);
@@ -766,11 +777,12 @@ std::vector<Hit> Index::FindIn(const Query& query) {
     take(rows, Tier::kExactName);
   }
   // Names that start with it: the shortest first.
-  if (hits.size() < query.limit) {
+  for (const std::string& name : names) {
+    if (hits.size() >= query.limit) break;
     Statement s(db_,
                 "SELECT id, seq, key, section, file, length(lname) FROM entry "
                 "WHERE lname > ?1 AND lname < ?2");
-    s.Bind(1, text).Bind(2, text + "\xF4\x8F\xBF\xBF");
+    s.Bind(1, name).Bind(2, name + "\xF4\x8F\xBF\xBF");
     std::vector<Row> rows = collect(s, true);
     std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
       if (a.score != b.score) return a.score < b.score;

@@ -183,6 +183,8 @@ TEST_F(IndexTest, ResultsComeRankByRank) {
        "printf",
        {kS1 + "printf", kS3 + "printf", kS3 + "3posix/printf"}},
       {"letter case is ignored", "PRINTF", {kS1 + "printf", kS3 + "printf"}},
+      {"quotes around a Name keep it exact", "\"printf\"", {kS1 + "printf", kS3 + "printf"}},
+      {"a bracket or * keep prefixes first", "(open*", {kS2 + "open", kS2 + "openat"}},
       {"exact before prefix before text", "open", {kS2 + "open", kS2 + "openat", "Anonymous"}},
       {"several words, each the start of a word", "sock conn", {kS2 + "connect"}},
       {"punctuation between them is no word", "sock, (conn)* -", {kS2 + "connect"}},
