@@ -7,6 +7,7 @@
 #include "db/filelib2.h"
 #include "db/filesys2.h"
 #include "entries/argument_cursor.h"
+#include "entries/handoff.h"
 #include "entries/history.h"
 #include "entries/search.h"
 
@@ -75,6 +76,7 @@ void LoadSettings(App& app) {
         st.changesAllowed = h.changesAllowed.Get() == 1;
         // The search under way before the hand-off has found what it opened.
         Entries::CountAsFound(st);
+        Entries::ResumeFindMemory(app);
         restored = true;
         // Only the resumption of a hand-off has a command outcome to tell.
         app.host.GetEnvText(Dos::kOutcomeVariable, st.commandOutcome);

@@ -84,6 +84,10 @@ class Statement {
     sqlite3_bind_blob(stmt_, i, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
     return *this;
   }
+  Statement& BindPointer(int i, void* p, const char* type) {
+    sqlite3_bind_pointer(stmt_, i, p, type, nullptr);
+    return *this;
+  }
   Statement& Bind(int i, std::int64_t v) {
     sqlite3_bind_int64(stmt_, i, v);
     return *this;
@@ -361,6 +365,35 @@ std::string Lsearch(const std::string& name, const std::string& description,
   return LowerAscii(name + "\n" + description + "\n" + path);
 }
 
+// Whether the index's own tokenizer finds a word in text: a character
+// outside ASCII may be a letter or a mark such as "·" or "«", which the
+// index never holds, and a phrase of no word matches nothing.
+bool HasToken(sqlite3* db, std::string_view text) {
+  fts5_api* api = nullptr;
+  {
+    Statement s(db, "SELECT fts5(?1)");
+    if (!s.Ok()) return true;
+    s.BindPointer(1, &api, "fts5_api_ptr");
+    s.Step();
+  }
+  fts5_tokenizer tokenizer{};
+  void* context = nullptr;
+  if (!api || api->xFindTokenizer(api, "unicode61", &context, &tokenizer) != SQLITE_OK) {
+    return true;
+  }
+  const char* arguments[] = {"remove_diacritics", "2"};
+  Fts5Tokenizer* t = nullptr;
+  if (tokenizer.xCreate(context, arguments, 2, &t) != SQLITE_OK) return true;
+  bool found = false;
+  tokenizer.xTokenize(t, &found, FTS5_TOKENIZE_QUERY, text.data(), static_cast<int>(text.size()),
+                      [](void* seen, int, const char*, int, int, int) {
+                        *static_cast<bool*>(seen) = true;
+                        return SQLITE_DONE;
+                      });
+  tokenizer.xDelete(t);
+  return found;
+}
+
 }  // namespace
 
 std::vector<std::string> Words(std::string_view text) {
@@ -395,16 +428,26 @@ Index::~Index() {
 
 std::unique_ptr<Index> Index::Open(const std::string& path, bool forWriting, std::string& error,
                                    bool publicFile) {
-  if (forWriting) {
+  {
     // Made with its mode before SQLite sees it; its journal files take the
-    // same mode.
+    // same mode. Only a plain file is handed on: SQLite would wait for ever
+    // on a FIFO put in its place.
     const int fd =
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, publicFile ? 0644 : 0600);
+        forWriting ? ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK,
+                            publicFile ? 0644 : 0600)
+                   : ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-      error = std::string("cannot make ") + path + ": " + std::strerror(errno);
+      error = std::string(forWriting ? "cannot make " : "cannot open ") + path + ": " +
+              std::strerror(errno);
       return nullptr;
     }
+    struct stat st {};
+    const bool plain = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     ::close(fd);
+    if (!plain) {
+      error = path + " is not a plain file";
+      return nullptr;
+    }
   }
   sqlite3* db = nullptr;
   const int flags = forWriting ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
@@ -646,6 +689,19 @@ bool Index::OlderThanCatalogue() {
   return false;
 }
 
+bool Index::Damaged() {
+  sqlite3_stmt* s = nullptr;
+  int rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check(1)", -1, &s, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_step(s);
+  bool damaged = (rc & 0xFF) == SQLITE_CORRUPT || (rc & 0xFF) == SQLITE_NOTADB;
+  if (rc == SQLITE_ROW) {
+    const unsigned char* result = sqlite3_column_text(s, 0);
+    damaged = !result || std::strcmp(reinterpret_cast<const char*>(result), "ok") != 0;
+  }
+  sqlite3_finalize(s);
+  return damaged;
+}
+
 std::vector<Hit> Index::Find(const Query& query) {
   // One read transaction for all the statements: the file is locked and
   // checked once, not once a statement.
@@ -659,7 +715,10 @@ std::vector<Hit> Index::Find(const Query& query) {
 std::vector<Hit> Index::FindIn(const Query& query) {
   std::vector<Hit> hits;
   const std::string text = LowerAscii(Squeezed(query.text));
-  const std::vector<std::string> words = Words(text);
+  std::vector<std::string> words = Words(text);
+  std::erase_if(words, [&](const std::string& w) {
+    return std::any_of(w.begin(), w.end(), [](char c) { return c & 0x80; }) && !HasToken(db_, w);
+  });
   if (text.empty()) return hits;
   std::unordered_set<std::int64_t> seen;
   auto under = [&](const std::string& key) {
@@ -695,10 +754,21 @@ std::vector<Hit> Index::FindIn(const Query& query) {
     return rows;
   };
 
-  // The Name itself, in man-db's order of sections.
+  // The Name tiers take the text as typed, then without the quotes, brackets
+  // and "*" around it that a query language would have ("printf", (sock),
+  // conn*), which the word tiers never see.
+  std::vector<std::string> names{text};
   {
+    constexpr std::string_view kOpen = "\"'([{<", kClose = "\"')]}>*";
+    std::size_t a = 0, b = text.size();
+    while (a < b && kOpen.find(text[a]) != std::string_view::npos) ++a;
+    while (b > a && kClose.find(text[b - 1]) != std::string_view::npos) --b;
+    if (a < b && (a > 0 || b < text.size())) names.push_back(text.substr(a, b - a));
+  }
+  // The Name itself, in man-db's order of sections.
+  for (const std::string& name : names) {
     Statement s(db_, "SELECT id, seq, key, section, file FROM entry WHERE lname = ?1");
-    s.Bind(1, text);
+    s.Bind(1, name);
     std::vector<Row> rows = collect(s, false);
     std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
       const int ra = SectionRank(a.section), rb = SectionRank(b.section);
@@ -707,11 +777,12 @@ std::vector<Hit> Index::FindIn(const Query& query) {
     take(rows, Tier::kExactName);
   }
   // Names that start with it: the shortest first.
-  if (hits.size() < query.limit) {
+  for (const std::string& name : names) {
+    if (hits.size() >= query.limit) break;
     Statement s(db_,
                 "SELECT id, seq, key, section, file, length(lname) FROM entry "
                 "WHERE lname > ?1 AND lname < ?2");
-    s.Bind(1, text).Bind(2, text + "\xF4\x8F\xBF\xBF");
+    s.Bind(1, name).Bind(2, name + "\xF4\x8F\xBF\xBF");
     std::vector<Row> rows = collect(s, true);
     std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
       if (a.score != b.score) return a.score < b.score;
@@ -851,7 +922,8 @@ std::optional<std::string> UserIndexPath(const Dos::Host& host, const std::strin
 }
 
 bool RefreshRunning(const std::string& indexPath) {
-  const int fd = ::open(LockPath(indexPath).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  const int fd =
+      ::open(LockPath(indexPath).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
   ::close(fd);
@@ -903,24 +975,33 @@ bool RefreshFile(const std::string& indexPath, const std::string& rootFile,
   const std::string dir = slash == std::string::npos ? "." : rootFile.substr(0, slash);
   const std::string name = slash == std::string::npos ? rootFile : rootFile.substr(slash + 1);
   const Dos::Host host(dir.empty() ? "/" : dir, "lorcat", {}, {});
-  std::unique_ptr<Index> index = Index::Open(indexPath, true, error, options.publicOnly);
-  if (!index) {
-    // A file that is no index (damaged, of another version) is made again.
+  // A file that is no index (of another version, or not SQLite's) is made
+  // again from nothing; so is one whose pages SQLite finds damaged.
+  auto remake = [&] {
     struct stat st {};
     if (::lstat(indexPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     ::unlink(indexPath.c_str());
     ::unlink((indexPath + "-wal").c_str());
     ::unlink((indexPath + "-shm").c_str());
+    return true;
+  };
+  std::unique_ptr<Index> index = Index::Open(indexPath, true, error, options.publicOnly);
+  if (!index) {
+    if (!remake()) return false;
     index = Index::Open(indexPath, true, error, options.publicOnly);
     if (!index) return false;
   }
   // The mark goes first: a change made while this refresh runs marks it again.
   ::unlink(StalePath(indexPath).c_str());
-  if (!index->Refresh(host, "C:\\" + name, options, stats, error)) {
-    MarkStale(indexPath);
-    return false;
+  if (index->Refresh(host, "C:\\" + name, options, stats, error)) return true;
+  if (index->Damaged()) {
+    index.reset();
+    stats = RefreshStats{};
+    if (remake()) index = Index::Open(indexPath, true, error, options.publicOnly);
+    if (index && index->Refresh(host, "C:\\" + name, options, stats, error)) return true;
   }
-  return true;
+  MarkStale(indexPath);
+  return false;
 }
 
 bool Seal(const std::string& indexPath, bool publicFile, std::string& error) {

@@ -113,6 +113,9 @@ class Index {
   // of them is gone, or the index was never refreshed.
   bool OlderThanCatalogue();
 
+  // true when SQLite finds the file damaged (its pages do not hold together).
+  bool Damaged();
+
   std::uint64_t EntryCount();
 
   // The topics the walk did not go into because they lead into the machine's

@@ -34,7 +34,66 @@ bool WriteBatchFile(Lor19::App& app, const std::string& name, std::string_view c
   return f.result == FileSys2::fileOk;
 }
 
+// The find box's last landing, for the start that resumes after the
+// command: its text, the key it found below, the result opened, the place
+// it landed on and the word the viewer is told, one a line.
+std::string FindMemoryFileName(const Lor19::ProgramState& st) {
+  return st.temporaryDirectory.ToString() + "\\" + std::string(kFindMemoryFileName);
+}
+
+void WriteFindMemory(Lor19::App& app) {
+  const std::string name = FindMemoryFileName(app.st);
+  const Lor19::FindMemory& m = app.find;
+  auto oneLine = [](const std::string& s) { return s.find_first_of("\r\n") == std::string::npos; };
+  if (!m.landed || !oneLine(m.text) || !oneLine(m.under) || !oneLine(m.word)) {
+    if (FileLib2::FileExists(app.fs, name)) app.fs.DeleteFile(name);
+    return;
+  }
+  const std::string result = std::to_string(m.result), depth = std::to_string(m.depth),
+                    record = std::to_string(m.record);
+  FileLib2::WriteFreshTextFile(app.fs, name, {m.text, m.under, result, depth, record, m.word});
+}
+
 }  // namespace
+
+void ResumeFindMemory(Lor19::App& app) {
+  const std::string name = FindMemoryFileName(app.st);
+  if (!FileLib2::FileExists(app.fs, name)) return;
+  FileSys2::FileRec f;
+  if (app.fs.OpenPrivateForReading(f, name) != FileSys2::Unsafe::kNone ||
+      f.result != FileSys2::fileOk) {
+    return;
+  }
+  std::string text;
+  char buffer[512];
+  do {
+    app.fs.ReadBlock(f, buffer, sizeof buffer);
+    if (f.result != FileSys2::fileOk) break;
+    text.append(buffer, f.lastCount);
+  } while (f.lastCount == sizeof buffer && text.size() < 4096);
+  app.fs.CloseFile(f);
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+  }
+  if (lines.size() != 6) return;
+  Lor19::FindMemory m;
+  try {
+    m.result = static_cast<std::uint32_t>(std::stoul(lines[2]));
+    m.depth = std::stoi(lines[3]);
+    m.record = static_cast<std::uint32_t>(std::stoul(lines[4]));
+  } catch (...) {
+    return;
+  }
+  m.landed = true;
+  m.text = lines[0];
+  m.under = lines[1];
+  m.word = lines[5];
+  app.find = std::move(m);
+}
 
 bool WriteHandOffFiles(Lor19::App& app, std::string_view command, Dos::CommandKind kind) {
   Lor19::ProgramState& st = app.st;
@@ -43,6 +102,7 @@ bool WriteHandOffFiles(Lor19::App& app, std::string_view command, Dos::CommandKi
   const std::string batch = temp + "\\" + Dos::kBatchFileName;
   const std::string run = temp + "\\" + Dos::kRunFileName;
   if (!WriteHistoryFile(app, history, HistoryOf(st))) return false;
+  WriteFindMemory(app);
   FileSys2::FileIdentity written;
   if (WriteBatchFile(app, batch, command, written)) {
     // The word the find box found the page by goes to the command through

@@ -5,8 +5,10 @@
 // the index, or marks it stale when the update fails while the change stands.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -181,8 +183,12 @@ TEST_F(IndexTest, ResultsComeRankByRank) {
        "printf",
        {kS1 + "printf", kS3 + "printf", kS3 + "3posix/printf"}},
       {"letter case is ignored", "PRINTF", {kS1 + "printf", kS3 + "printf"}},
+      {"quotes around a Name keep it exact", "\"printf\"", {kS1 + "printf", kS3 + "printf"}},
+      {"a bracket or * keep prefixes first", "(open*", {kS2 + "open", kS2 + "openat"}},
       {"exact before prefix before text", "open", {kS2 + "open", kS2 + "openat", "Anonymous"}},
       {"several words, each the start of a word", "sock conn", {kS2 + "connect"}},
+      {"punctuation between them is no word", "sock, (conn)* -", {kS2 + "connect"}},
+      {"nor is a mark outside ASCII", "sock \xC2\xAB conn \xC2\xB7", {kS2 + "connect"}},
       {"a word in the topic path", "misc sock", {kS7 + "socket"}},
       {"a match in the text alone", "SO_REUSEADDR", {kS7 + "socket"}},
       {"in a gz page", "gzipword", {kS2 + "connect"}},
@@ -245,10 +251,52 @@ TEST_F(IndexTest, ARefreshReadsWhatChangedAndDropsWhatWent) {
   EXPECT_TRUE(index->OlderThanCatalogue()) << "a database changed since";
 }
 
-TEST_F(IndexTest, AFileThatIsNoIndexIsMadeAgain) {
+TEST_F(IndexTest, AFileThatIsNoIndexOrIsDamagedIsMadeAgain) {
   dir.Write("index.sqlite", "not a database at all, just some text");
   Refresh();
   EXPECT_EQ(Keys("printf").size(), 3u);
+
+  // An index whose first page stands but whose other pages are scrambled.
+  std::string bytes = dir.Read("index.sqlite");
+  ASSERT_GT(bytes.size(), 8192u);
+  for (std::size_t i = 4096; i < bytes.size(); i += 7) bytes[i] = static_cast<char>(~bytes[i]);
+  ::unlink((indexPath + "-wal").c_str());
+  ::unlink((indexPath + "-shm").c_str());
+  dir.Write("index.sqlite", bytes);
+  Refresh();
+  EXPECT_EQ(Keys("printf").size(), 3u);
+  EXPECT_FALSE(TextIndex::IsMarkedStale(indexPath));
+}
+
+// Another file put where the index or its lock goes is refused at once: a
+// FIFO would hold the reader or the refresh for ever, a link would write
+// through to what it names.
+TEST_F(IndexTest, AnIndexPathThatIsNoPlainFileIsRefusedAtOnce) {
+  const std::string target = dir / "target.txt";
+  dir.Write("target.txt", "left alone");
+  const struct {
+    const char* what;
+    std::function<void(const std::string&)> make;
+  } cases[] = {
+      {"a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+      {"a link", [&](const std::string& p) { ASSERT_EQ(::symlink(target.c_str(), p.c_str()), 0); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir / "other.sqlite";
+    ::unlink(path.c_str());
+    ::unlink((path + ".lock").c_str());
+    c.make(path);
+    c.make(path + ".lock");
+    std::string error;
+    EXPECT_FALSE(TextIndex::Index::Open(path, false, error));
+    EXPECT_FALSE(TextIndex::Index::Open(path, true, error));
+    EXPECT_FALSE(TextIndex::RefreshRunning(path));
+    TextIndex::RefreshStats stats;
+    EXPECT_FALSE(TextIndex::RefreshFile(path, dir / "lor.ini", {}, stats, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(dir.Read("target.txt"), "left alone");
+  }
 }
 
 // --- changes in the browser

@@ -56,6 +56,19 @@ expect_record "a PAGER that does not exist falls back to less" \
   "less"$'\n'"[-Psd  ?e(END):?pb%pb\\%..  - q to go back]"$'\n'"[--]"$'\n'"[$page]" \
   env "$P" PAGER=no-such-pager sh "$BIN/read" "$page" d
 
+# The word the find box found the page by: less searches for it, taken
+# literally, from its first match (a "!" or "@" in front is no modifier).
+while IFS='|' read -r word pattern; do
+  expect_record "LOR_FIND=$word reaches less as $pattern" \
+    "less"$'\n'"[-I]"$'\n'"[$pattern]"$'\n'"[-Ps?f%f  .?e(END):?pb%pb\\%..  - q to go back]"$'\n'"[--]"$'\n'"[$page]" \
+    env "$P" LOR_FIND="$word" sh "$BIN/read" "$page"
+done <<'ROWS'
+O_NOFOLLOW|+/O_NOFOLLOW
+a.b*c(d)|+/a\.b\*c\(d\)
+!/bin/sh|+/\!\/bin\/sh
+@home|+/\@home
+ROWS
+
 rm -f "$RECORD"
 out=$(cd "$work" && env PATH="$work/tools" "$work/tools/sh" "$BIN/read" "$page" 'The  title' '$(touch pwned3)' </dev/null 2>&1)
 [ "$out" = "The  title \$(touch pwned3)"$'\n\n'"the page"$'\n'"-- Press Enter to go back --" ] ||

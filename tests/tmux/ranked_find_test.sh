@@ -4,8 +4,9 @@
 # lands on it; / again shows the same text and results with the bar on the
 # result opened; the next result is one key away; a word found in a page's
 # text shows its line on the key bar, and opening the page through read puts
-# less at that word. Below a topic the box says where it finds, and Tab
-# widens it to the whole catalogue.
+# less at that word, and / after the page brings that find back. Below a
+# topic the box says where it finds, and Tab widens it to the whole
+# catalogue.
 set -u -f
 . "$(dirname "$0")/lib.sh"
 
@@ -96,6 +97,13 @@ tm_keys $s Enter
 waitfor $s "q to go back"
 check_has "less opens the page at the word" "$(tm_row $s 0)" "SO_REUSEADDR"
 tm_keys $s q
+waitfor $s "7 Miscellany"
+# The page ran through the hand-off (lor19 started again after it): / still
+# brings back the find that opened it.
+tm_keys $s /
+expect "after the page / brings back the text" "SO_REUSEADDR" field $s
+check "with the bar on the page opened" "$(bar_row $s)" "0"
+tm_keys $s Escape
 waitfor $s "7 Miscellany"
 
 # Below a topic the find is below it, and says so; Tab widens it.
