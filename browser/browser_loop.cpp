@@ -182,7 +182,7 @@ int Loop::RowMenu(const ListInput& input) {
   if (clicked <= count) {
     HidePointer(app_);
     app_.con.SetAttr(app_.screen.list, static_cast<int>(p.current - p.first), 0,
-                     Layout(app_.con).columns - 1, app_.screen.attr.list);
+                     BarColumns(Layout(app_.con)) - 1, app_.screen.attr.list);
     rows.SetPosition({clicked, p.first});
     MoveHighlight(app_, rows, 0);
     ShowPointer(app_);

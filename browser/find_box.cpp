@@ -295,7 +295,7 @@ void Box::RowClicked(int row) {
   const std::uint32_t n = position_.first + static_cast<std::uint32_t>(row);
   if (n > Count()) return;
   app_.con.SetAttr(app_.screen.list, static_cast<int>(position_.current - position_.first), 0,
-                   Layout(app_.con).columns - 1, app_.screen.attr.list);
+                   BarColumns(Layout(app_.con)) - 1, app_.screen.attr.list);
   position_.current = n;
   MoveHighlight(app_, *this, 0);
 }

@@ -268,7 +268,7 @@ void MoveHighlight(Lor19::Display d, ListRows& rows, int delta) {
   const auto& attr = d.screen.attr;
   const ListLayout l = Layout(d.con);
 
-  d.con.SetAttr(list, static_cast<int>(p.current - p.first), 0, l.columns - 1, attr.list);
+  d.con.SetAttr(list, static_cast<int>(p.current - p.first), 0, BarColumns(l) - 1, attr.list);
   p.current = static_cast<std::uint32_t>(static_cast<std::int64_t>(p.current) + delta);
   if (p.current < p.first) {
     d.con.ScrollDown(list);
@@ -289,7 +289,7 @@ void MoveHighlight(Lor19::Display d, ListRows& rows, int delta) {
     d.con.GotoXY(list, kFileColumn, row);
     d.tk.WriteText(list, FitFileColumn(rows.FileShown(p.current, entry), width), attr.list);
   }
-  d.con.SetAttr(list, row, 0, l.columns - 1, attr.highlight);
+  d.con.SetAttr(list, row, 0, BarColumns(l) - 1, attr.highlight);
 
   rows.Highlighted(entry);
   DrawScrollBar(d, rows);
@@ -365,7 +365,7 @@ bool MoveInList(Lor19::Display d, ListRows& rows, const ListInput& input) {
       const std::uint32_t n = p.first + static_cast<std::uint32_t>(input.row);
       if (n <= count) {
         d.con.SetAttr(d.screen.list, static_cast<int>(p.current - p.first), 0,
-                      Layout(d.con).columns - 1, d.screen.attr.list);
+                      BarColumns(Layout(d.con)) - 1, d.screen.attr.list);
         rows.SetPosition({n, p.first});
         MoveHighlight(d, rows, 0);
       }

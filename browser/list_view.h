@@ -59,6 +59,12 @@ int FileColumnWidth(int columns);
 // A text in the File column's width: whole, or cut from the left with "..."
 // in front.
 std::string FitFileColumn(std::string_view text, int width);
+// The columns the bar lights: the Name and the Description, as wide as on an
+// 80-column screen, so a wide list's File column stays in the list's colour
+// beside it (and a move of the bar sends no path again).
+inline int BarColumns(const ListLayout& l) {
+  return l.columns < kFileColumn ? l.columns : kFileColumn;
+}
 // The layout of the screen as it was set up.
 ListLayout Layout(const Tui::Console& con);
 

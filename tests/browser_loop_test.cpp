@@ -536,9 +536,9 @@ TEST(BrowserRuns, AWindowKeptAt80x25IsFittedToALargerScreen) {
     const std::string row = std::to_string(c.current) + "/" + std::to_string(c.first);
     EXPECT_EQ(f.Current(), c.current) << row;
     EXPECT_EQ(f.First(), c.fittedFirst) << row;
-    EXPECT_TRUE(f.AllAttr(kListTop + static_cast<int>(c.current - c.fittedFirst), 10, 109,
-                          f.attr.highlight))
-        << row;
+    const int barRow = kListTop + static_cast<int>(c.current - c.fittedFirst);
+    EXPECT_TRUE(f.AllAttr(barRow, 10, 69, f.attr.highlight)) << row;
+    EXPECT_TRUE(f.AllAttr(barRow, 70, 109, f.attr.list)) << row;
   }
 }
 

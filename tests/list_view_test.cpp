@@ -745,8 +745,11 @@ class LargeListTest : public ::testing::TestWithParam<LargeListCase> {
       EXPECT_EQ(f.Text(row, 11, 14),
                 LorTest::NumberedName(first + r) + (first + r < 100 ? " " : ""))
           << step << ", row " << r;
-      EXPECT_TRUE(f.AllAttr(row, 10, right, first + r == current ? f.attr.highlight : f.attr.list))
+      // The bar lights the Name and the Description; the File beside it
+      // keeps the list's colours.
+      EXPECT_TRUE(f.AllAttr(row, 10, 69, first + r == current ? f.attr.highlight : f.attr.list))
           << step << ", row " << r;
+      EXPECT_TRUE(f.AllAttr(row, 70, right, f.attr.list)) << step << ", row " << r;
     }
     const int cells = static_cast<int>(shown) - 6;
     const int thumb = 8 + Browser::ThumbIndex(current, 200, cells);
@@ -838,7 +841,8 @@ TEST(ListResize, TheBarAndTheRowsThatFitStayAcrossAResize) {
     EXPECT_EQ(f.Current(), 64u) << at;
     EXPECT_EQ(f.First(), step.first) << at;
     EXPECT_EQ(f.Text(kListTop, 11, 13), LorTest::NumberedName(step.first)) << at;
-    EXPECT_TRUE(f.AllAttr(kListTop + 1, 10, cols - 11, f.attr.highlight)) << at;
+    EXPECT_TRUE(f.AllAttr(kListTop + 1, 10, 69, f.attr.highlight)) << at;
+    EXPECT_TRUE(f.AllAttr(kListTop + 1, 70, cols - 11, f.attr.list)) << at;
     // The frame's corners stand at the new size's margins.
     EXPECT_EQ(f.Char(7, rows - 3), 0xC0) << at;
     EXPECT_EQ(f.Char(cols - 8, rows - 3), 0xD9) << at;
@@ -859,7 +863,8 @@ TEST(ListResize, TheBarAndTheRowsThatFitStayAcrossAResize) {
   ASSERT_FALSE(f.RunLoop());
   EXPECT_EQ(f.Current(), 200u);
   EXPECT_EQ(f.First(), 170u);
-  EXPECT_TRUE(f.AllAttr(kListTop + 30, 10, 109, f.attr.highlight));
+  EXPECT_TRUE(f.AllAttr(kListTop + 30, 10, 69, f.attr.highlight));
+  EXPECT_TRUE(f.AllAttr(kListTop + 30, 70, 109, f.attr.list));
 }
 
 }  // namespace
@@ -909,14 +914,16 @@ TEST(ListFileColumn, EachRowShowsTheHostPathItsFileNames) {
   }
   EXPECT_EQ(f.Text(kListTop + 5, kFrom, kFrom + 2), "...");
   EXPECT_EQ(f.Text(kListTop + 5, kTo - 1, kTo), "10");
-  // A row that scrolls in shows its File as well, in the bar's colours.
+  // A row that scrolls in shows its File as well, in the list's colours
+  // beside the bar.
   f.backend.PushKey(Keys::kCtrlPgDn);
   for (int i = 0; i < 31; ++i) f.backend.PushKey(Keys::kUp);
   f.backend.PushKey(Keys::kUp);
   ASSERT_FALSE(f.RunLoop());
   EXPECT_EQ(f.First(), 13u);
   EXPECT_EQ(f.Text(kListTop, kTo - 1, kTo), "17");
-  EXPECT_TRUE(f.AllAttr(kListTop, 10, 109, f.attr.highlight));
+  EXPECT_TRUE(f.AllAttr(kListTop, 10, 69, f.attr.highlight));
+  EXPECT_TRUE(f.AllAttr(kListTop, 70, 109, f.attr.list));
   // A list of 99 columns or fewer has no File column.
   EXPECT_EQ(Browser::FileColumnWidth(79), 0);
   EXPECT_EQ(Browser::FileColumnWidth(80), 19);
