@@ -3,7 +3,8 @@
 //
 //   ptyrun [-v] [-q QUIET_MS] [-s COLSxROWS] STEP... -- PROGRAM [ARGS...]
 //
-// -s starts the pseudo-terminal at another size than 80 x 25.
+// -s starts the pseudo-terminal at another size than 80 x 25. -v shows the
+// first 80 bytes of each chunk; with PTYRUN_FULL set in the environment, all.
 //
 // Steps, in order:
 //   frame          waits for the start-up output to end (QUIET_MS without a
@@ -106,7 +107,7 @@ struct Session {
       if (burstEnd != nullptr && !burstOver) *burstEnd = now;
       if (verbose) {
         std::string shown;
-        for (ssize_t k = 0; k < n && k < 80; ++k) {
+        for (ssize_t k = 0; k < n && k < (std::getenv("PTYRUN_FULL") ? n : 80); ++k) {
           unsigned char c = static_cast<unsigned char>(buf[k]);
           if (c == 0x1b)
             shown += "\\e";
