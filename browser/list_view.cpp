@@ -101,7 +101,7 @@ ListLayout LayoutFor(int screenCols, int screenRows) {
 }
 
 int FileColumnWidth(int columns) {
-  return columns - kFileColumn >= kFileColumnMin ? columns - kFileColumn - 1 : 0;
+  return columns - kDescriptionEnd >= kFileColumnMin ? columns - kFileColumn - 1 : 0;
 }
 
 std::string FitFileColumn(std::string_view text, int width) {

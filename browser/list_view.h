@@ -50,10 +50,12 @@ struct ListLayout {
 };
 ListLayout LayoutFor(int screenCols, int screenRows);
 
-// The File column of a list window of columns columns: from column 60 (one
-// blank after the longest Description) to one short of the window's right
-// edge, shown when that leaves it at least 20 columns; 0 wide otherwise.
-inline constexpr int kFileColumn = 60;
+// The File column of a list window of columns columns: from column 61 (one
+// blank after the longest Description, 41 characters from column 19) to one
+// short of the window's right edge, shown when the window leaves at least 20
+// columns beside the Description; 0 wide otherwise.
+inline constexpr int kDescriptionEnd = 60;
+inline constexpr int kFileColumn = kDescriptionEnd + 1;
 inline constexpr int kFileColumnMin = 20;
 int FileColumnWidth(int columns);
 // A text in the File column's width: whole, or cut from the left with "..."
@@ -63,7 +65,7 @@ std::string FitFileColumn(std::string_view text, int width);
 // 80-column screen, so a wide list's File column stays in the list's colour
 // beside it (and a move of the bar sends no path again).
 inline int BarColumns(const ListLayout& l) {
-  return l.columns < kFileColumn ? l.columns : kFileColumn;
+  return l.columns < kDescriptionEnd ? l.columns : kDescriptionEnd;
 }
 // The layout of the screen as it was set up.
 ListLayout Layout(const Tui::Console& con);

@@ -885,7 +885,8 @@ TEST(ListFileColumn, EachRowShowsTheHostPathItsFileNames) {
       MakeEntry("B Page", "d", "page.txt", LorLib::kLorPage),
       MakeEntry("C Zipped", "d", "history.txt pages\\extras.zip", LorLib::kCompressedLorPage),
       MakeEntry("D Program", "d", "man -k   printf", LorLib::kProgram),
-      MakeEntry("E Missing", "d", "nowhere.txt", LorLib::kLorPage),
+      // A Description of the record's whole 41 characters.
+      MakeEntry("E Missing", std::string(41, 'd'), "nowhere.txt", LorLib::kLorPage),
   };
   for (int i = 0; i < 40; ++i) {
     entries.push_back(MakeEntry("F" + std::to_string(10 + i), "d",
@@ -896,11 +897,11 @@ TEST(ListFileColumn, EachRowShowsTheHostPathItsFileNames) {
   f.LoadSettings();
   f.SetUpBrowserScreen();
   ASSERT_FALSE(f.RunLoop());
-  // 120 columns: the list is 100 wide, its File column 39 from column 60.
-  constexpr int kFrom = 10 + 60, kTo = 10 + 98;
+  // 120 columns: the list is 100 wide, its File column 38 from column 61.
+  constexpr int kFrom = 10 + 61, kTo = 10 + 98;
   auto fitted = [](const std::string& path) {
-    const std::string fit = Browser::FitFileColumn(path, 39);
-    return fit + std::string(39 - fit.size(), ' ');
+    const std::string fit = Browser::FitFileColumn(path, 38);
+    return fit + std::string(38 - fit.size(), ' ');
   };
   const std::string drive = f.Drive();
   const std::string want[] = {
@@ -926,7 +927,7 @@ TEST(ListFileColumn, EachRowShowsTheHostPathItsFileNames) {
   EXPECT_TRUE(f.AllAttr(kListTop, 70, 109, f.attr.list));
   // A list of 99 columns or fewer has no File column.
   EXPECT_EQ(Browser::FileColumnWidth(79), 0);
-  EXPECT_EQ(Browser::FileColumnWidth(80), 19);
+  EXPECT_EQ(Browser::FileColumnWidth(80), 18);
 }
 
 }  // namespace
