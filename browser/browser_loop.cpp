@@ -299,6 +299,8 @@ void Loop::Find() {
       exit_ = LevelExit::kExit;
       break;
     case FindOutcome::kGaveUp:
+      // A resize meanwhile built the screen again at another height.
+      Level().SetPosition(Refit(Level().Position(), Count(), Rows()));
       // The results may have drawn a scroll bar and a label of their own.
       DrawListTitleBox();
       ShowLevel();

@@ -1,5 +1,6 @@
 #include "browser/find_box.h"
 
+#include <optional>
 #include <string>
 
 #include "browser/find.h"
@@ -79,6 +80,9 @@ class Box final : public ListRows {
  private:
   void Open();
   void Close();
+  // The terminal was resized: the screen is built again at its size with the
+  // box over it, the bar on the same result.
+  void Resize();
   // The topic path of result n, as the key bar's label shows it.
   std::string PathOfResult(std::uint32_t n) {
     if (Ranked()) return KeyPath(app_, ranked_->Hit(n).key);
@@ -168,6 +172,15 @@ void Box::DrawTitle() {
   app_.tk.WriteText(box_, " ", a.list);
   app_.tk.WriteText(box_, title, a.frameDark);
   app_.tk.WriteText(box_, " ", a.list);
+}
+
+void Box::Resize() {
+  SetUpScreen(app_);
+  OpenListDialog(app_, app_.st.path.Current().topic.name.View());
+  Browser::DrawKeyBar(app_);
+  Open();
+  position_ = Refit(position_, Count(), Layout(app_.con).rows);
+  stale_ = true;
 }
 
 void Box::Close() {
@@ -313,8 +326,10 @@ FindOutcome Box::Run() {
   }
   Open();
   app_.con.GotoXY(box_, kFieldColumn, kFieldRow);
-  IOLib::LineEditor field(app_.tk, box_, text_.c, kFieldWidth, app_.screen.attr.list);
-  field.Draw();
+  // Made again over the same text when a resize opens the box anew.
+  std::optional<IOLib::LineEditor> field;
+  field.emplace(app_.tk, box_, text_.c, kFieldWidth, app_.screen.attr.list);
+  field->Draw();
   Restart();
   if (reopened > 0 && reopened <= Count()) {
     const std::uint32_t rows = Layout(app_.con).rows;
@@ -337,8 +352,16 @@ FindOutcome Box::Run() {
     // A long walk shows what it has found every few slices; the frame of a
     // finished walk goes out as the key reader waits.
     if (!Finished() && slices % kSlicesPerFrame == 0) app_.con.Flush();
+    if (app_.con.SizeChanged()) {
+      Resize();
+      app_.con.GotoXY(box_, kFieldColumn, kFieldRow);
+      field.emplace(app_.tk, box_, text_.c, kFieldWidth, app_.screen.attr.list);
+      field->Draw();
+      continue;
+    }
     how.wait = Finished();
     const ListInput input = how.Read(app_, *this);
+    if (input.kind == ListInput::Kind::kResized) continue;
     if (input.kind == ListInput::Kind::kRowClick) {
       RowClicked(input.row);
       continue;
@@ -356,7 +379,7 @@ FindOutcome Box::Run() {
       if (ranked_ && !under_.empty()) {
         under_.clear();
         DrawTitle();
-        field.Draw();
+        field->Draw();
         Restart();
       }
       continue;
@@ -376,22 +399,22 @@ FindOutcome Box::Run() {
       app_.con.HideCursor();
       ShowHelpPage(app_);
       DrawKeyBar();
-      field.Draw();
+      field->Draw();
       continue;
     }
     if (MoveInList(app_, *this, key)) continue;
     // Everything else is the field's: Insert and Delete edit the text there,
     // and the keys of changes (Alt A, Alt E) are ignored, as the editor
     // ignores every extended key it does not know.
-    const std::string before(field.Text());
-    field.Act(key);
-    if (field.Text() != before) {
+    const std::string before(field->Text());
+    field->Act(key);
+    if (field->Text() != before) {
       Restart();
       slices = 0;
     }
-    field.Draw();
+    field->Draw();
   }
-  field.Finish();
+  field->Finish();
   if (lineShown_) Browser::DrawKeyBar(app_);
   Close();
   return outcome;

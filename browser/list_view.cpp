@@ -450,7 +450,7 @@ ListInput ListReader::Read(Lor19::Display d, ListRows& rows) {
     return input;
   };
   do {
-    if (!findBox_ && d.con.SizeChanged()) {
+    if (d.con.SizeChanged()) {
       ListInput input;
       input.kind = ListInput::Kind::kResized;
       return Close(d, input);

@@ -224,8 +224,7 @@ class ListReader {
   // stay keys of its line editor; a right click on a row is read as a click
   // there (no menu: the box makes no change); the zone lit under the
   // pointer is kept from one reading to the next, since its readings come
-  // between slices of work; and a resize is left to the browser, which sees
-  // it at its next reading.
+  // between slices of work.
   explicit ListReader(bool findBox = false) : findBox_(findBox) {}
 
   // false: one pass without waiting, kNone when nothing came (a box with work

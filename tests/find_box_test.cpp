@@ -175,6 +175,50 @@ TEST(FindBoxScreen, TheBoxAndTheResultRowsInEveryScheme) {
   }
 }
 
+// A resize while the box is open builds the screen again at the new size
+// with the box over it: started at 120 x 40 and made 80 x 25 as the last
+// letter is read, the screen is the 80 x 25 box cell for cell, the field's
+// cursor after the text; back at 120 x 40 the box fills the window again,
+// and Esc leaves the browser at that size.
+TEST(FindBoxResize, TheBoxIsBuiltAgainAtTheNewSize) {
+  Rig f(LorTest::RigOptions().Size(120, 40));
+  WriteTree(f);
+  f.LoadSettings();
+  f.SetUpBrowserScreen();
+  // What the screen shows as each key is read (before the box acts on it).
+  bool at80 = false, cursorAt80 = false;
+  std::string wideRow, wideField, wideCount;
+  bool wideBar = false;
+  f.backend.onKey = [&](int code) {
+    if (code == 'm') {
+      f.backend.size = {80, 25};
+    } else if (code == Keys::kDown) {
+      at80 = f.con.Cols() == 80 && LorTest::ScreenIs(f.con.Screen(), kFindBox,
+                                                     LorTest::AttributeLegend(f.app.screen.attr));
+      cursorAt80 = f.con.CursorCol() == 14 && f.con.CursorRow() == 22;
+      f.backend.size = {120, 40};
+    } else if (code == Keys::kAltA) {  // a key the box ignores
+      wideRow = f.Text(6, 11, 19);
+      wideBar = f.AllAttr(6, 10, 69, f.attr.highlight);
+      wideField = f.Text(37, 11, 13);
+      wideCount = f.Text(37, 102, 108);
+    }
+  };
+  f.backend.PushKey('/');
+  for (char c : std::string("gam")) f.backend.PushKey(c);
+  f.backend.PushKeys({Keys::kDown, Keys::kAltA, Keys::kEsc});
+  ASSERT_FALSE(f.RunLoop());
+  EXPECT_TRUE(at80) << "the 80 x 25 box";
+  EXPECT_TRUE(cursorAt80);
+  EXPECT_EQ(wideRow, "GAMMA ray");
+  EXPECT_TRUE(wideBar);
+  EXPECT_EQ(wideField, "gam");
+  EXPECT_EQ(wideCount, "3 Found");
+  // Esc: the browser at 120 x 40, its list afresh.
+  EXPECT_EQ(f.Char(112, 37), 0xD9);
+  EXPECT_EQ(f.Text(5, 11, 15), "Alpha");
+}
+
 TEST(FindBoxTyping, EveryEntryBelowUntilTypingNarrowsThem) {
   struct Case {
     std::string typed;  // after '/'
