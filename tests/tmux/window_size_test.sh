@@ -58,6 +58,19 @@ tm_waitfor $s "Lor needs 80 x 25 cells"
 resize $s 120 40
 eventually "N173" name_on $s 3 >/dev/null
 check "after a small terminal: the bar on N173" "$(bar_row $s 31)" "3"
+# A resize while the find box is open: the box is built again at each size
+# with its text and results.
+tm_keys $s /
+tm_keys $s -l N19
+tm_waitfor $s "10 Found"
+resize $s 80 25
+eventually "N190" name_on $s 0 >/dev/null
+check_has "find box at 80x25: the field and the count" "$(tm_row $s 22)" "N19"
+check_has "find box at 80x25: the count on the field's row" "$(tm_row $s 22)" "10 Found"
+resize $s 120 40
+eventually "N19" cells $s 37 11 3 >/dev/null
+check "find box back at 120x40: the field's row" "$(cells $s 37 11 3)" "N19"
+tm_keys $s Escape
 tm_keys $s M-x
 check "Alt X ends it" "$(tm_status $s)" "0"
 tm_stop $s
