@@ -249,7 +249,7 @@ class Host {
   // The runner's work on host words; dosWords, when given, are the DOS words
   // they came from, which path words are mapped from, as the file layer maps them.
   RunResult Run(std::vector<std::string> words, std::string_view shown,
-                const std::vector<std::string>* dosWords = nullptr) const;
+                const std::vector<std::string_view>* dosWords = nullptr) const;
   // MapPath of a path that is DOS text (its names beyond ASCII also looked up
   // in UTF-8) or host text (looked up as it is).
   std::optional<std::string> MapPathFrom(std::string_view path, bool dosText) const;

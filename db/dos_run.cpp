@@ -18,17 +18,12 @@ namespace Dos {
 
 namespace {
 
-// Words as a DOS command tail splits them: at blanks, nothing quoted.
-std::vector<std::string> SplitWords(std::string_view line) {
-  std::vector<std::string> words;
-  std::size_t pos = 0;
-  while (pos < line.size()) {
-    PasFun::SkipBlanks(line, pos);
-    std::size_t start = pos;
-    PasFun::SkipNonBlanks(line, pos);
-    if (pos > start) words.emplace_back(line.substr(start, pos - start));
-  }
-  return words;
+// The argument vector execve takes: pointers into args, ended by a null.
+std::vector<char*> ArgvOf(std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return argv;
 }
 
 bool IsPathWord(std::string_view word) {
@@ -65,9 +60,7 @@ bool IsMappedWord(std::string_view word) {
 
 bool StartAndWait(std::vector<std::string> args, char* const* envp, int& exitCode,
                   ChildStreams streams) {
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = ArgvOf(args);
 
   // The child reports a failed exec through this pipe; a successful exec closes it.
   int report[2];
@@ -139,9 +132,7 @@ bool StartAndWait(std::vector<std::string> args, char* const* envp, int& exitCod
 }
 
 int StartDetached(std::vector<std::string> args, char* const* envp) {
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = ArgvOf(args);
   std::fflush(nullptr);
   pid_t pid = ::fork();
   if (pid == 0) {
@@ -172,9 +163,7 @@ bool WaitForChild(int pid, int milliseconds) {
 bool CaptureOutput(std::vector<std::string> args, char* const* envp, std::string& out) {
   int pipeFds[2];
   if (::pipe2(pipeFds, O_CLOEXEC) != 0) return false;
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = ArgvOf(args);
   std::fflush(nullptr);
   pid_t pid = ::fork();
   if (pid == 0) {
@@ -245,7 +234,7 @@ std::string RunResult::Outcome() const {
 // The runner's work once the words are host text; shown names the program in
 // the reason as the user wrote it.
 RunResult Host::Run(std::vector<std::string> words, std::string_view shown,
-                    const std::vector<std::string>* dosWords) const {
+                    const std::vector<std::string_view>* dosWords) const {
   RunResult result;
   if (words.empty()) {
     result.reason = "Cannot run an empty command";
@@ -310,7 +299,7 @@ RunResult Host::RunWords(std::string_view commandLine) const {
   // The line is DOS text; the program gets its words in the locale's
   // character set, so a description or a file name reaches it as the screen
   // showed it and no control code of the catalogue reaches it raw.
-  const std::vector<std::string> dosWords = SplitWords(commandLine);
+  const std::vector<std::string_view> dosWords = PasFun::SplitWords(commandLine);
   std::vector<std::string> words;
   for (const auto& word : dosWords) words.push_back(HostText(word));
   return Run(std::move(words), dosWords.empty() ? std::string_view() : dosWords[0], &dosWords);

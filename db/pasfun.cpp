@@ -55,6 +55,18 @@ unsigned CountWords(std::string_view s) {
   return count;
 }
 
+std::vector<std::string_view> SplitWords(std::string_view s) {
+  std::vector<std::string_view> words;
+  std::size_t pos = 0;
+  while (pos < s.size()) {
+    SkipBlanks(s, pos);
+    const std::size_t start = pos;
+    SkipNonBlanks(s, pos);
+    if (pos > start) words.push_back(s.substr(start, pos - start));
+  }
+  return words;
+}
+
 void TitleCase(char* s, std::size_t length) {
   if (length == 0) return;
   s[0] = UpperChar(s[0]);

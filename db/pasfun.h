@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace PasFun {
 
@@ -130,6 +131,9 @@ void SkipNonBlanks(std::string_view s, std::size_t& pos);
 
 // Number of blank-separated words in s.
 unsigned CountWords(std::string_view s);
+// The blank-separated words of s, as a DOS command tail splits them: at
+// blanks, nothing quoted. The views point into s.
+std::vector<std::string_view> SplitWords(std::string_view s);
 
 // Converts s in place: the first character and every letter after a non-letter
 // upper case, every letter after a letter lower case.

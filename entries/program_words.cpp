@@ -10,18 +10,6 @@ namespace Entries {
 
 namespace {
 
-std::vector<std::string_view> Words(std::string_view line) {
-  std::vector<std::string_view> words;
-  std::size_t pos = 0;
-  while (pos < line.size()) {
-    PasFun::SkipBlanks(line, pos);
-    const std::size_t start = pos;
-    PasFun::SkipNonBlanks(line, pos);
-    if (pos > start) words.push_back(line.substr(start, pos - start));
-  }
-  return words;
-}
-
 // A word that could name a file in the database's directory: no drive, not
 // from a root, not the user's home.
 bool IsRelative(std::string_view word) {
@@ -45,7 +33,7 @@ std::string ProgramCommand(FileSys2::FileSystem& fs, std::string_view file,
   const std::string directory = DirectoryOf(database);
   std::string command;
   bool first = true;
-  for (std::string_view word : Words(file)) {
+  for (std::string_view word : PasFun::SplitWords(file)) {
     std::string out(word);
     const bool option = word[0] == '-';
     // "*" and "?" would match a name as a pattern; such a word names no file.
