@@ -91,13 +91,15 @@ while IFS='|' read -r name program temp; do
   envs=(PATH=/usr/bin:/bin HOME="$work")
   [ "$temp" = - ] || envs+=(TEMP="$work/tmp")
   tm_start "$name" xterm-256color "${envs[@]}" -- /bin/sh -c \
-    'trap : INT; "$0"; echo "ended: $?"; stty -a | grep -o -- "-*icanon\|-*echo " | tr -d " \n"; echo; exec sleep 60' \
+    'trap : INT; "$0"; echo "ended: $?"; stty -a | grep -o -- "-*icanon\|-*echo " | tr -d " \n"; echo; echo "modes shown"; exec sleep 60' \
     "$c/$program"
   tm_wait "$name" "Topics List" || exit 1
   tm_keys "$name" Down Enter
   tm_waitfor "$name" "Press Enter to return to Lor"
   tm_keys "$name" C-c
   tm_waitfor "$name" "ended: 130"
+  # The modes are printed after the exit code: wait until they are all there.
+  tm_waitfor "$name" "modes shown"
   check_has "$name: Ctrl C at the prompt leaves echo and line editing on" "$(tm_text "$name")" \
     "icanonecho"
   check "$name: Ctrl C at the prompt leaves no mouse reports on" \
